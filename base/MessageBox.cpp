@@ -1,0 +1,33 @@
+#include "base/MessageBox.h"
+#include "base/Text.h"
+#include <mutex>
+
+namespace {
+std::mutex gHookLock;
+MessageBoxHook gHook = nullptr;
+void* gHookCtx = nullptr;
+}
+
+void SetMessageBoxHook(MessageBoxHook hook, void* ctx) {
+    std::lock_guard<std::mutex> lock(gHookLock);
+    gHook = hook;
+    gHookCtx = ctx;
+}
+
+int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+    MessageBoxHook hook;
+    void* ctx;
+    {
+        std::lock_guard<std::mutex> lock(gHookLock);
+        hook = gHook;
+        ctx = gHookCtx;
+    }
+    if (hook) return hook(ctx, owner, text ? text : L"", caption ? caption : L"", type);
+    return MessageBoxW(owner, text, caption, type);
+}
+
+int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+    std::wstring wtext = WidenAnsi(text ? text : "");
+    std::wstring wcaption = WidenAnsi(caption ? caption : "");
+    return ShowMessageBoxW(owner, wtext.c_str(), wcaption.c_str(), type);
+}

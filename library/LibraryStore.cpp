@@ -1,0 +1,323 @@
+#include "library/LibraryStore.h"
+#include "base/MessageBox.h"
+#include "base/Text.h"
+#include "library/Genres.h"
+#include <windows.h>
+#include <shlobj.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kLibrarySchema[] = {
+    "CREATE TABLE Ttitle(id INTEGER PRIMARY KEY, val VARCHAR(25));",
+    "INSERT INTO  Ttitle(val) VALUES('');",
+    "CREATE TABLE Tartist(id INTEGER PRIMARY KEY, val VARCHAR(25));",
+    "INSERT INTO  Tartist(val) VALUES('');",
+    "CREATE TABLE Talbum(id INTEGER PRIMARY KEY, val VARCHAR(25));",
+    "CREATE TABLE Tyear(id INTEGER PRIMARY KEY, val INTEGER);",
+    "CREATE TABLE Tgenre(id INTEGER PRIMARY KEY, val VARCHAR(10), static INTEGER);",
+    "CREATE TABLE Tfile(id INTEGER PRIMARY KEY, val VARCHAR(25));",
+    "CREATE TABLE Ttype(id INTEGER PRIMARY KEY, val VARCHAR(25), mtype INTEGER, path VARCHAR(5));",
+    "INSERT INTO  Ttype(val, mtype) VALUES('', 0);",
+    "CREATE TABLE Troot(id INTEGER PRIMARY KEY, val VARCHAR(25));",
+    "CREATE TABLE Tfolder(id INTEGER PRIMARY KEY, val VARCHAR(100), root INTEGER);",
+    "INSERT INTO  Tfolder(val, root) VALUES('', 0);",
+    "CREATE TABLE Tmedia(id INTEGER PRIMARY KEY, hash INTEGER, invalid INTEGER, "
+    "title INTEGER REFERENCES Ttitle(id), title_org INTEGER REFERENCES Ttitle(id), "
+    "artist INTEGER REFERENCES Tartist(id), artist_org INTEGER REFERENCES Tartist(id), "
+    "album INTEGER, album_org INTEGER, track INTEGER, track_org INTEGER, year INTEGER, "
+    "year_org INTEGER, genre INTEGER, genre_org INTEGER, type INTEGER, "
+    "file INTEGER REFERENCES Tfile(id), root, folder INTEGER REFERENCES Tfolder(id), "
+    "playtime INTEGER, rating INTEGER);",
+    "INSERT INTO Tmedia(id, title, title_org, artist, artist_org, file, folder, root) "
+    "VALUES(0, 0, 0, 0, 0, 0, 0, 0);",
+};
+
+const char* const kConfigSchema[] = {
+    "CREATE TABLE Tconfig(tag VARCHAR(8) PRIMARY KEY, value VARCHAR(4));",
+    "CREATE TABLE Tplaying(x INTEGER PRIMARY KEY, id INTEGER);",
+    "CREATE TABLE Thistory(x INTEGER PRIMARY KEY, id INTEGER, prev INTEGER);",
+    "CREATE TABLE Tstations(x INTEGER PRIMARY KEY, name  VARCHAR(20), channel INTEGER);",
+};
+
+const char* const kOrphanStatements[] = {
+    "DELETE FROM Tmedia WHERE root NOT IN (SELECT id FROM Troot);",
+    "DELETE FROM Tmedia WHERE file NOT IN (SELECT id FROM Tfile);",
+    "DELETE FROM Ttitle WHERE id NOT IN (SELECT title FROM Tmedia);",
+    "DELETE FROM Tartist WHERE id NOT IN (SELECT artist FROM Tmedia);",
+    "DELETE FROM Talbum WHERE id NOT IN (SELECT album FROM Tmedia);",
+    "DELETE FROM Tyear WHERE id NOT IN (SELECT year FROM Tmedia);",
+    // Only genres the user's tags introduced; the seeded list stays.
+    "DELETE FROM Tgenre WHERE static = 0 AND id NOT IN (SELECT genre FROM Tmedia WHERE genre IS NOT NULL);",
+};
+
+bool FileExists(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    fclose(f);
+    return true;
+}
+
+void ReportOpenFailure(sqlite3* db) {
+    const char* text = db ? sqlite3_errmsg(db) : "out of memory";
+    ShowMessageBoxA(nullptr, text, "Sqlite error", MB_ICONERROR);
+}
+
+// Statement with its own error report; the caller goes on regardless.
+void ExecReported(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    LibraryStore::ReportDbError(&error);
+}
+
+}  // namespace
+
+void LibraryStore::BuildDataFolder(const char* appData, char* folder, int size) {
+    if (appData && *appData)
+        snprintf(folder, static_cast<size_t>(size), "%s\\Kelvar", appData);
+    else
+        snprintf(folder, static_cast<size_t>(size), ".\\Kelvar");
+}
+
+LibraryStore::LibraryStore() {
+    char appData[MAX_PATH] = {};
+    HRESULT hr = SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+    char folder[kPathMax];
+    BuildDataFolder(SUCCEEDED(hr) ? appData : nullptr, folder, kPathMax);
+    Init(folder);
+}
+
+LibraryStore::LibraryStore(const char* dataFolder) { Init(dataFolder); }
+
+void LibraryStore::Init(const char* folder) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    srand((static_cast<unsigned>(now.wMilliseconds) << 16) | now.wSecond);
+    snprintf(folder_, sizeof folder_, "%s", folder);
+    CreateDirectoryA(folder_, nullptr);
+    snprintf(libraryPath_, sizeof libraryPath_, "%s\\Tunedeck.sql", folder_);
+    snprintf(configPath_, sizeof configPath_, "%s\\Tunedeck.cfg", folder_);
+}
+
+LibraryStore::~LibraryStore() {
+    user_.Close();
+    scanner_.Close();
+    config_.Close();
+}
+
+void LibraryStore::ReportDbError(char** errorText) {
+    if (!errorText || !*errorText) return;
+    ShowMessageBoxA(nullptr, *errorText, "SQLite error", MB_ICONERROR);
+    sqlite3_free(*errorText);
+    *errorText = nullptr;
+}
+
+int LibraryStore::ExecRetry(sqlite3* db, const char* sql, SqlRowCallback callback, void* ctx, char** errorText) {
+    int rc = SQLITE_OK;
+    for (int run = 0; run <= kBusyRetries; ++run) {
+        if (errorText && *errorText) {
+            sqlite3_free(*errorText);
+            *errorText = nullptr;
+        }
+        rc = sqlite3_exec(db, sql, callback, ctx, errorText);
+        if (rc != SQLITE_BUSY) break;
+    }
+    return rc;
+}
+
+int LibraryStore::GetTableRetry(sqlite3* db, const char* sql, SqlTable& table, char** errorText) {
+    int rc = SQLITE_OK;
+    for (int run = 0; run <= kBusyRetries; ++run) {
+        if (errorText && *errorText) {
+            sqlite3_free(*errorText);
+            *errorText = nullptr;
+        }
+        rc = sqlite3_get_table(db, sql, table.PutCells(), table.PutRows(), table.PutColumns(), errorText);
+        if (rc != SQLITE_BUSY) break;
+    }
+    return rc;
+}
+
+int LibraryStore::OpenAll() {
+    OpenLibrary();
+    OpenConfiguration();
+    return 0;
+}
+
+void LibraryStore::OpenLibrary() {
+    bool existed = FileExists(libraryPath_);
+    if (sqlite3_open(libraryPath_, user_.Put()) != SQLITE_OK) {
+        ReportOpenFailure(user_.Get());
+        user_.Close();
+        scanner_.Close();
+        return;
+    }
+    sqlite3_busy_timeout(user_.Get(), kUserBusyTimeoutMs);
+    ExecReported(user_.Get(), "PRAGMA synchronous = OFF;");
+    if (sqlite3_open(libraryPath_, scanner_.Put()) != SQLITE_OK) {
+        ReportOpenFailure(scanner_.Get());
+        user_.Close();
+        scanner_.Close();
+        return;
+    }
+    sqlite3_busy_timeout(scanner_.Get(), kScannerBusyTimeoutMs);
+    ExecReported(scanner_.Get(), "PRAGMA synchronous = OFF;");
+    if (!existed) CreateLibrarySchema();
+}
+
+void LibraryStore::OpenConfiguration() {
+    bool existed = FileExists(configPath_);
+    if (sqlite3_open(configPath_, config_.Put()) != SQLITE_OK) {
+        ReportOpenFailure(config_.Get());
+        config_.Close();
+        return;
+    }
+    sqlite3_busy_timeout(config_.Get(), kUserBusyTimeoutMs);
+    if (existed) return;
+    for (const char* sql : kConfigSchema) ExecReported(config_.Get(), sql);
+}
+
+void LibraryStore::CreateLibrarySchema() {
+    for (const char* sql : kLibrarySchema) ExecReported(user_.Get(), sql);
+    SeedGenres();
+}
+
+void LibraryStore::SeedGenres() {
+    sqlite3* db = user_.Get();
+    ExecReported(db, "CREATE TEMP TABLE TgenreTmp (id INTEGER PRIMARY KEY, val VARCHAR(10), static INTEGER);");
+    for (int i = 0; i < kGenreCount; ++i) {
+        SqlText sql(sqlite3_mprintf("INSERT INTO TgenreTmp (id, val, static) VALUES(%d, '%q', 1);", i, kGenreNames[i]));
+        char* error = nullptr;
+        ExecRetry(db, sql.Get(), nullptr, nullptr, &error);
+        ReportDbError(&error);
+    }
+    ExecReported(db, "INSERT INTO Tgenre (id, val, static) SELECT id, val, static FROM TgenreTmp;");
+}
+
+void LibraryStore::DeleteLibrary() {
+    user_.Close();
+    scanner_.Close();
+    DeleteFileA(libraryPath_);
+    OpenLibrary();
+}
+
+void LibraryStore::DeleteConfiguration() {
+    config_.Close();
+    DeleteFileA(configPath_);
+    OpenConfiguration();
+}
+
+void LibraryStore::RemoveOrphans() {
+    sqlite3* db = scanner_.Get();
+    if (!db) return;
+    for (const char* sql : kOrphanStatements) {
+        char* error = nullptr;
+        ExecRetry(db, sql, nullptr, nullptr, &error);
+        ReportDbError(&error);
+    }
+}
+
+int LibraryStore::GetConfig(const char* key, void** value, int kind) {
+    sqlite3* db = config_.Get();
+    if (!db || !key) return 0;
+    SqlText sql(sqlite3_mprintf("SELECT value FROM Tconfig WHERE tag = '%q';", key));
+    SqlTable table;
+    char* error = nullptr;
+    sqlite3_get_table(db, sql.Get(), table.PutCells(), table.PutRows(), table.PutColumns(), &error);
+    ReportDbError(&error);
+
+    if (!value) return 0;
+    if (table.Rows() != 1) {
+        if (!*value) *value = calloc(1, 4);
+        return 0;
+    }
+    const char* text = table.Cell(0, 0);
+    if (!text) text = "";
+    switch (kind) {
+    case kConfigBool:
+    case kConfigInt:
+    case kConfigLong: {
+        if (!*value) *value = calloc(1, 4);
+        if (!*value) return 0;
+        int number = kind == kConfigLong ? static_cast<int>(atol(text)) : atoi(text);
+        *static_cast<int*>(*value) = kind == kConfigBool ? (number != 0) : number;
+        return 1;
+    }
+    case kConfigString: {
+        size_t n = strlen(text);
+        if (!*value) *value = calloc(1, n + 1);
+        if (!*value) return 0;
+        memcpy(*value, text, n + 1);
+        return 1;
+    }
+    case kConfigWideString: {
+        std::wstring wide = WidenAnsi(text);
+        size_t bytes = 2 * strlen(text) + 2;
+        if (!*value) *value = calloc(1, bytes);
+        if (!*value) return 0;
+        // Widening never yields more characters than bytes, so this always fits.
+        memcpy(*value, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+        return 1;
+    }
+    default:
+        if (!*value) *value = calloc(1, 4);
+        return 0;
+    }
+}
+
+int LibraryStore::GetConfigBool(const char* key) {
+    int result = 0;
+    void* p = &result;
+    GetConfig(key, &p, kConfigBool);
+    return result;
+}
+
+int LibraryStore::GetConfigInt(const char* key) {
+    int result = 0;
+    void* p = &result;
+    GetConfig(key, &p, kConfigInt);
+    return result;
+}
+
+int LibraryStore::SetConfig(const char* key, const void* value, int kind) {
+    sqlite3* db = config_.Get();
+    if (!db || !key || !value) return 0;
+    if (kind < kConfigBool || kind > kConfigWideString) return 0;
+
+    SqlText select(sqlite3_mprintf("SELECT * FROM Tconfig WHERE tag = '%q';", key));
+    SqlTable table;
+    char* error = nullptr;
+    sqlite3_get_table(db, select.Get(), table.PutCells(), table.PutRows(), table.PutColumns(), &error);
+    ReportDbError(&error);
+    bool present = table.Rows() == 1;
+    table.Reset();
+
+    SqlText text;
+    switch (kind) {
+    case kConfigBool:
+        text = SqlText(sqlite3_mprintf("%d", *static_cast<const int*>(value) != 0));
+        break;
+    case kConfigInt:
+        text = SqlText(sqlite3_mprintf("%d", *static_cast<const int*>(value)));
+        break;
+    case kConfigLong:
+        text = SqlText(sqlite3_mprintf("%ld", static_cast<long>(*static_cast<const int*>(value))));
+        break;
+    case kConfigString:
+        text = SqlText(sqlite3_mprintf("%q", static_cast<const char*>(value)));
+        break;
+    case kConfigWideString: {
+        std::string narrow = NarrowAnsi(static_cast<const wchar_t*>(value));
+        text = SqlText(sqlite3_mprintf("%q", narrow.c_str()));
+        break;
+    }
+    }
+    SqlText sql(present ? sqlite3_mprintf("UPDATE Tconfig SET value = '%s' WHERE tag = '%q';", text.Get(), key)
+                        : sqlite3_mprintf("INSERT INTO Tconfig VALUES('%q', '%s');", key, text.Get()));
+    sqlite3_exec(db, sql.Get(), nullptr, nullptr, &error);
+    ReportDbError(&error);
+    return 1;
+}

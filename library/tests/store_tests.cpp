@@ -1,0 +1,274 @@
+#include "base/MessageBoxCapture.h"
+#include "library/LibraryStore.h"
+#include "library/tests/DbQuery.h"
+#include "library/tests/TempFolder.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+
+namespace {
+
+// What sqlite_master must hold after the first start: the creation statements as issued.
+const char* const kExpectedLibraryTables[][2] = {
+    {"Ttitle", "CREATE TABLE Ttitle(id INTEGER PRIMARY KEY, val VARCHAR(25))"},
+    {"Tartist", "CREATE TABLE Tartist(id INTEGER PRIMARY KEY, val VARCHAR(25))"},
+    {"Talbum", "CREATE TABLE Talbum(id INTEGER PRIMARY KEY, val VARCHAR(25))"},
+    {"Tyear", "CREATE TABLE Tyear(id INTEGER PRIMARY KEY, val INTEGER)"},
+    {"Tgenre", "CREATE TABLE Tgenre(id INTEGER PRIMARY KEY, val VARCHAR(10), static INTEGER)"},
+    {"Tfile", "CREATE TABLE Tfile(id INTEGER PRIMARY KEY, val VARCHAR(25))"},
+    {"Ttype", "CREATE TABLE Ttype(id INTEGER PRIMARY KEY, val VARCHAR(25), mtype INTEGER, path VARCHAR(5))"},
+    {"Troot", "CREATE TABLE Troot(id INTEGER PRIMARY KEY, val VARCHAR(25))"},
+    {"Tfolder", "CREATE TABLE Tfolder(id INTEGER PRIMARY KEY, val VARCHAR(100), root INTEGER)"},
+    {"Tmedia",
+     "CREATE TABLE Tmedia(id INTEGER PRIMARY KEY, hash INTEGER, invalid INTEGER, title INTEGER REFERENCES "
+     "Ttitle(id), title_org INTEGER REFERENCES Ttitle(id), artist INTEGER REFERENCES Tartist(id), artist_org "
+     "INTEGER REFERENCES Tartist(id), album INTEGER, album_org INTEGER, track INTEGER, track_org INTEGER, year "
+     "INTEGER, year_org INTEGER, genre INTEGER, genre_org INTEGER, type INTEGER, file INTEGER REFERENCES "
+     "Tfile(id), root, folder INTEGER REFERENCES Tfolder(id), playtime INTEGER, rating INTEGER)"},
+};
+
+const char* const kExpectedConfigTables[][2] = {
+    {"Tconfig", "CREATE TABLE Tconfig(tag VARCHAR(8) PRIMARY KEY, value VARCHAR(4))"},
+    {"Tplaying", "CREATE TABLE Tplaying(x INTEGER PRIMARY KEY, id INTEGER)"},
+    {"Thistory", "CREATE TABLE Thistory(x INTEGER PRIMARY KEY, id INTEGER, prev INTEGER)"},
+    {"Tstations", "CREATE TABLE Tstations(x INTEGER PRIMARY KEY, name  VARCHAR(20), channel INTEGER)"},
+};
+
+class StoreTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    MessageBoxCapture boxes;
+};
+
+template <size_t N>
+void ExpectTables(sqlite3* db, const char* const (&expected)[N][2]) {
+    Rows rows = Query(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid;");
+    ASSERT_EQ(rows.size(), N);
+    for (size_t i = 0; i < N; ++i) {
+        SCOPED_TRACE(expected[i][0]);
+        EXPECT_EQ(rows[i][0], expected[i][0]);
+        EXPECT_EQ(rows[i][1], expected[i][1]);
+    }
+}
+
+}  // namespace
+
+TEST_F(StoreTest, FirstOpenCreatesBothFilesWithSchemaAndSeed) {
+    LibraryStore store(folder.Path().c_str());
+    EXPECT_EQ(store.OpenAll(), 0);
+    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_TRUE(store.UserDb() && store.ScannerDb() && store.ConfigDb());
+    EXPECT_EQ(std::string(store.LibraryPath()), folder.File("Tunedeck.sql"));
+    EXPECT_EQ(std::string(store.ConfigPath()), folder.File("Tunedeck.cfg"));
+
+    OtherConnection lib(store.LibraryPath());
+    ExpectTables(lib.Get(), kExpectedLibraryTables);
+    OtherConnection cfg(store.ConfigPath());
+    ExpectTables(cfg.Get(), kExpectedConfigTables);
+
+    EXPECT_EQ(Query(lib.Get(), "SELECT id, val FROM Ttitle;"), (Rows{{"1", ""}}));
+    EXPECT_EQ(Query(lib.Get(), "SELECT id, val FROM Tartist;"), (Rows{{"1", ""}}));
+    EXPECT_EQ(Query(lib.Get(), "SELECT id, val, mtype, path FROM Ttype;"), (Rows{{"1", "", "0", "NULL"}}));
+    EXPECT_EQ(Query(lib.Get(), "SELECT id, val, root FROM Tfolder;"), (Rows{{"1", "", "0"}}));
+    EXPECT_EQ(Query(lib.Get(), "SELECT id, hash, invalid, title, artist, file, folder, root, rating FROM Tmedia;"),
+              (Rows{{"0", "NULL", "NULL", "0", "0", "0", "0", "0", "NULL"}}));
+    EXPECT_EQ(Scalar(lib.Get(), "SELECT count(*) FROM Tgenre;"), "148");
+    EXPECT_EQ(Scalar(lib.Get(), "SELECT min(id) || '-' || max(id) || '-' || min(static) || max(static) FROM Tgenre;"),
+              "0-147-11");
+    EXPECT_EQ(Scalar(lib.Get(), "SELECT '[' || val || ']' FROM Tgenre WHERE id = 42;"), "[]");
+    EXPECT_EQ(Scalar(lib.Get(), "SELECT '[' || val || ']' FROM Tgenre WHERE id = 99;"), "[Acoustic ]");
+    EXPECT_EQ(Scalar(lib.Get(), "SELECT val FROM Tgenre WHERE id = 14;"), "R&B");
+    EXPECT_EQ(Scalar(lib.Get(), "SELECT val FROM Tgenre WHERE id = 147;"), "SynthPop");
+    for (const char* table : {"Tconfig", "Tplaying", "Thistory", "Tstations"})
+        EXPECT_EQ(Scalar(cfg.Get(), std::string("SELECT count(*) FROM ") + table), "0") << table;
+    EXPECT_EQ(Scalar(lib.Get(), "PRAGMA integrity_check;"), "ok");
+}
+
+TEST_F(StoreTest, ReopeningKeepsDataAndCreatesNothing) {
+    {
+        LibraryStore store(folder.Path().c_str());
+        store.OpenAll();
+        sqlite3_exec(store.UserDb(), "INSERT INTO Troot(val) VALUES('Z:\\music');", nullptr, nullptr, nullptr);
+        store.SetConfigInt("WindowHeight", 600);
+    }
+    LibraryStore store(folder.Path().c_str());
+    store.OpenAll();
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(Scalar(store.UserDb(), "SELECT val FROM Troot;"), "Z:\\music");
+    EXPECT_EQ(Scalar(store.UserDb(), "SELECT count(*) FROM Tgenre;"), "148");
+    EXPECT_EQ(store.GetConfigInt("WindowHeight"), 600);
+}
+
+TEST_F(StoreTest, BusyStatementRunsExactly102TimesThenReportsTheError) {
+    LibraryStore store(folder.Path().c_str());
+    store.OpenAll();
+    OtherConnection holder(store.LibraryPath());
+    ASSERT_EQ(sqlite3_exec(holder.Get(), "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // Without a wait per run the 102 runs take milliseconds instead of 102 seconds.
+    sqlite3_busy_timeout(store.UserDb(), 0);
+    int runs = 0;
+    sqlite3_trace_v2(
+        store.UserDb(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void*) {
+            ++*static_cast<int*>(ctx);
+            return 0;
+        },
+        &runs);
+    char* error = nullptr;
+    int rc = LibraryStore::ExecRetry(store.UserDb(), "INSERT INTO Troot(val) VALUES('x');", nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_BUSY);
+    EXPECT_EQ(runs, 102);
+    LibraryStore::ReportDbError(&error);
+    EXPECT_EQ(error, nullptr);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption8(), "SQLite error");
+    EXPECT_EQ(shown[0].Text8(), "database is locked");
+
+    // Once the lock goes, the same rule succeeds on its first run.
+    sqlite3_exec(holder.Get(), "COMMIT;", nullptr, nullptr, nullptr);
+    runs = 0;
+    EXPECT_EQ(LibraryStore::ExecRetry(store.UserDb(), "INSERT INTO Troot(val) VALUES('x');", nullptr, nullptr, &error),
+              SQLITE_OK);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(StoreTest, LibraryFileThatIsNotADatabaseIsReportedPerStatementAndLeftAlone) {
+    const std::string garbage = "this is not an SQLite database, just a text file\n";
+    FILE* f = fopen(folder.File("Tunedeck.sql").c_str(), "wb");
+    fwrite(garbage.data(), 1, garbage.size(), f);
+    fclose(f);
+
+    LibraryStore store(folder.Path().c_str());
+    store.OpenAll();
+    for (const auto& box : boxes.Boxes()) EXPECT_NE(box.Caption8(), "Sqlite error") << box.Text8();
+    boxes.Clear();
+
+    store.RemoveOrphans();
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 7u);
+    for (const auto& box : shown) {
+        EXPECT_EQ(box.Caption8(), "SQLite error");
+        EXPECT_EQ(box.Text8(), "file is not a database");
+    }
+    // The configuration file is separate and fully usable.
+    EXPECT_EQ(store.SetConfigInt("RunMode", 1), 1);
+    EXPECT_EQ(store.GetConfigInt("RunMode"), 1);
+
+    // Nothing was written over the user's file.
+    f = fopen(folder.File("Tunedeck.sql").c_str(), "rb");
+    char buf[128] = {};
+    size_t n = fread(buf, 1, sizeof buf, f);
+    fclose(f);
+    EXPECT_EQ(std::string(buf, n), garbage);
+
+    // "Delete database" recreates it.
+    boxes.Clear();
+    store.DeleteLibrary();
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(Scalar(store.UserDb(), "SELECT count(*) FROM Tgenre;"), "148");
+}
+
+TEST_F(StoreTest, UnopenableFolderLeavesConnectionsAbsentAndOperationsHarmless) {
+    // A data folder below a regular file cannot exist.
+    FILE* f = fopen(folder.File("plainfile").c_str(), "wb");
+    fclose(f);
+    LibraryStore store((folder.File("plainfile") + "\\Kelvar").c_str());
+    store.OpenAll();
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Caption8(), "Sqlite error");
+    EXPECT_EQ(shown[0].Text8(), "unable to open database file");
+    EXPECT_EQ(shown[1].Caption8(), "Sqlite error");
+    EXPECT_EQ(store.UserDb(), nullptr);
+    EXPECT_EQ(store.ScannerDb(), nullptr);
+    EXPECT_EQ(store.ConfigDb(), nullptr);
+    int v = 1;
+    EXPECT_EQ(store.SetConfig("RunMode", &v, kConfigInt), 0);
+    EXPECT_EQ(store.GetConfigInt("RunMode"), 0);
+    store.RemoveOrphans();
+    EXPECT_EQ(boxes.Count(), 2u);
+}
+
+TEST_F(StoreTest, DeleteLibraryRecreatesSeedAndLeavesConfiguration) {
+    LibraryStore store(folder.Path().c_str());
+    store.OpenAll();
+    sqlite3_exec(store.UserDb(), "INSERT INTO Troot(val) VALUES('Z:\\music'); INSERT INTO Ttitle(val) VALUES('Song');",
+                 nullptr, nullptr, nullptr);
+    store.SetConfigInt("WindowHeight", 500);
+    store.DeleteLibrary();
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(Scalar(store.UserDb(), "SELECT count(*) FROM Troot;"), "0");
+    EXPECT_EQ(Query(store.UserDb(), "SELECT id, val FROM Ttitle;"), (Rows{{"1", ""}}));
+    EXPECT_EQ(Scalar(store.ScannerDb(), "SELECT count(*) FROM Tgenre;"), "148");
+    EXPECT_EQ(store.GetConfigInt("WindowHeight"), 500);
+}
+
+TEST_F(StoreTest, DeleteConfigurationResetsKeysAndLeavesLibrary) {
+    LibraryStore store(folder.Path().c_str());
+    store.OpenAll();
+    sqlite3_exec(store.UserDb(), "INSERT INTO Troot(val) VALUES('Z:\\music');", nullptr, nullptr, nullptr);
+    store.SetConfigInt("WindowHeight", 500);
+    store.SetConfigBool("Shuffle", 1);
+    store.DeleteConfiguration();
+    EXPECT_EQ(boxes.Count(), 0u);
+    int height = 77;
+    void* p = &height;
+    EXPECT_EQ(store.GetConfig("WindowHeight", &p, kConfigInt), 0);
+    EXPECT_EQ(height, 77);
+    EXPECT_EQ(store.GetConfigBool("Shuffle"), 0);
+    EXPECT_EQ(Scalar(store.ConfigDb(), "SELECT count(*) FROM sqlite_master;"), "5");  // 4 tables + Tconfig's index
+    EXPECT_EQ(Scalar(store.UserDb(), "SELECT val FROM Troot;"), "Z:\\music");
+}
+
+TEST_F(StoreTest, RemoveOrphansDropsRemovedRootsTitlesAndUnusedTexts) {
+    LibraryStore store(folder.Path().c_str());
+    store.OpenAll();
+    const char* setup =
+        "INSERT INTO Troot(id, val) VALUES(1, 'Z:\\kept');"
+        "INSERT INTO Tfile(id, val) VALUES(1, 'Z:\\kept\\a.mp3'), (2, 'Z:\\gone\\b.mp3'), (3, 'Z:\\kept\\c.mp3');"
+        "INSERT INTO Ttitle(id, val) VALUES(2, 'Kept'), (3, 'Gone'), (4, 'Old tag only');"
+        "INSERT INTO Tartist(id, val) VALUES(2, 'Artist kept'), (3, 'Artist gone');"
+        "INSERT INTO Talbum(id, val) VALUES(1, 'Album kept'), (2, 'Album gone');"
+        "INSERT INTO Tyear(id, val) VALUES(1, 1999), (2, 2005);"
+        "INSERT INTO Tgenre(id, val, static) VALUES(200, 'Own genre', 0), (201, 'Used genre', 0);"
+        "INSERT INTO Tmedia(id, hash, title, title_org, artist, artist_org, album, album_org, year, year_org, genre,"
+        " file, root) VALUES"
+        " (1, 11, 2, 4, 2, 2, 1, 1, 1, 1, 201, 1, 1),"
+        " (2, 22, 3, 3, 3, 3, 2, 2, 2, 2, 17, 2, 2),"
+        " (3, 33, 2, 2, 2, 2, 1, 1, 1, 1, 17, 99, 1);";
+    ASSERT_EQ(sqlite3_exec(store.UserDb(), setup, nullptr, nullptr, nullptr), SQLITE_OK);
+    store.RemoveOrphans();
+    EXPECT_EQ(boxes.Count(), 0u);
+    sqlite3* db = store.UserDb();
+    EXPECT_EQ(Query(db, "SELECT id FROM Tmedia;"), (Rows{{"1"}}));  // root 2 removed, file 99 missing, row 0 gone
+    EXPECT_EQ(Query(db, "SELECT val FROM Ttitle;"), (Rows{{"Kept"}}));  // also drops text used only as _org
+    EXPECT_EQ(Query(db, "SELECT val FROM Tartist;"), (Rows{{"Artist kept"}}));
+    EXPECT_EQ(Query(db, "SELECT val FROM Talbum;"), (Rows{{"Album kept"}}));
+    EXPECT_EQ(Query(db, "SELECT val FROM Tyear;"), (Rows{{"1999"}}));
+    EXPECT_EQ(Scalar(db, "SELECT count(*) FROM Tgenre WHERE static = 1;"), "148");
+    EXPECT_EQ(Query(db, "SELECT val FROM Tgenre WHERE static = 0;"), (Rows{{"Used genre"}}));
+    EXPECT_EQ(Scalar(db, "SELECT count(*) FROM Tfile;"), "3");
+    EXPECT_EQ(Scalar(db, "SELECT count(*) FROM Troot;"), "1");
+}
+
+TEST(DataFolder, ApplicationDataOrRelativeFallback) {
+    char folder[kPathMax];
+    LibraryStore::BuildDataFolder("C:\\users\\me\\AppData\\Roaming", folder, kPathMax);
+    EXPECT_STREQ(folder, "C:\\users\\me\\AppData\\Roaming\\Kelvar");
+    LibraryStore::BuildDataFolder(nullptr, folder, kPathMax);
+    EXPECT_STREQ(folder, ".\\Kelvar");
+    LibraryStore::BuildDataFolder("", folder, kPathMax);
+    EXPECT_STREQ(folder, ".\\Kelvar");
+}
+
+TEST(DataFolder, DefaultStoreLivesInApplicationData) {
+    char appData[MAX_PATH];
+    ASSERT_TRUE(GetEnvironmentVariableA("APPDATA", appData, MAX_PATH));
+    LibraryStore store;
+    EXPECT_EQ(std::string(store.LibraryPath()), std::string(appData) + "\\Kelvar\\Tunedeck.sql");
+    EXPECT_EQ(std::string(store.ConfigPath()), std::string(appData) + "\\Kelvar\\Tunedeck.cfg");
+    DWORD attrs = GetFileAttributesA(store.DataFolder());
+    EXPECT_NE(attrs, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attrs & FILE_ATTRIBUTE_DIRECTORY);
+}

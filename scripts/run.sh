@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets everything up and starts Tunedeck under Wine.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$here/scripts/setup.sh"
+. "$here/scripts/session.sh"
+STARTED_DISPLAY=0
+start_display 50
+start_audio
+export WINEPREFIX=$here/build/wineprefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree=d;mshtml=d"
+if [ -x "$here/scripts/run-extras.sh" ]; then . "$here/scripts/run-extras.sh"; fi
+if [ "$STARTED_DISPLAY" = 1 ]; then
+  echo "No display was found, so Tunedeck runs on the virtual display $DISPLAY."
+  echo "To see it: 'import -display $DISPLAY -window root shot.png', or"
+  echo "'x11vnc -display $DISPLAY -localhost' and a VNC viewer on 127.0.0.1:5900."
+fi
+echo "Starting Tunedeck (close its window or press Ctrl+C to stop)."
+exec wine "$here/build/Tunedeck.exe"

@@ -1,0 +1,129 @@
+"""Start-up and shutdown of the real program: files, first geometry, stored geometry,
+start-up information, maximized exit, single instance, broken data files."""
+import os
+import sqlite3
+
+import tdharness
+from tdharness import E2ETestCase
+
+LIBRARY_TABLES = ['Ttitle', 'Tartist', 'Talbum', 'Tyear', 'Tgenre', 'Tfile', 'Ttype', 'Troot', 'Tfolder', 'Tmedia']
+
+
+class Startup(E2ETestCase):
+    def test_first_start_creates_both_files_and_a_512x384_window(self):
+        proc, g = self.s.start_tunedeck()
+        self.assertEqual((g['width'], g['height']), (512, 384))
+        self.assertEqual(g['visible'], 1)
+        shot = self.s.screenshot('first-start')
+        # The client area is the main window's blue where no screen covers it.
+        self.assertEqual(self.s.pixel(shot, g['x'] + g['width'] // 2, g['y'] + g['height'] - 10), (0, 0, 192))
+
+        with self.s.db('Tunedeck.sql') as lib:
+            names = [r[0] for r in lib.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")]
+            self.assertEqual(names, LIBRARY_TABLES)
+            self.assertEqual(lib.execute('SELECT count(*), min(id), max(id) FROM Tgenre').fetchone(), (148, 0, 147))
+            self.assertEqual(lib.execute('SELECT val FROM Tgenre WHERE id = 42').fetchone(), ('',))
+            self.assertEqual(lib.execute('SELECT val FROM Tgenre WHERE id = 99').fetchone(), ('Acoustic ',))
+            self.assertEqual(lib.execute('SELECT id FROM Tmedia').fetchall(), [(0,)])
+        with self.s.db('Tunedeck.cfg') as cfg:
+            names = [r[0] for r in cfg.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")]
+            self.assertEqual(names, ['Tconfig', 'Tplaying', 'Thistory', 'Tstations'])
+
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        cfg = self.s.config()
+        self.assertEqual(cfg['RunMode'], '0')
+        self.assertEqual((cfg['WindowWidth'], cfg['WindowHeight']), ('512', '384'))
+        self.assertIn('WindowPosX', cfg)
+        self.assertIn('WindowPosH', cfg)
+
+    def test_stored_height_gives_four_thirds_width(self):
+        proc, _ = self.s.start_tunedeck()
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        with sqlite3.connect(os.path.join(self.s.data_folder(), 'Tunedeck.cfg')) as c:
+            c.execute("DELETE FROM Tconfig WHERE tag IN ('WindowWidth', 'WindowPosX', 'WindowPosH')")
+            c.execute("UPDATE Tconfig SET value = '600' WHERE tag = 'WindowHeight'")
+        proc, g = self.s.start_tunedeck()
+        self.assertEqual((g['width'], g['height']), (800, 600))
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+
+    def test_startup_information_overrides_stored_geometry(self):
+        proc, _ = self.s.start_tunedeck()
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.s.set_config(WindowHeight=500, WindowWidth=700, WindowPosX=10, WindowPosH=20)
+        launcher = self.s.start(os.path.join(tdharness.TOOLS, 'startwith.exe'), '40', '50', '640', '480',
+                                self.s.windows_path(tdharness.TUNEDECK))
+        g = self.s.wait_window('RVIXPLR_MN')
+        self.assertEqual((g['x'], g['y'], g['width'], g['height']), (40, 50, 640, 480))
+        self.s.wintool('close', 'RVIXPLR_MN')
+        self.assertEqual(self.s.wait_exit(launcher), 0)  # startwith passes on the program's exit code
+        cfg = self.s.config()
+        self.assertEqual((cfg['WindowPosX'], cfg['WindowPosH'], cfg['WindowWidth'], cfg['WindowHeight']),
+                         ('40', '50', '640', '480'))
+
+    def test_quitting_maximized_keeps_geometry_but_stores_run_mode(self):
+        proc, _ = self.s.start_tunedeck()
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.s.set_config(WindowHeight=450, WindowWidth=600, WindowPosX=30, WindowPosH=40)
+        with sqlite3.connect(os.path.join(self.s.data_folder(), 'Tunedeck.cfg')) as c:
+            c.execute("DELETE FROM Tconfig WHERE tag = 'RunMode'")
+        proc, g = self.s.start_tunedeck()
+        self.assertEqual((g['x'], g['y'], g['width'], g['height']), (30, 40, 600, 450))
+        self.s.wintool('show', 'RVIXPLR_MN', 3)
+        g = self.s.find_window('RVIXPLR_MN')
+        self.assertTrue(g['style'] & 0x01000000, 'window should be maximized')
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        cfg = self.s.config()
+        self.assertEqual(cfg['RunMode'], '0')
+        self.assertEqual((cfg['WindowPosX'], cfg['WindowPosH'], cfg['WindowWidth'], cfg['WindowHeight']),
+                         ('30', '40', '600', '450'))
+
+    def test_second_instance_closes_the_first_which_saves_first(self):
+        first = self.s.start(os.path.join(tdharness.TOOLS, 'startwith.exe'), '70', '80', '520', '390',
+                             self.s.windows_path(tdharness.TUNEDECK))
+        g = self.s.wait_window('RVIXPLR_MN')
+        self.assertEqual((g['x'], g['y']), (70, 80))
+        second = self.s.start()
+        self.assertEqual(self.s.wait_exit(first), 0)
+        # The second reads what the first saved on its way out.
+        g2 = self.s.wait_window('RVIXPLR_MN')
+        self.assertNotEqual(g2['hwnd'], g['hwnd'])
+        self.assertEqual((g2['x'], g2['y'], g2['width'], g2['height']), (70, 80, 520, 390))
+        self.assertIsNone(second.poll())
+        self.assertEqual(self.s.close_tunedeck(second), 0)
+        self.assertIsNone(self.s.find_window('RVIXPLR_MN'))
+
+
+class BrokenFiles(E2ETestCase):
+    def test_library_file_that_is_not_a_database_is_left_alone(self):
+        os.makedirs(self.s.data_folder())
+        junk = b'not a database\n' * 10
+        with open(os.path.join(self.s.data_folder(), 'Tunedeck.sql'), 'wb') as f:
+            f.write(junk)
+        proc = self.s.start()
+        # Each connection's first statement fails and is reported; the program then runs.
+        for _ in range(2):
+            self.s.dismiss_dialog(('SQLite error', 'file is not a database'))
+        g = self.s.wait_window('RVIXPLR_MN')
+        self.assertEqual((g['width'], g['height']), (512, 384))
+        self.assertEqual(self.s.dialogs(), [])
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        with open(os.path.join(self.s.data_folder(), 'Tunedeck.sql'), 'rb') as f:
+            self.assertEqual(f.read(), junk)
+        self.assertEqual(self.s.config()['WindowHeight'], '384')
+
+    def test_unopenable_configuration_is_reported_and_the_program_runs(self):
+        # A folder where the configuration file should be cannot be opened as a database.
+        os.makedirs(os.path.join(self.s.data_folder(), 'Tunedeck.cfg'))
+        proc = self.s.start()
+        self.s.wait_dialog()
+        self.s.screenshot('open-error')
+        self.s.dismiss_dialog(('Sqlite error', 'unable to open database file'))
+        g = self.s.wait_window('RVIXPLR_MN')
+        self.assertEqual((g['width'], g['height']), (512, 384))
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        with self.s.db('Tunedeck.sql') as lib:
+            self.assertEqual(lib.execute('SELECT count(*) FROM Tgenre').fetchone(), (148,))
+
+
+if __name__ == '__main__':
+    tdharness.main()

@@ -1,0 +1,243 @@
+"""End-to-end harness: drives the real Tunedeck.exe like a person would.
+
+Each Session has its own Wine prefix (a copy of the build's prepared one), its own Xvfb
+display, and its own output folder for screenshots. Pointer input goes through xdotool,
+window lookups through tools/wintool.exe running in the same Wine session, and the
+database files are read back from the prefix's application-data folder.
+"""
+import getpass
+import os
+import shutil
+import sqlite3
+import subprocess
+import time
+import unittest
+
+BUILD = os.environ.get('TD_BUILD') or os.path.abspath(os.path.join(os.path.dirname(__file__), '../../build'))
+SOURCE = os.environ.get('TD_SOURCE') or os.path.abspath(os.path.join(os.path.dirname(__file__), '../..'))
+TUNEDECK = os.path.join(BUILD, 'Tunedeck.exe')
+TOOLS = os.path.join(BUILD, 'tools')
+
+
+def free_display(start=100):
+    n = start + os.getpid() % 200
+    while os.path.exists(f'/tmp/.X{n}-lock') or os.path.exists(f'/tmp/.X11-unix/X{n}'):
+        n += 1
+    return n
+
+
+class Session:
+    """One isolated run: prefix, display, processes; torn down by close()."""
+
+    def __init__(self, name, width=1024, height=768):
+        self.name = name
+        self.out = os.path.join(BUILD, 'e2e-out', name)
+        shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out)
+        self.prefix = os.path.join(self.out, 'prefix')
+        subprocess.run(['cp', '-a', os.path.join(BUILD, 'wineprefix'), self.prefix], check=True)
+        shutil.rmtree(self.data_folder(), ignore_errors=True)
+        self.display = f':{free_display()}'
+        self.xvfb = subprocess.Popen(['Xvfb', self.display, '-screen', '0', f'{width}x{height}x24', '-nolisten', 'tcp'],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = dict(os.environ)
+        self.env.update({
+            'WINEPREFIX': self.prefix,
+            'DISPLAY': self.display,
+            'WINEDEBUG': '-all',
+            'WINEDLLOVERRIDES': 'winedbg.exe=d;winemenubuilder.exe=d;mscoree=d;mshtml=d',
+        })
+        for _ in range(100):
+            if subprocess.run(['xdpyinfo', '-display', self.display], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.1)
+        self.procs = []
+        self.shots = 0
+        # Bring the Wine session up once before anything races to start it.
+        self.wintool('dialogs')
+
+    # ---- processes -----------------------------------------------------------------------
+    def start(self, program=TUNEDECK, *args):
+        # Output goes to a file: a pipe would stay open as long as any Wine helper process
+        # that inherited it lives, and readers would wait for that.
+        log = open(os.path.join(self.out, f'{os.path.basename(program)}-{len(self.procs)}.log'), 'w')
+        proc = subprocess.Popen(['wine', program, *args], env=self.env, cwd=self.out,
+                                stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        self.procs.append(proc)
+        return proc
+
+    def start_tunedeck(self, timeout=30):
+        proc = self.start()
+        geometry = self.wait_window('RVIXPLR_MN', timeout)
+        return proc, geometry
+
+    def wintool(self, *args, timeout=60):
+        out_path = os.path.join(self.out, 'wintool.out')
+        with open(out_path, 'w') as out:
+            r = subprocess.run(['wine', os.path.join(TOOLS, 'wintool.exe'), *[str(a) for a in args]], env=self.env,
+                               stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=timeout)
+        with open(out_path) as out:
+            return r.returncode, out.read()
+
+    @staticmethod
+    def parse_geometry(line):
+        return {k: int(v, 0) for k, v in (kv.split('=') for kv in line.split())}
+
+    def wait_window(self, cls, timeout=30):
+        rc, out = self.wintool('wait', cls, int(timeout * 1000), timeout=timeout + 30)
+        if rc != 0:
+            raise AssertionError(f'no window of class {cls} within {timeout} s; dialogs: {self.dialogs()}')
+        return self.parse_geometry(out.strip().splitlines()[-1])
+
+    def find_window(self, cls):
+        rc, out = self.wintool('find', cls)
+        return self.parse_geometry(out.strip().splitlines()[-1]) if rc == 0 else None
+
+    def children(self, cls):
+        rc, out = self.wintool('children', cls)
+        rows = []
+        for line in out.splitlines():
+            f = line.split('\t')
+            if len(f) >= 10:
+                rows.append({'class': f[0], 'id': int(f[1]), 'visible': int(f[2]), 'x': int(f[3]), 'y': int(f[4]),
+                             'width': int(f[5]), 'height': int(f[6]), 'screen_x': int(f[7]), 'screen_y': int(f[8]),
+                             'text': f[9]})
+        return rows
+
+    def dismiss_dialog(self, expected=None, timeout=20):
+        """Waits for a message box, checks it when told what to expect, and presses Enter on it."""
+        boxes = self.wait_dialog(timeout)
+        if expected is not None and boxes[0] != expected:
+            raise AssertionError(f'expected message box {expected}, found {boxes}')
+        self.xdotool('key', 'Return')
+        end = time.time() + timeout
+        while time.time() < end and len(self.dialogs()) >= len(boxes):
+            time.sleep(0.2)
+        return boxes[0]
+
+    def wait_dialog(self, timeout=20):
+        end = time.time() + timeout
+        while time.time() < end:
+            boxes = self.dialogs()
+            if boxes:
+                return boxes
+            time.sleep(0.2)
+        raise AssertionError(f'no message box within {timeout} s')
+
+    def dialogs(self):
+        """Every open message box as (caption, text)."""
+        rc, out = self.wintool('dialogs')
+        return [tuple(line.split('\t', 1)) for line in out.splitlines() if '\t' in line]
+
+    def wait_exit(self, proc, timeout=30):
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f'program did not exit within {timeout} s; dialogs: {self.dialogs()}')
+        return proc.returncode
+
+    def close_tunedeck(self, proc, timeout=30):
+        """Closes the main window the way the close box does and returns the exit code."""
+        rc, _ = self.wintool('close', 'RVIXPLR_MN')
+        if rc != 0:
+            raise AssertionError('no main window to close')
+        return self.wait_exit(proc, timeout)
+
+    # ---- input and output ----------------------------------------------------------------
+    def xdotool(self, *args):
+        subprocess.run(['xdotool', *[str(a) for a in args]], env=self.env, check=True)
+
+    def click(self, x, y, button=1):
+        self.xdotool('mousemove', '--sync', x, y)
+        time.sleep(0.05)
+        self.xdotool('click', button)
+        time.sleep(0.2)
+
+    def press(self, x, y):
+        self.xdotool('mousemove', '--sync', x, y, 'mousedown', 1)
+
+    def release(self, x, y):
+        self.xdotool('mousemove', '--sync', x, y, 'mouseup', 1)
+
+    def screenshot(self, label):
+        self.shots += 1
+        path = os.path.join(self.out, f'{self.shots:02d}-{label}.png')
+        subprocess.run(['import', '-display', self.display, '-window', 'root', path], check=True)
+        return path
+
+    def pixel(self, path, x, y):
+        out = subprocess.run(['convert', path, '-format', f'%[pixel:p{{{x},{y}}}]', 'info:-'],
+                             capture_output=True, text=True, check=True).stdout.strip()
+        return parse_colour(out)
+
+    # ---- data -------------------------------------------------------------------------------
+    def data_folder(self):
+        return os.path.join(self.prefix, 'drive_c', 'users', getpass.getuser(), 'AppData', 'Roaming', 'Kelvar')
+
+    def db(self, name):
+        """Read-only connection to Tunedeck.sql or Tunedeck.cfg of this session."""
+        path = os.path.join(self.data_folder(), name)
+        if not os.path.exists(path):
+            raise AssertionError(f'{name} does not exist')
+        return sqlite3.connect(f'file:{path}?mode=ro', uri=True)
+
+    def config(self):
+        with self.db('Tunedeck.cfg') as c:
+            return dict(c.execute('SELECT tag, value FROM Tconfig'))
+
+    def set_config(self, **values):
+        path = os.path.join(self.data_folder(), 'Tunedeck.cfg')
+        with sqlite3.connect(path) as c:
+            for k, v in values.items():
+                c.execute('INSERT OR REPLACE INTO Tconfig VALUES(?, ?)', (k, str(v)))
+
+    def windows_path(self, linux_path):
+        return 'Z:' + os.path.abspath(linux_path).replace('/', '\\')
+
+    # ---- teardown ---------------------------------------------------------------------------
+    def assert_no_dialogs(self):
+        open_boxes = self.dialogs()
+        if open_boxes:
+            self.screenshot('dialog-left-open')
+            raise AssertionError('message box left open: ' + '; '.join(f'[{c}] {t}' for c, t in open_boxes))
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+        subprocess.run(['wineserver', '-k'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(['wineserver', '-w'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=30)
+        self.xvfb.kill()
+        self.xvfb.wait()
+        # Keep screenshots and the databases, drop the bulky prefix.
+        data = self.data_folder()
+        if os.path.isdir(data):
+            shutil.copytree(data, os.path.join(self.out, 'Kelvar'), dirs_exist_ok=True)
+        shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+def parse_colour(text):
+    """'srgb(1,2,3)' or 'srgba(...)' -> (r, g, b)."""
+    inner = text[text.index('(') + 1:text.index(')')]
+    parts = [p.strip() for p in inner.split(',')][:3]
+    return tuple(int(round(float(p.rstrip('%')) * (2.55 if p.endswith('%') else 1))) for p in parts)
+
+
+class E2ETestCase(unittest.TestCase):
+    """A test case with a fresh Session per test; it fails if a message box is left open."""
+
+    def setUp(self):
+        self.s = Session(f'{type(self).__name__}.{self._testMethodName}')
+
+    def tearDown(self):
+        try:
+            self.s.assert_no_dialogs()
+        finally:
+            self.s.close()
+
+
+def main():
+    unittest.main(verbosity=2)

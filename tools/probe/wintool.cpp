@@ -1,0 +1,179 @@
+// Test probe: looks at and pokes the windows of other programs in the same Wine session,
+// the way an end-to-end test needs to (find by class, read dialogs, close, maximize).
+//   wintool wait CLASS [TIMEOUT_MS]   wait for a top-level window; print its geometry
+//   wintool find CLASS                the same without waiting (exit 1 when absent)
+//   wintool dialogs                   print every open dialog as "caption<TAB>text"; exit = count
+//   wintool close CLASS               post WM_CLOSE
+//   wintool sendclose CLASS           send WM_CLOSE and wait for it to be handled
+//   wintool show CLASS CMD            ShowWindow with the number CMD (3 maximize, 9 restore)
+//   wintool children CLASS            list child windows: class id visible x y w h text
+//   wintool launcher WIDTH HEIGHT     stand in for the launcher's start-button window
+//   wintool message CLASS MSG WPARAM LPARAM  send a message, print the result
+#include <windows.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void PrintGeometry(HWND hwnd) {
+    RECT w, c;
+    GetWindowRect(hwnd, &w);
+    GetClientRect(hwnd, &c);
+    printf("hwnd=%llu x=%ld y=%ld width=%ld height=%ld client_width=%ld client_height=%ld style=0x%08lX visible=%d\n",
+           static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)), w.left, w.top, w.right - w.left,
+           w.bottom - w.top, c.right, c.bottom, static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_STYLE)),
+           IsWindowVisible(hwnd) ? 1 : 0);
+}
+
+std::wstring Widen(const char* s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s, -1, &w[0], n);
+    w.resize(static_cast<size_t>(n - 1));
+    return w;
+}
+
+std::string Utf8(const wchar_t* s) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s, -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::string OneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return s;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM lp) {
+    wchar_t cls[64];
+    GetClassNameW(child, cls, 64);
+    if (lstrcmpiW(cls, L"Static") == 0 && IsWindowVisible(child)) {
+        wchar_t text[2048];
+        GetWindowTextW(child, text, 2048);
+        auto* out = reinterpret_cast<std::string*>(lp);
+        if (text[0]) {
+            if (!out->empty()) *out += ' ';
+            *out += OneLine(Utf8(text));
+        }
+    }
+    return TRUE;
+}
+
+int gDialogs = 0;
+BOOL CALLBACK ListDialog(HWND hwnd, LPARAM) {
+    wchar_t cls[64];
+    GetClassNameW(hwnd, cls, 64);
+    if (lstrcmpW(cls, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+    wchar_t caption[512];
+    GetWindowTextW(hwnd, caption, 512);
+    std::string text;
+    EnumChildWindows(hwnd, CollectText, reinterpret_cast<LPARAM>(&text));
+    printf("%s\t%s\n", OneLine(Utf8(caption)).c_str(), text.c_str());
+    ++gDialogs;
+    return TRUE;
+}
+
+BOOL CALLBACK ListChild(HWND child, LPARAM parent) {
+    if (GetParent(child) != reinterpret_cast<HWND>(parent)) return TRUE;
+    wchar_t cls[128], text[512];
+    GetClassNameW(child, cls, 128);
+    GetWindowTextW(child, text, 512);
+    RECT r;
+    GetWindowRect(child, &r);
+    POINT p = {r.left, r.top};
+    ScreenToClient(reinterpret_cast<HWND>(parent), &p);
+    printf("%s\t%d\t%d\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%s\n", Utf8(cls).c_str(), GetDlgCtrlID(child),
+           IsWindowVisible(child) ? 1 : 0, p.x, p.y, r.right - r.left, r.bottom - r.top, r.left, r.top,
+           OneLine(Utf8(text)).c_str());
+    return TRUE;
+}
+
+LRESULT CALLBACK LauncherProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+int Launcher(int width, int height) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = LauncherProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+    wc.lpszClassName = L"RVIX_STRTBTTN";
+    RegisterClassW(&wc);
+    int screenH = GetSystemMetrics(SM_CYSCREEN);
+    HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"RVIX_STRTBTTN", L"Start", WS_POPUP | WS_VISIBLE, 0,
+                                screenH - height, width, height, nullptr, nullptr, wc.hInstance, nullptr);
+    PrintGeometry(hwnd);
+    fflush(stdout);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+    return 0;
+}
+
+HWND Find(const char* cls) { return FindWindowW(Widen(cls).c_str(), nullptr); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: wintool wait|find|dialogs|close|sendclose|show|children|launcher|message ...\n");
+        return 2;
+    }
+    std::string cmd = argv[1];
+    if (cmd == "dialogs") {
+        EnumWindows(ListDialog, 0);
+        return gDialogs;
+    }
+    if (cmd == "launcher" && argc >= 4) return Launcher(atoi(argv[2]), atoi(argv[3]));
+    if (argc < 3) return 2;
+    if (cmd == "wait") {
+        DWORD timeout = argc > 3 ? static_cast<DWORD>(atoi(argv[3])) : 20000;
+        DWORD start = GetTickCount();
+        for (;;) {
+            HWND h = Find(argv[2]);
+            if (h && IsWindowVisible(h)) {
+                PrintGeometry(h);
+                return 0;
+            }
+            if (GetTickCount() - start > timeout) return 1;
+            Sleep(100);
+        }
+    }
+    HWND h = Find(argv[2]);
+    if (!h) return 1;
+    if (cmd == "find") {
+        PrintGeometry(h);
+        return 0;
+    }
+    if (cmd == "close") return PostMessageW(h, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (cmd == "sendclose") {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(h, WM_CLOSE, 0, 0, SMTO_NORMAL, 30000, &result) ? 0 : 1;
+    }
+    if (cmd == "show" && argc >= 4) {
+        ShowWindow(h, atoi(argv[3]));
+        Sleep(200);
+        PrintGeometry(h);
+        return 0;
+    }
+    if (cmd == "children") {
+        EnumChildWindows(h, ListChild, reinterpret_cast<LPARAM>(h));
+        return 0;
+    }
+    if (cmd == "message" && argc >= 6) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(h, static_cast<UINT>(strtoul(argv[3], nullptr, 0)),
+                            static_cast<WPARAM>(strtoull(argv[4], nullptr, 0)),
+                            static_cast<LPARAM>(strtoll(argv[5], nullptr, 0)), SMTO_NORMAL, 30000, &result);
+        printf("%lld\n", static_cast<long long>(result));
+        return 0;
+    }
+    return 2;
+}
