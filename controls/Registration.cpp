@@ -1,5 +1,15 @@
 #include "controls/Registration.h"
+#include "controls/Button.h"
+#include "controls/ControlIds.h"
+#include "controls/ListBox.h"
+#include "controls/ScrollBar.h"
 
-// The control classes register themselves here as they are added.
-void RegisterTouchControls(HINSTANCE) {}
-void UnregisterTouchControls(HINSTANCE) {}
+void RegisterTouchControls(HINSTANCE instance) {
+    RegisterButtonClass(instance);
+    RegisterListBoxClass(instance);
+    RegisterScrollBarClass(instance);
+}
+
+void UnregisterTouchControls(HINSTANCE instance) {
+    UnregisterButtonClass(instance);
+}
