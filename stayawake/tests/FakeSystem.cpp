@@ -1,15 +1,14 @@
 #include "stayawake/tests/FakeSystem.h"
+#include "stayawake/Installer.h"
 #include <sddl.h>
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
 
-const wchar_t kFakeMachinePolicies[] =
-    L"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Controls Folder\\PowerCfg\\PowerPolicies";
-const wchar_t kFakeMachineGlobal[] =
-    L"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Controls Folder\\PowerCfg\\GlobalPowerPolicy";
-const wchar_t kFakeUserPolicies[] = L"HKU\\.DEFAULT\\Control Panel\\PowerCfg\\PowerPolicies";
-const wchar_t kFakeUserGlobal[] = L"HKU\\.DEFAULT\\Control Panel\\PowerCfg\\GlobalPowerPolicy";
+const std::wstring kFakeMachinePolicies = std::wstring(L"HKLM\\") + kMachinePoliciesKey;
+const std::wstring kFakeMachineGlobal = std::wstring(L"HKLM\\") + kMachineGlobalPolicyKey;
+const std::wstring kFakeUserPolicies = std::wstring(L"HKU\\") + kDefaultUserPoliciesKey;
+const std::wstring kFakeUserGlobal = std::wstring(L"HKU\\") + kDefaultUserGlobalPolicyKey;
 
 namespace {
 
@@ -168,7 +167,7 @@ FakePower::FakePower(FakeRegistry* registry) : registry_(registry) {
 
 void FakePower::AddScheme(UINT index, const std::wstring& name) {
     schemes[index] = {name, name + L" scheme", current};
-    if (registry_) registry_->AddKey(std::wstring(kFakeMachinePolicies) + L"\\" + std::to_wstring(index));
+    if (registry_) registry_->AddKey(kFakeMachinePolicies + L"\\" + std::to_wstring(index));
 }
 
 BOOLEAN FakePower::EnumSchemes(PWRSCHEMESENUMPROC callback, LPARAM context) {
@@ -237,7 +236,7 @@ BOOLEAN FakePower::WriteScheme(UINT* index, wchar_t* name, wchar_t* description,
     }
     ++writes;
     schemes[*index] = {name, description, *policy};
-    if (registry_) registry_->AddKey(std::wstring(kFakeMachinePolicies) + L"\\" + std::to_wstring(*index));
+    if (registry_) registry_->AddKey(kFakeMachinePolicies + L"\\" + std::to_wstring(*index));
     return TRUE;
 }
 
@@ -250,6 +249,6 @@ void InstallFreshMachine(FakeRegistry& registry, FakePower& power) {
                               L"Always On", L"Minimal Power Management", L"Max Battery"};
     for (UINT i = 0; i < 6; ++i) {
         power.AddScheme(i, names[i]);
-        registry.AddKey(std::wstring(kFakeUserPolicies) + L"\\" + std::to_wstring(i));
+        registry.AddKey(kFakeUserPolicies + L"\\" + std::to_wstring(i));
     }
 }

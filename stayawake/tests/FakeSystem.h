@@ -96,8 +96,15 @@ private:
 
 // Keys and schemes of a freshly installed machine: six schemes 0 to 5, the four power-policy
 // keys, and under both PowerPolicies keys one subkey per scheme.
-extern const wchar_t kFakeMachinePolicies[];
-extern const wchar_t kFakeMachineGlobal[];
-extern const wchar_t kFakeUserPolicies[];
-extern const wchar_t kFakeUserGlobal[];
+// The paths are the installer's own below the stand-in's root names.
+extern const std::wstring kFakeMachinePolicies;
+extern const std::wstring kFakeMachineGlobal;
+extern const std::wstring kFakeUserPolicies;
+extern const std::wstring kFakeUserGlobal;
 void InstallFreshMachine(FakeRegistry& registry, FakePower& power);
+
+struct FreshMachine {
+    FreshMachine() { InstallFreshMachine(registry, power); }
+    FakeRegistry registry;
+    FakePower power{&registry};
+};

@@ -19,9 +19,9 @@ protected:
     // PowerPolicies keys as they are now.
     std::vector<std::wstring> TargetKeys() {
         std::vector<std::wstring> keys = {kFakeMachineGlobal, kFakeMachinePolicies, kFakeUserGlobal, kFakeUserPolicies};
-        for (const wchar_t* parent : {kFakeMachinePolicies, kFakeUserPolicies})
+        for (const std::wstring& parent : {kFakeMachinePolicies, kFakeUserPolicies})
             for (const std::wstring& name : registry.SubkeyNames(parent))
-                keys.push_back(std::wstring(parent) + L"\\" + name);
+                keys.push_back(parent + L"\\" + name);
         return keys;
     }
 
@@ -112,9 +112,9 @@ TEST_F(Machine, OnlyTheExactNameIsTheScheme) {
         {L"Travo, Always On ", 1},
     };
     for (const Case& c : cases) {
-        FakeRegistry fresh;
-        FakePower freshPower(&fresh);
-        InstallFreshMachine(fresh, freshPower);
+        FreshMachine m;
+        FakeRegistry& fresh = m.registry;
+        FakePower& freshPower = m.power;
         freshPower.schemes[3].name = c.name;
         EXPECT_EQ(RunInstaller(freshPower, fresh), 0);
         EXPECT_EQ(freshPower.writes, c.writes) << Narrow(c.name);
@@ -152,14 +152,14 @@ TEST_F(Machine, DeniedSubkeyEnumerationShowsTheBoxAndGoesOn) {
     std::vector<std::wstring> machine = registry.SubkeyNames(kFakeMachinePolicies);
     ASSERT_EQ(machine.size(), 7u);
     for (size_t i = 0; i < machine.size(); ++i) {
-        std::wstring path = std::wstring(kFakeMachinePolicies) + L"\\" + machine[i];
+        std::wstring path = kFakeMachinePolicies + L"\\" + machine[i];
         if (i == 2)
             ExpectUntouched(path);
         else
             ExpectOpened(path);
     }
     for (const std::wstring& name : registry.SubkeyNames(kFakeUserPolicies))
-        ExpectOpened(std::wstring(kFakeUserPolicies) + L"\\" + name);
+        ExpectOpened(kFakeUserPolicies + L"\\" + name);
     ExpectOpened(kFakeUserGlobal);
 }
 
@@ -182,9 +182,9 @@ TEST_F(Machine, KeysThatCannotBeOpenedOrNamedAreSkippedQuietly) {
     FakePower sparsePower(&sparse);
     sparse.AddKey(kFakeMachinePolicies);  // no GlobalPowerPolicy keys, no HKU PowerPolicies key
     for (UINT i = 0; i < 3; ++i) sparsePower.AddScheme(i, L"Scheme " + std::to_wstring(i));
-    sparse.Find(std::wstring(kFakeMachinePolicies) + L"\\1")->denyOpen = true;
+    sparse.Find(kFakeMachinePolicies + L"\\1")->denyOpen = true;
     // Longer than the 20-character name buffer: that entry is passed over.
-    std::wstring longName = std::wstring(kFakeMachinePolicies) + L"\\20CharactersAndMore!";
+    std::wstring longName = kFakeMachinePolicies + L"\\20CharactersAndMore!";
     sparse.AddKey(longName);
 
     EXPECT_EQ(RunInstaller(sparsePower, sparse), 0);
@@ -193,8 +193,8 @@ TEST_F(Machine, KeysThatCannotBeOpenedOrNamedAreSkippedQuietly) {
     auto grants = [&](const std::wstring& p) { return GrantsOf(PSECURITY_DESCRIPTOR(sparse.Find(p)->security.data())); };
     EXPECT_EQ(grants(kFakeMachinePolicies), OpenedKeyGrants());
     for (const wchar_t* name : {L"\\0", L"\\2", L"\\3"})
-        EXPECT_EQ(grants(std::wstring(kFakeMachinePolicies) + name), OpenedKeyGrants()) << Narrow(name);
-    EXPECT_EQ(sparse.Find(std::wstring(kFakeMachinePolicies) + L"\\1")->securityWrites, 0);
+        EXPECT_EQ(grants(kFakeMachinePolicies + name), OpenedKeyGrants()) << Narrow(name);
+    EXPECT_EQ(sparse.Find(kFakeMachinePolicies + L"\\1")->securityWrites, 0);
     EXPECT_EQ(sparse.Find(longName)->securityWrites, 0);
     EXPECT_EQ(sparse.OpenHandles(), 2u);
 }
@@ -209,9 +209,9 @@ TEST_F(Machine, FailingEnumerationShowsTheBoxAndTheSchemeIsStillCreated) {
         {3, ERROR_FILE_NOT_FOUND, L"Create powerscheme failed\n\nExitcode 0x2"},
     };
     for (const Case& c : cases) {
-        FakeRegistry fresh;
-        FakePower freshPower(&fresh);
-        InstallFreshMachine(fresh, freshPower);
+        FreshMachine m;
+        FakeRegistry& fresh = m.registry;
+        FakePower& freshPower = m.power;
         freshPower.enumFailsAfter = c.failsAfter;
         freshPower.enumError = c.error;
         alerts.boxes.clear();
@@ -237,9 +237,9 @@ TEST_F(Machine, SchemeThatCannotBeMadeEndsWithCodeOneAndKeysUnchanged) {
         {true, false, 0x1F, L"Create powerscheme failed\n\nExitcode 0x1F"},
     };
     for (const Case& c : cases) {
-        FakeRegistry fresh;
-        FakePower freshPower(&fresh);
-        InstallFreshMachine(fresh, freshPower);
+        FreshMachine m;
+        FakeRegistry& fresh = m.registry;
+        FakePower& freshPower = m.power;
         freshPower.currentFails = c.currentFails;
         freshPower.currentError = c.error;
         freshPower.writeFails = c.writeFails;
@@ -262,9 +262,9 @@ TEST_F(Machine, DescriptorThatCannotBeBuiltLeavesTheKeysAndEndsWithZero) {
         {false, 0x539, L"SetSecurityDescriptorDacl failed\n\nExitcode 0x539"},
     };
     for (const Case& c : cases) {
-        FakeRegistry fresh;
-        FakePower freshPower(&fresh);
-        InstallFreshMachine(fresh, freshPower);
+        FreshMachine m;
+        FakeRegistry& fresh = m.registry;
+        FakePower& freshPower = m.power;
         fresh.initFails = c.initFails;
         fresh.daclFails = !c.initFails;
         fresh.initError = fresh.daclError = c.error;
