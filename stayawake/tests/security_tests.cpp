@@ -30,25 +30,47 @@ TEST(KeySecurity, GrantsFullControlToAdministratorsAndSystemAndReadWriteToUsers)
     EXPECT_EQ(kUsersKeyAccess, ACCESS_MASK(0xF));
 }
 
-// What a token that is only in the Users group may do under the descriptor, by AccessCheck.
+// The test user's tokens: as it is (an administrator in Wine's prefix), and with the
+// Administrators group kept only for denying, which leaves a plain member of Users.
+struct TestTokens {
+    TestTokens() {
+        OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process);
+        DuplicateToken(process, SecurityImpersonation, &full);
+        admins.Allocate(SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
+        SID_AND_ATTRIBUTES disable = {admins.Get(), 0};
+        HANDLE restricted = nullptr;
+        if (CreateRestrictedToken(process, 0, 1, &disable, 0, nullptr, 0, nullptr, &restricted)) {
+            DuplicateToken(restricted, SecurityImpersonation, &usersOnly);
+            CloseHandle(restricted);
+        }
+    }
+    virtual ~TestTokens() {
+        for (HANDLE h : {process, full, usersOnly})
+            if (h) CloseHandle(h);
+    }
+    TestTokens(const TestTokens&) = delete;
+    TestTokens& operator=(const TestTokens&) = delete;
+
+    HANDLE process = nullptr;
+    HANDLE full = nullptr;
+    HANDLE usersOnly = nullptr;
+    UniqueSid admins;
+};
+
+// What each token may do under the descriptor, by AccessCheck.
 TEST(KeySecurity, AccessCheckGivesAUsersOnlyTokenReadWriteButNotControl) {
     WindowsRegistryApi api;
     KeySecurity security;
     ASSERT_TRUE(security.InitDescriptor(api));
     ASSERT_TRUE(security.AttachDacl(api));
+    TestTokens tokens;
+    ASSERT_NE(tokens.full, nullptr);
+    ASSERT_NE(tokens.usersOnly, nullptr) << "no restricted token: error " << GetLastError();
     // AccessCheck wants an owner and a group in the descriptor.
-    PSID owner = nullptr;
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                         0, 0, &owner));
     SECURITY_DESCRIPTOR* sd = static_cast<SECURITY_DESCRIPTOR*>(security.Descriptor());
-    ASSERT_TRUE(SetSecurityDescriptorOwner(sd, owner, FALSE));
-    ASSERT_TRUE(SetSecurityDescriptorGroup(sd, owner, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(sd, tokens.admins.Get(), FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorGroup(sd, tokens.admins.Get(), FALSE));
 
-    HANDLE process = nullptr;
-    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process));
-    HANDLE full = nullptr;
-    ASSERT_TRUE(DuplicateToken(process, SecurityImpersonation, &full));
     GENERIC_MAPPING mapping = {KEY_READ, KEY_WRITE, KEY_EXECUTE, KEY_ALL_ACCESS};
     auto check = [&](HANDLE token, ACCESS_MASK wanted) {
         BYTE privileges[256];
@@ -59,27 +81,12 @@ TEST(KeySecurity, AccessCheckGivesAUsersOnlyTokenReadWriteButNotControl) {
                               &privilegesLength, &granted, &status);
         return ok && status ? granted : 0;
     };
-    // The test prefix's user is an administrator.
-    EXPECT_EQ(check(full, KEY_ALL_ACCESS), ACCESS_MASK(KEY_ALL_ACCESS));
-
-    // The same user with the Administrators group only for denying.
-    SID_AND_ATTRIBUTES disable = {owner, 0};
-    HANDLE restricted = nullptr;
-    if (!CreateRestrictedToken(process, 0, 1, &disable, 0, nullptr, 0, nullptr, &restricted)) {
-        GTEST_SKIP() << "no restricted tokens here: error " << GetLastError();
-    }
-    HANDLE users = nullptr;
-    ASSERT_TRUE(DuplicateToken(restricted, SecurityImpersonation, &users));
-    EXPECT_EQ(check(users, kUsersKeyAccess), kUsersKeyAccess);
-    EXPECT_EQ(check(users, KEY_QUERY_VALUE | KEY_SET_VALUE), ACCESS_MASK(KEY_QUERY_VALUE | KEY_SET_VALUE));
-    EXPECT_EQ(check(users, WRITE_DAC), 0u);
-    EXPECT_EQ(check(users, DELETE), 0u);
-    EXPECT_EQ(check(users, KEY_ALL_ACCESS), 0u);
-    CloseHandle(users);
-    CloseHandle(restricted);
-    CloseHandle(full);
-    CloseHandle(process);
-    FreeSid(owner);
+    EXPECT_EQ(check(tokens.full, KEY_ALL_ACCESS), ACCESS_MASK(KEY_ALL_ACCESS));
+    EXPECT_EQ(check(tokens.usersOnly, kUsersKeyAccess), kUsersKeyAccess);
+    EXPECT_EQ(check(tokens.usersOnly, KEY_QUERY_VALUE | KEY_SET_VALUE), ACCESS_MASK(KEY_QUERY_VALUE | KEY_SET_VALUE));
+    for (ACCESS_MASK control : {ACCESS_MASK(WRITE_DAC), ACCESS_MASK(WRITE_OWNER), ACCESS_MASK(DELETE),
+                                ACCESS_MASK(KEY_ALL_ACCESS)})
+        EXPECT_EQ(check(tokens.usersOnly, control), 0u) << std::hex << control;
 }
 
 // The PowerCfg keys in the prefix's own registry: created for the test, removed after it.
@@ -150,9 +157,8 @@ TEST_F(RealRegistry, InstallerOpensUpTheKeysAndTheirDirectSubkeys) {
     ASSERT_FALSE(before.empty());
     ASSERT_NE(before, OpenedKeyGrants());
 
-    FakeRegistry none;  // the stand-in only answers for the power schemes here
-    FakePower power(&none);
-    InstallFreshMachine(none, power);
+    FakePower power;  // only the power schemes are stood in for
+    for (UINT i = 0; i < 6; ++i) power.AddScheme(i, L"Scheme " + std::to_wstring(i));
     WindowsRegistryApi registry;
     AlertCapture alerts;
     EXPECT_EQ(RunInstaller(power, registry), 0);
