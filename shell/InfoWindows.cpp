@@ -4,8 +4,8 @@
 
 const wchar_t kAboutText[] =
     L"Version 0.9.01, 2006\n"
-    L"Tunedeck, the touch media player of the car computer\n"
-    L"Music, video and FM radio with RDS at a fingertip\n"
+    L"Tunedeck car media player\n"
+    L"Music, video and FM radio\n"
     L"\n"
     L"Database powered by SqLite3\n"
     L"Multimedia by Microsoft DirectShow";

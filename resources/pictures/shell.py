@@ -38,15 +38,39 @@ ICONS = {
 }
 
 
+GLYPHS = {  # 5 x 7 pixel letters for the wordmark
+    'T': ['#####', '..#..', '..#..', '..#..', '..#..', '..#..', '..#..'],
+    'U': ['#...#', '#...#', '#...#', '#...#', '#...#', '#...#', '.###.'],
+    'N': ['#...#', '##..#', '#.#.#', '#.#.#', '#..##', '#...#', '#...#'],
+    'E': ['#####', '#....', '#....', '####.', '#....', '#....', '#####'],
+    'D': ['####.', '#...#', '#...#', '#...#', '#...#', '#...#', '####.'],
+    'C': ['.####', '#....', '#....', '#....', '#....', '#....', '.####'],
+    'K': ['#...#', '#..#.', '#.#..', '##...', '#.#..', '#..#.', '#...#'],
+}
+
+
+def wordmark(text, x0, y0, cell_w, cell_h, gap):
+    cells = []
+    x = x0
+    for ch in text:
+        for r, row in enumerate(GLYPHS[ch]):
+            for c, bit in enumerate(row):
+                if bit == '#':
+                    cells.append(rect(x + c * cell_w, y0 + r * cell_h, x + (c + 1) * cell_w, y0 + (r + 1) * cell_h))
+        x += 5 * cell_w + gap
+    return union(*cells)
+
+
 def logo():
-    """Bitmap 3003: the product logo, 122 x 24."""
-    letters = []
-    # a wave and a note on the left, a bar of equaliser blocks on the right
-    letters.append(((255, 255, 255, 255), union(circle(0.06, 0.72, 0.05), rect(0.09, 0.18, 0.105, 0.72))))
-    for k, hgt in enumerate((0.5, 0.8, 0.35, 0.65, 0.9, 0.45, 0.7, 0.3)):
-        x0 = 0.16 + k * 0.1
-        letters.append((AMBER if k % 2 else LIGHT, rect(x0, 0.9 - hgt * 0.75, x0 + 0.07, 0.9)))
-    return letters
+    """Bitmap 3003: the product logo, 122 x 24: an equaliser badge and the wordmark."""
+    layers = [((20, 30, 70, 255), rrect(0.0, 0.0, 0.2, 1.0, 0.08))]
+    for k, hgt in enumerate((0.45, 0.8, 0.6, 0.9, 0.35)):
+        x0 = 0.025 + k * 0.034
+        layers.append((AMBER if k % 2 else LIGHT, rect(x0, 0.88 - hgt * 0.72, x0 + 0.022, 0.88)))
+    # 8 letters of 5 cells: cell 2 px wide of 122, 2.4 px high of 24.
+    cw, ch = 2.0 / 122, 2.4 / 24
+    layers.append((WHITE, wordmark('TUNEDECK', 0.235, 0.15, cw, ch, 1.6 / 122)))
+    return layers
 
 
 BITMAPS = {

@@ -173,6 +173,10 @@ class Session:
         subprocess.run(['import', '-display', self.display, '-window', 'root', path], check=True)
         return path
 
+    def image(self, path):
+        """The whole screenshot in memory, for checking many pixels at once."""
+        return Image(path)
+
     def pixel(self, path, x, y):
         out = subprocess.run(['convert', path, '-format', f'%[pixel:p{{{x},{y}}}]', 'info:-'],
                              capture_output=True, text=True, check=True).stdout.strip()
@@ -223,6 +227,21 @@ class Session:
         if os.path.isdir(data):
             shutil.copytree(data, os.path.join(self.out, 'Kelvar'), dirs_exist_ok=True)
         shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+class Image:
+    def __init__(self, path):
+        size = subprocess.run(['identify', '-format', '%w %h', path], capture_output=True, text=True,
+                              check=True).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.data = subprocess.run(['convert', path, '-depth', '8', 'rgb:-'], capture_output=True, check=True).stdout
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def colours(self, x0, y0, x1, y1, step=1):
+        return {self.pixel(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)}
 
 
 def parse_colour(text):
