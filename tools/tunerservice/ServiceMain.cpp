@@ -351,7 +351,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::vector<std::thread> threads;
     for (int i = 0; i < kInstances; ++i) threads.emplace_back(ServeInstances, pipe, &Answer, 1);
-    threads.emplace_back(ServeInstances, ControlPipe(pipe), &AnswerCommand, 0);
+    // Two control instances, so one always listens while the other finishes with a caller.
+    for (int i = 0; i < 2; ++i) threads.emplace_back(ServeInstances, ControlPipe(pipe), &AnswerCommand, 0);
     std::printf("tunerservice: serving %ls\n", pipe.c_str());
     std::fflush(stdout);
     for (auto& t : threads) t.join();
