@@ -42,9 +42,8 @@ def move(up):
 
 
 def signal(level):
-    """Signal strength 0 to 5: five rising bars beside an antenna, on the white frequency box; the
-    image is shown twice as
-    wide as high, so the bars are drawn narrow."""
+    """Signal strength 0 to 5: five rising bars beside an antenna, on the white frequency box.
+    The image is shown twice as wide as high, so the bars are drawn narrow."""
     layers = [(BLUE_BG, union(line(0.12, 0.2, 0.12, 0.86, 0.05), polygon([(0.03, 0.18), (0.21, 0.18), (0.12, 0.38)])))]
     for k in range(5):
         x0 = 0.3 + k * 0.14
