@@ -413,6 +413,7 @@ void TunerScreen::LoadSettings() {
     // one after the presets were saved away) comes back to the stored channel and presets.
     if (saved_) {
         if (store) link_.SetChannel(store->GetConfigInt("TunerChannel"));
+        if (store) store->LoadStations(Control(kIdPresetList));
         UpdatePresetButtons();
     }
     link_.Tune(link_.Channel());
@@ -423,6 +424,7 @@ void TunerScreen::SaveSettings() {
     if (saved_) return;
     if (context_->store) {
         context_->store->SetConfigInt("TunerChannel", link_.Channel());
+        context_->store->SaveStations(Control(kIdPresetList));
     }
     saved_ = 1;
 }
