@@ -135,14 +135,20 @@ TEST_F(MainWindowTest, SettingsRegistrationRestoresThePlayerOnceAfterEveryScreen
 TEST_F(MainWindowTest, SwitchingScreensMovesTheAudioSourceOnlyForPlayerAndTuner) {
     Start();
     TakeLog();
+    // Every click is also passed on to the player, with the button as sender.
+    auto command = [&](int id) {
+        return "player<COMMAND:" + std::to_string(id) + ":" +
+               std::to_string(reinterpret_cast<LPARAM>(GetDlgItem(app->Window(), id)));
+    };
+    ASSERT_NE(GetDlgItem(app->Window(), 1002), nullptr);
     Click(1002);  // tuner while the player plays
-    EXPECT_EQ(TakeLog(), (Log{"tuner.show1", "player.pause", "tuner.audio1", "player.show0", "player<COMMAND:1002:0"}));
+    EXPECT_EQ(TakeLog(), (Log{"tuner.show1", "player.pause", "tuner.audio1", "player.show0", command(1002)}));
     EXPECT_EQ(app->RunMode(), 1);
     Click(1005);  // search: the tuner keeps playing
-    EXPECT_EQ(TakeLog(), (Log{"search.show1", "tuner.show0", "player<COMMAND:1005:0"}));
+    EXPECT_EQ(TakeLog(), (Log{"search.show1", "tuner.show0", command(1005)}));
     EXPECT_EQ(app->RunMode(), 1);
     Click(1001);  // back to the player
-    EXPECT_EQ(TakeLog(), (Log{"player.show1", "tuner.audio0", "player.resume", "search.show0", "player<COMMAND:1001:0"}));
+    EXPECT_EQ(TakeLog(), (Log{"player.show1", "tuner.audio0", "player.resume", "search.show0", command(1001)}));
     EXPECT_EQ(app->RunMode(), 0);
     EXPECT_EQ(app->CurrentScreen(), kSlotPlayer);
 }

@@ -9,6 +9,8 @@
 //   wintool children CLASS            list child windows: class id visible x y w h text
 //   wintool launcher WIDTH HEIGHT     stand in for the launcher's start-button window
 //   wintool message CLASS MSG WPARAM LPARAM  send a message, print the result
+//   wintool childmsg CLASS ID MSG WPARAM LPARAM  the same to the child with that control id
+//   wintool resize CLASS WIDTH HEIGHT  set the outer size, print the geometry
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +170,22 @@ int main(int argc, char** argv) {
         if (argc >= 4) h = FindWindowExW(h, nullptr, Widen(argv[3]).c_str(), nullptr);
         if (!h) return 1;
         EnumChildWindows(h, ListChild, reinterpret_cast<LPARAM>(h));
+        return 0;
+    }
+    if (cmd == "resize" && argc >= 5) {
+        SetWindowPos(h, nullptr, 0, 0, atoi(argv[3]), atoi(argv[4]), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Sleep(200);
+        PrintGeometry(h);
+        return 0;
+    }
+    if (cmd == "childmsg" && argc >= 7) {
+        HWND child = GetDlgItem(h, atoi(argv[3]));
+        if (!child) return 1;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(child, static_cast<UINT>(strtoul(argv[4], nullptr, 0)),
+                            static_cast<WPARAM>(strtoull(argv[5], nullptr, 0)),
+                            static_cast<LPARAM>(strtoll(argv[6], nullptr, 0)), SMTO_NORMAL, 30000, &result);
+        printf("%lld\n", static_cast<long long>(result));
         return 0;
     }
     if (cmd == "message" && argc >= 6) {

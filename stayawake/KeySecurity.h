@@ -1,0 +1,50 @@
+#pragma once
+// The security descriptor given to the power-policy keys: full control for the local
+// Administrators group and the system, read and write for the local Users group.
+#include "stayawake/SystemApis.h"
+#include <vector>
+
+// What the Users group may do on the keys: query and set values, enumerate and create subkeys.
+constexpr ACCESS_MASK kUsersKeyAccess = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_CREATE_SUB_KEY;
+constexpr ACCESS_MASK kFullKeyAccess = KEY_ALL_ACCESS;
+
+// One well-known SID, freed with FreeSid. Move-only: a copy would free twice.
+class UniqueSid {
+public:
+    UniqueSid() = default;
+    virtual ~UniqueSid() { Reset(); }
+    UniqueSid(const UniqueSid&) = delete;
+    UniqueSid& operator=(const UniqueSid&) = delete;
+    UniqueSid(UniqueSid&& other) noexcept : sid_(other.sid_) { other.sid_ = nullptr; }
+    UniqueSid& operator=(UniqueSid&& other) noexcept;
+    // NT authority SID with one or two sub-authorities (pass 0 as the second for one).
+    BOOL Allocate(DWORD first, DWORD second);
+    PSID Get() const { return sid_; }
+    void Reset();
+
+private:
+    PSID sid_ = nullptr;
+};
+
+class KeySecurity {
+public:
+    KeySecurity() = default;
+    virtual ~KeySecurity() = default;
+    // The descriptor points into this object's own ACL buffer: it must stay where it was built.
+    KeySecurity(const KeySecurity&) = delete;
+    KeySecurity& operator=(const KeySecurity&) = delete;
+
+    // Two steps, each TRUE on success and FALSE with GetLastError telling why.
+    BOOL InitDescriptor(RegistryApi& api);
+    BOOL AttachDacl(RegistryApi& api);
+
+    PSECURITY_DESCRIPTOR Descriptor() { return &descriptor_; }
+    const ACL* Dacl() const { return acl_.empty() ? nullptr : reinterpret_cast<const ACL*>(acl_.data()); }
+
+private:
+    SECURITY_DESCRIPTOR descriptor_ = {};
+    UniqueSid administrators_;
+    UniqueSid system_;
+    UniqueSid users_;
+    std::vector<DWORD> acl_;  // DWORD elements keep the ACL aligned as AddAccessAllowedAce needs
+};
