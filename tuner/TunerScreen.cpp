@@ -5,6 +5,8 @@
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/Draw.h"
+#include "controls/Spectrum.h"
+#include "controls/Ticker.h"
 #include "library/LibraryStore.h"
 #include <cstdio>
 #include <vector>
@@ -81,6 +83,8 @@ TunerScreen::TunerScreen(SharedContext* context, TunerTransport* transport)
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     RegisterClassExW(&wc);
+    RegisterTickerClass(context->instance);
+    RegisterSpectrumClass(context->instance);
     CreateDrawingObjects();
 
     RECT main = {};

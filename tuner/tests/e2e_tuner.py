@@ -63,7 +63,7 @@ class Tuner(E2ETestCase):
             f = line.split('\t')
             if len(f) >= 10:
                 rows.append({'class': f[0], 'id': int(f[1]), 'visible': int(f[2]), 'width': int(f[5]),
-                             'height': int(f[6]), 'screen_x': int(f[7]), 'screen_y': int(f[8])})
+                             'height': int(f[6]), 'screen_x': int(f[7]), 'screen_y': int(f[8]), 'text': f[9]})
         for c in rows:
             if (cid is None or c['id'] == cid) and (cls is None or c['class'] == cls) and c['visible']:
                 return c
@@ -113,17 +113,32 @@ class Tuner(E2ETestCase):
         shot = self.s.screenshot('city')
         self.assertEqual(self.stereo_ink(shot, tuner), 0, 'a mono station shows STEREO')
         self.tap(1122)
+        # With a preset selected, the top add button does nothing; the other one still appends.
+        presets = self.control(1607)
+        self.s.click(presets['screen_x'] + 120, presets['screen_y'] + 13)
+        self.tap(1118)
+        self.tap(1122)
+        # Reception options are stored and applied again after the restart.
+        self.tap(1608)
+        self.tap(1609)
+        self.assertEqual(self.control(1609)['text'], 'MON')
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         self.assertEqual(self.state()['powered'], '0', 'the tuner was not powered down at exit')
         with self.s.db('Tunedeck.cfg') as cfg:
             rows = cfg.execute('SELECT name, channel FROM Tstations ORDER BY x').fetchall()
         # The table holds the list bottom-up, so a load inserting each row on top restores its order.
-        self.assertEqual(rows, [('CITY 104 (104.5 MHz)', CITY), ('KELVAR (101.1 MHz)', KELVAR)])
-        self.assertEqual(self.s.config()['TunerChannel'], str(CITY))
+        self.assertEqual(rows, [('CITY 104 (104.5 MHz)', CITY), ('CITY 104 (104.5 MHz)', CITY),
+                                ('KELVAR (101.1 MHz)', KELVAR)])
+        cfg = self.s.config()
+        self.assertEqual((cfg['TunerChannel'], cfg['TunerRange'], cfg['TunerMono']), (str(CITY), '1', '1'))
 
         # The next start comes back on the stored channel with the presets in order.
         proc = self.open_tuner()
         self.wait_for(lambda: self.state()['channel'] == str(CITY), 10, 'not back on the stored channel')
+        state = self.state()
+        self.assertEqual(int(state['r2'], 16) & 0x2000, 0x2000, 'forced mono not applied')
+        self.assertEqual(int(state['r5'], 16) >> 8, 0x19, 'DX seek threshold not applied')
+        self.assertEqual(self.control(1609)['text'], 'MON')
         self.s.screenshot('restarted')
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         with self.s.db('Tunedeck.cfg') as cfg:
