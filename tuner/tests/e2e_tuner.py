@@ -160,10 +160,17 @@ class Tuner(E2ETestCase):
         self.wait_for(lambda: not self.tuner_visible(), 10, 'the end of the announcement did not switch back')
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
-    def test_service_stop_is_shown_and_a_new_service_reconnects(self):
+    def test_held_seek_repeats_and_service_stop_is_shown_then_reconnected(self):
         self.start_service()
         proc = self.open_tuner()
         seek = self.control(1600)
+        # Held down, seek-up starts a new seek every second: two stations in 2.4 s (a third
+        # seek, to the band edge, when the release reaches the program late on a busy machine).
+        self.s.press(seek['screen_x'] + seek['width'] // 2, seek['screen_y'] + seek['height'] // 2)
+        time.sleep(2.4)
+        self.s.release(seek['screen_x'] + seek['width'] // 2, seek['screen_y'] + seek['height'] // 2)
+        time.sleep(0.3)
+        self.assertIn(self.state()['channel'], (str(CITY), '205'))
         corner = (seek['screen_x'] + 8, seek['screen_y'] + 8)
         enabled = self.s.pixel(self.s.screenshot('connected'), *corner)
         self.assertEqual(self.send('stop'), 'ok')
