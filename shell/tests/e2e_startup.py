@@ -15,8 +15,10 @@ class Startup(E2ETestCase):
         self.assertEqual((g['width'], g['height']), (512, 384))
         self.assertEqual(g['visible'], 1)
         shot = self.s.screenshot('first-start')
-        # The client area is the main window's blue where no screen covers it.
-        self.assertEqual(self.s.pixel(shot, g['x'] + g['width'] // 2, g['y'] + g['height'] - 10), (0, 0, 192))
+        # Between the last screen button and the attenuation button the main window's blue shows.
+        settings = next(c for c in self.s.children('RVIXPLR_MN') if c['id'] == 1007)
+        self.assertEqual(self.s.pixel(shot, settings['screen_x'] + settings['width'] + 20, settings['screen_y'] + 10),
+                         (0, 0, 192))
 
         with self.s.db('Tunedeck.sql') as lib:
             names = [r[0] for r in lib.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")]

@@ -149,17 +149,23 @@ class Session:
     def xdotool(self, *args):
         subprocess.run(['xdotool', *[str(a) for a in args]], env=self.env, check=True)
 
+    # No --sync on mousemove: when the pointer already stands there it waits for a motion
+    # event that never comes (about 15 s), and a held button would keep repeating meanwhile.
     def click(self, x, y, button=1):
-        self.xdotool('mousemove', '--sync', x, y)
-        time.sleep(0.05)
+        self.xdotool('mousemove', x, y)
+        time.sleep(0.1)
         self.xdotool('click', button)
         time.sleep(0.2)
 
     def press(self, x, y):
-        self.xdotool('mousemove', '--sync', x, y, 'mousedown', 1)
+        self.xdotool('mousemove', x, y)
+        time.sleep(0.1)
+        self.xdotool('mousedown', 1)
 
     def release(self, x, y):
-        self.xdotool('mousemove', '--sync', x, y, 'mouseup', 1)
+        self.xdotool('mousemove', x, y)
+        time.sleep(0.1)
+        self.xdotool('mouseup', 1)
 
     def screenshot(self, label):
         self.shots += 1
