@@ -144,11 +144,25 @@ class Tuner(E2ETestCase):
         with self.s.db('Tunedeck.cfg') as cfg:
             self.assertEqual(cfg.execute('SELECT name, channel FROM Tstations ORDER BY x').fetchall(), rows)
 
-    def test_traffic_announcement_switches_to_the_tuner_and_back(self):
+    def test_held_seek_announcement_and_service_loss(self):
         self.start_service()
         proc = self.open_tuner()
-        self.tap(1600)
-        self.wait_for(lambda: self.state()['channel'] == str(KELVAR), 10, 'seek did not find 101.1 MHz')
+        seek = self.control(1600)
+        centre = (seek['screen_x'] + seek['width'] // 2, seek['screen_y'] + seek['height'] // 2)
+        # Held down, seek-up starts a new seek every second: two stations in 2.4 s (a third
+        # seek, to the band edge, when the release reaches the program late on a busy machine).
+        self.s.press(*centre)
+        time.sleep(2.4)
+        self.s.release(*centre)
+        time.sleep(0.3)
+        self.assertIn(self.state()['channel'], (str(CITY), '205'))
+        for _ in range(2):
+            if self.state()['channel'] != str(KELVAR):
+                self.tap(1601)
+        self.wait_for(lambda: self.state()['channel'] == str(KELVAR), 10, 'seek down did not find 101.1 MHz')
+
+        # A traffic announcement brings the tuner to the front and its end returns to the screen
+        # that was shown.
         self.tap(1127)  # TA on
         self.wait_for(lambda: self.s.config().get('TrafficAnnouncement') == '1', 5, 'TA was not stored')
         self.tap(SEARCH_BUTTON)
@@ -158,19 +172,10 @@ class Tuner(E2ETestCase):
         self.s.screenshot('announcement')
         self.assertEqual(self.send('ta off'), 'ok')
         self.wait_for(lambda: not self.tuner_visible(), 10, 'the end of the announcement did not switch back')
-        self.assertEqual(self.s.close_tunedeck(proc), 0)
 
-    def test_held_seek_repeats_and_service_stop_is_shown_then_reconnected(self):
-        self.start_service()
-        proc = self.open_tuner()
-        seek = self.control(1600)
-        # Held down, seek-up starts a new seek every second: two stations in 2.4 s (a third
-        # seek, to the band edge, when the release reaches the program late on a busy machine).
-        self.s.press(seek['screen_x'] + seek['width'] // 2, seek['screen_y'] + seek['height'] // 2)
-        time.sleep(2.4)
-        self.s.release(seek['screen_x'] + seek['width'] // 2, seek['screen_y'] + seek['height'] // 2)
-        time.sleep(0.3)
-        self.assertIn(self.state()['channel'], (str(CITY), '205'))
+        # The service going away disables the tuning controls at once; a new one is found again.
+        self.tap(TUNER_BUTTON)
+        self.wait_for(self.tuner_visible, 10, 'the tuner screen did not show')
         corner = (seek['screen_x'] + 8, seek['screen_y'] + 8)
         enabled = self.s.pixel(self.s.screenshot('connected'), *corner)
         self.assertEqual(self.send('stop'), 'ok')
