@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "children") {
+        // "children MAINCLASS SCREENCLASS": the controls of a screen inside the main window.
+        if (argc >= 4) h = FindWindowExW(h, nullptr, Widen(argv[3]).c_str(), nullptr);
+        if (!h) return 1;
         EnumChildWindows(h, ListChild, reinterpret_cast<LPARAM>(h));
         return 0;
     }

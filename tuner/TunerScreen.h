@@ -1,0 +1,81 @@
+#pragma once
+// The FM radio screen (window class RVIX_TNR, slot 1): frequency, signal, stereo, RDS texts,
+// seek, step, frequency slider, presets, and the TA, DX and mono options. Owns the TunerLink;
+// every pipe exchange runs on the user-interface thread, in the timer and message handlers.
+#include "base/Gdiplus.h"
+#include "base/Screen.h"
+#include "tuner/TunerLayout.h"
+#include "tuner/TunerLink.h"
+#include <memory>
+
+constexpr UINT_PTR kTunerTimer = 1;
+constexpr UINT kConnectedPeriodMs = 30;
+constexpr UINT kDisconnectedPeriodMs = 2000;
+
+class TunerScreen : public TunerScreenApi, public TunerLinkObserver {
+public:
+    // transport: null for the System Access Service's pipe; tests hand in their own.
+    explicit TunerScreen(SharedContext* context, TunerTransport* transport = nullptr);
+    ~TunerScreen() override;
+    TunerScreen(const TunerScreen&) = delete;
+    TunerScreen& operator=(const TunerScreen&) = delete;
+
+    void show(int flag) override;
+    void SetTunerAudio(int on) override;
+
+    HWND Window() const { return window_; }
+    TunerLink& Link() { return link_; }
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // TunerLinkObserver
+    void StationTextChanged(const std::wstring& text) override;
+    void RadioTextChanged(const std::wstring& text) override;
+    void AnnouncementIconChanged(int shown) override;
+    void TrafficAnnouncement(int begins) override;
+    void BandChanged(int highestChannel) override;
+
+private:
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void CreateDrawingObjects();
+    void CreateControls();
+    void LayOut();
+    void Connect();
+    void OnTimer();
+    void OnCommand(int id, int code, HWND from);
+    void OnPresetCommand(int id);
+    void UpdatePresetButtons();
+    void AddPreset(int atTop);
+    void MovePreset(int by);
+    void Paint();
+    void DrawFrequencyBox();
+    void DrawPresetRow(const DRAWITEMSTRUCT* item);
+    void DrawEmptyRows(HWND innerList);
+    void LoadSettings();
+    void SaveSettings();
+    void SetLatch(int id, int state);
+    int Latch(int id) const;
+    void SetControlsEnabled(int enabled);
+    void SetMonoCaption(int on);
+    HWND Control(int id) const { return GetDlgItem(window_, id); }
+
+    SharedContext* context_;
+    std::unique_ptr<TunerTransport> ownTransport_;
+    TunerLink link_;
+    HWND window_ = nullptr;
+    int h1_, y2_;
+    int saved_ = 1;          // nothing loaded yet, so nothing to save
+    int comReady_ = 0;
+    unsigned redrawCount_ = 0;
+    int announcementIcon_ = 0;
+
+    GdipPtr<Gdiplus::SolidBrush> white_, lightGreen_, lightSteel_, blue_, black_;
+    GdipPtr<Gdiplus::Pen> blackPen_;
+    GdipPtr<Gdiplus::Font> f1_, f2_, listFont_;
+    GdipPtr<Gdiplus::Bitmap> boxImage_;
+    GdipPtr<Gdiplus::Graphics> boxGraphics_;
+    GdipPtr<Gdiplus::Bitmap> signalImages_[kIconSignalCount];
+};
+
+// The program's tuner screen for the main window's screen table.
+Screen* CreateTunerScreen(SharedContext* context);

@@ -1,0 +1,195 @@
+"""The tuner screen of the real program against the substitute System Access Service: station
+name, stereo and frequency, seek by tap, presets across a restart, traffic announcements
+switching screens, and the service stopping and coming back."""
+import os
+import subprocess
+import time
+
+import tdharness
+from tdharness import E2ETestCase
+
+SERVICE = os.path.join(tdharness.TOOLS, 'tunerservice.exe')
+STATIONS = """
+[station]
+frequency = 101.1
+signal = 66
+stereo = 1
+name = KELVAR
+text = Kelvar FM news
+tp = 1
+
+[station]
+frequency = 104.5
+signal = 39
+stereo = 0
+name = CITY 104
+"""
+KELVAR, CITY = 136, 170
+TUNER_BUTTON = 1002
+SEARCH_BUTTON = 1005
+
+
+class Tuner(E2ETestCase):
+    def start_service(self):
+        table = os.path.join(self.s.out, 'stations.txt')
+        with open(table, 'w') as f:
+            f.write(STATIONS)
+        self.service = self.s.start(SERVICE, '--stations', self.s.windows_path(table), '--group-ms', '20')
+        self.wait_for(lambda: self.send('ping') == 'ok', 20, 'the service did not start')
+
+    def send(self, command):
+        r = subprocess.run(['wine', SERVICE, '--send', command], env=self.s.env, capture_output=True, text=True,
+                           timeout=60)
+        return r.stdout.strip()
+
+    def state(self):
+        return dict(kv.split('=', 1) for kv in self.send('state').split())
+
+    def wait_for(self, condition, timeout, what):
+        end = time.time() + timeout
+        while time.time() < end:
+            if condition():
+                return
+            time.sleep(0.2)
+        self.s.screenshot('timeout')
+        raise AssertionError(what)
+
+    def control(self, cid=None, cls=None):
+        """A shown window by control id or class: a screen of the main window, one of its buttons,
+        or a control of the tuner screen (other screens reuse the tuner's ids)."""
+        rows = self.s.children('RVIXPLR_MN')
+        _, out = self.s.wintool('children', 'RVIXPLR_MN', 'RVIX_TNR')
+        for line in out.splitlines():
+            f = line.split('\t')
+            if len(f) >= 10:
+                rows.append({'class': f[0], 'id': int(f[1]), 'visible': int(f[2]), 'width': int(f[5]),
+                             'height': int(f[6]), 'screen_x': int(f[7]), 'screen_y': int(f[8]), 'text': f[9]})
+        for c in rows:
+            if (cid is None or c['id'] == cid) and (cls is None or c['class'] == cls) and c['visible']:
+                return c
+        return None
+
+    def tap(self, cid):
+        c = self.control(cid)
+        if c is None:
+            raise AssertionError(f'no control {cid} shown')
+        self.s.click(c['screen_x'] + c['width'] // 2, c['screen_y'] + c['height'] // 2)
+
+    def tuner_visible(self):
+        return self.control(cls='RVIX_TNR') is not None
+
+    def open_tuner(self):
+        proc, main = self.s.start_tunedeck()
+        self.tap(TUNER_BUTTON)
+        self.wait_for(self.tuner_visible, 10, 'the tuner screen did not show')
+        self.wait_for(lambda: self.state().get('powered') == '1', 10, 'the tuner was not powered up')
+        return proc
+
+    def stereo_ink(self, shot, box):
+        """Blue text pixels in the band only "STEREO" reaches, left of where "MONO" starts."""
+        b = 48
+        y0 = box['screen_y'] + 2 * (2 * b // 3) + 9
+        ink = 0
+        for x in range(4 * b - 74, 4 * b - 64, 2):
+            for y in range(y0 + 3, y0 + 14, 2):
+                r, g, bl = self.s.pixel(shot, box['screen_x'] + x, y)
+                ink += bl > 120 and r < 120
+        return ink
+
+    def test_station_seek_and_presets_survive_a_restart(self):
+        self.start_service()
+        proc = self.open_tuner()
+        tuner = self.control(cls='RVIX_TNR')
+        # Seek up from 87.5 MHz finds the first station of the table.
+        self.tap(1600)
+        self.wait_for(lambda: self.state()['channel'] == str(KELVAR), 10, 'seek did not find 101.1 MHz')
+        time.sleep(2.5)  # name and text arrive, the display redraws
+        shot = self.s.screenshot('kelvar')
+        self.assertGreater(self.stereo_ink(shot, tuner), 2, 'STEREO is not shown')
+        self.tap(1122)   # append the station to the presets
+        self.tap(1600)
+        self.wait_for(lambda: self.state()['channel'] == str(CITY), 10, 'seek did not find 104.5 MHz')
+        time.sleep(2.5)
+        shot = self.s.screenshot('city')
+        self.assertEqual(self.stereo_ink(shot, tuner), 0, 'a mono station shows STEREO')
+        self.tap(1122)
+        # With a preset selected, the top add button does nothing; the other one still appends.
+        presets = self.control(1607)
+        self.s.click(presets['screen_x'] + 120, presets['screen_y'] + 13)
+        self.tap(1118)
+        self.tap(1122)
+        # Reception options are stored and applied again after the restart.
+        self.tap(1608)
+        self.tap(1609)
+        self.assertEqual(self.control(1609)['text'], 'MON')
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.assertEqual(self.state()['powered'], '0', 'the tuner was not powered down at exit')
+        with self.s.db('Tunedeck.cfg') as cfg:
+            rows = cfg.execute('SELECT name, channel FROM Tstations ORDER BY x').fetchall()
+        # The table holds the list bottom-up, so a load inserting each row on top restores its order.
+        self.assertEqual(rows, [('CITY 104 (104.5 MHz)', CITY), ('CITY 104 (104.5 MHz)', CITY),
+                                ('KELVAR (101.1 MHz)', KELVAR)])
+        cfg = self.s.config()
+        self.assertEqual((cfg['TunerChannel'], cfg['TunerRange'], cfg['TunerMono']), (str(CITY), '1', '1'))
+
+        # The next start comes back on the stored channel with the presets in order.
+        proc = self.open_tuner()
+        self.wait_for(lambda: self.state()['channel'] == str(CITY), 10, 'not back on the stored channel')
+        state = self.state()
+        self.assertEqual(int(state['r2'], 16) & 0x2000, 0x2000, 'forced mono not applied')
+        self.assertEqual(int(state['r5'], 16) >> 8, 0x19, 'DX seek threshold not applied')
+        self.assertEqual(self.control(1609)['text'], 'MON')
+        self.s.screenshot('restarted')
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        with self.s.db('Tunedeck.cfg') as cfg:
+            self.assertEqual(cfg.execute('SELECT name, channel FROM Tstations ORDER BY x').fetchall(), rows)
+
+    def test_held_seek_announcement_and_service_loss(self):
+        self.start_service()
+        proc = self.open_tuner()
+        seek = self.control(1600)
+        centre = (seek['screen_x'] + seek['width'] // 2, seek['screen_y'] + seek['height'] // 2)
+        # Held down, seek-up starts a new seek every second: two stations in 2.4 s (a third
+        # seek, to the band edge, when the release reaches the program late on a busy machine).
+        self.s.press(*centre)
+        time.sleep(2.4)
+        self.s.release(*centre)
+        time.sleep(0.3)
+        self.assertIn(self.state()['channel'], (str(CITY), '205'))
+        for _ in range(2):
+            if self.state()['channel'] != str(KELVAR):
+                self.tap(1601)
+        self.wait_for(lambda: self.state()['channel'] == str(KELVAR), 10, 'seek down did not find 101.1 MHz')
+
+        # A traffic announcement brings the tuner to the front and its end returns to the screen
+        # that was shown.
+        self.tap(1127)  # TA on
+        self.wait_for(lambda: self.s.config().get('TrafficAnnouncement') == '1', 5, 'TA was not stored')
+        self.tap(SEARCH_BUTTON)
+        self.wait_for(lambda: not self.tuner_visible(), 5, 'the tuner screen stayed')
+        self.assertEqual(self.send('ta on'), 'ok')
+        self.wait_for(self.tuner_visible, 10, 'the announcement did not bring the tuner')
+        self.s.screenshot('announcement')
+        self.assertEqual(self.send('ta off'), 'ok')
+        self.wait_for(lambda: not self.tuner_visible(), 10, 'the end of the announcement did not switch back')
+
+        # The service going away disables the tuning controls at once; a new one is found again.
+        self.tap(TUNER_BUTTON)
+        self.wait_for(self.tuner_visible, 10, 'the tuner screen did not show')
+        corner = (seek['screen_x'] + 8, seek['screen_y'] + 8)
+        enabled = self.s.pixel(self.s.screenshot('connected'), *corner)
+        self.assertEqual(self.send('stop'), 'ok')
+        self.s.wait_exit(self.service, 10)
+        stopped = time.time()
+        self.wait_for(lambda: self.s.pixel(self.s.screenshot('stopped'), *corner) != enabled, 10,
+                      'the controls were not disabled')
+        self.assertLess(time.time() - stopped, 3.5)
+        self.start_service()
+        self.wait_for(lambda: self.state().get('powered') == '1', 10, 'no reconnection')
+        self.wait_for(lambda: self.s.pixel(self.s.screenshot('reconnected'), *corner) == enabled, 10,
+                      'the controls were not enabled again')
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+
+
+if __name__ == '__main__':
+    tdharness.main()
