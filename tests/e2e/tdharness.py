@@ -19,13 +19,6 @@ TUNEDECK = os.path.join(BUILD, 'Tunedeck.exe')
 TOOLS = os.path.join(BUILD, 'tools')
 
 
-def free_display(start=100):
-    n = start + os.getpid() % 200
-    while os.path.exists(f'/tmp/.X{n}-lock') or os.path.exists(f'/tmp/.X11-unix/X{n}'):
-        n += 1
-    return n
-
-
 class Session:
     """One isolated run: prefix, display, processes; torn down by close()."""
 
@@ -37,9 +30,14 @@ class Session:
         self.prefix = os.path.join(self.out, 'prefix')
         subprocess.run(['cp', '-a', os.path.join(BUILD, 'wineprefix'), self.prefix], check=True)
         shutil.rmtree(self.data_folder(), ignore_errors=True)
-        self.display = f':{free_display()}'
-        self.xvfb = subprocess.Popen(['Xvfb', self.display, '-screen', '0', f'{width}x{height}x24', '-nolisten', 'tcp'],
+        # Xvfb picks a free display itself and tells us which: no race between parallel tests.
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_fd), '-screen', '0', f'{width}x{height}x24',
+                                      '-nolisten', 'tcp'], pass_fds=(write_fd,),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            self.display = ':' + f.readline().strip()
         self.env = dict(os.environ)
         self.env.update({
             'WINEPREFIX': self.prefix,
