@@ -164,6 +164,11 @@ DWORD WINAPI ScannerThread(void* param) {
     return 0;
 }
 
+// A Scanner without a thread has no one to post to; thread id 0 is never a valid target.
+bool PostToThread(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    return threadId != 0 && PostThreadMessageW(threadId, message, wParam, lParam);
+}
+
 HANDLE StartWithCreateThread(LPTHREAD_START_ROUTINE routine, void* param, DWORD* threadId) {
     return CreateThread(nullptr, 0, routine, param, 0, threadId);
 }
@@ -226,7 +231,7 @@ Scanner::~Scanner() {
         shared_->SetHandshake(stopped.Get());
         shared_->quitting = true;
     }
-    if (!PostThreadMessageW(threadId_, WM_QUIT, 0, 0))
+    if (!PostToThread(threadId_, WM_QUIT, 0, 0))
         ShowMessageBoxW(nullptr, L"PostThreadMessage failed", L"Quit searchthread", MB_ICONERROR);
 
     // Reports the thread sends meanwhile are answered by the relay without reaching the
@@ -267,7 +272,7 @@ void Scanner::RequestFolder(int flag, const wchar_t* path) {
     if (!copy) return;
     wmemcpy(static_cast<wchar_t*>(copy), path, length);
     if (shared_) ++shared_->pendingRequests;
-    if (!PostThreadMessageW(threadId_, SCN_ADDFOLDER, static_cast<WPARAM>(flag), reinterpret_cast<LPARAM>(copy))) {
+    if (!PostToThread(threadId_, SCN_ADDFOLDER, static_cast<WPARAM>(flag), reinterpret_cast<LPARAM>(copy))) {
         if (shared_) --shared_->pendingRequests;
         GlobalFree(copy);
         ShowMessageBoxW(nullptr, L"PostThreadMessage failed", L"list entry add", MB_ICONERROR);
@@ -276,7 +281,7 @@ void Scanner::RequestFolder(int flag, const wchar_t* path) {
 
 void Scanner::RequestCollect() {
     if (shared_) ++shared_->pendingRequests;
-    if (!PostThreadMessageW(threadId_, SCN_COLLECT, 0, 0)) {
+    if (!PostToThread(threadId_, SCN_COLLECT, 0, 0)) {
         if (shared_) --shared_->pendingRequests;
         ShowMessageBoxW(nullptr, L"PostThreadMessage failed", L"GarbageCollection", MB_ICONERROR);
     }
