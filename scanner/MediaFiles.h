@@ -84,6 +84,10 @@ struct ScannedFile {
 // arguments, a path that does not fit, a file that cannot be opened or identified.
 bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file);
 
+// Stores a prepared file (artist and album "Video" for a video). True when the library
+// already knew its hash (or the store failed).
+bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video);
+
 // Hands one media file to the library. True when the library already knew its hash (or the
 // store failed), false for a new title or a file that was not stored.
 bool IdentifyAudioFile(LibraryStore* store, const wchar_t* folder, const wchar_t* fileName);

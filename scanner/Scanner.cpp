@@ -72,10 +72,11 @@ public:
         SendMessageW(shared_.relay, message, wParam, lParam);
     }
     bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        // The file is read outside the gate: only the library operation is held up by it.
+        if (!PrepareScannedFile(folder, name, video, file_)) return false;
         bool updated = false;
         EnterCriticalSection(&shared_.storeGate);
-        if (!shared_.storeReleased && !shared_.quitting)
-            updated = video ? IdentifyVideoFile(shared_.store, folder, name) : IdentifyAudioFile(shared_.store, folder, name);
+        if (!shared_.storeReleased && !shared_.quitting) updated = StoreScannedMedia(shared_.store, file_, video);
         LeaveCriticalSection(&shared_.storeGate);
         return updated;
     }
@@ -87,6 +88,7 @@ public:
 
 private:
     ScannerShared& shared_;
+    ScannedFile file_;
 };
 
 // Thread messages that arrive while a message box runs its own loop on this thread would be

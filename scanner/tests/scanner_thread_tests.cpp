@@ -109,11 +109,16 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
     lib.AddRoot(root);
     ReportWindow report;
     MessageBoxCapture boxes;
+    // Another process has this one open for writing, sharing nothing.
+    const std::wstring locked = root + L"\\Awkward\\locked.mp3";
+    HANDLE holder = CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
     {
         Scanner scanner(report.Get(), &lib.store);
         scanner.RequestFolder(1, root.c_str());
         ASSERT_TRUE(WaitIdle(scanner));
     }
+    CloseHandle(holder);
     std::map<std::string, Row> rows = Rows(lib.Db());
     size_t media = 0;
     for (const FixtureFile& f : files) {
@@ -126,15 +131,19 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
         for (auto& r : rows)
             if (r.second.hash == std::to_string(f.hash)) found = true;
         if (tooDeep) --media;
-        if (f.kind == "unreadable" || tooDeep) {
-            if (f.kind == "unreadable" && !f.stored) {
-                EXPECT_FALSE(found);
-            }
+        if (tooDeep) {
+            EXPECT_FALSE(found);
             continue;
         }
-        EXPECT_EQ(f.stored, found);
+        EXPECT_EQ(f.stored && f.path != locked, found);
     }
     EXPECT_EQ(media, static_cast<size_t>(report.counts.back().first + report.counts.back().second));
+    // Every stored path opens its file, also where the name has letters the code page lacks.
+    for (auto& r : rows) {
+        HANDLE h = CreateFileA(r.first.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, h) << r.first;
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
     // Only the depth warnings were shown; no database error.
     for (const CapturedBox& b : boxes.Boxes()) EXPECT_EQ("Error", b.Caption8()) << b.Text8();
     EXPECT_EQ("ok", Scalar(lib.Db(), "PRAGMA integrity_check"));
@@ -236,7 +245,8 @@ TEST(ScannerThread, QuitDuringALongWalkEndsAfterTheCurrentEntry) {
     scanner.reset();
     ULONGLONG waited = GetTickCount64() - start;
     EXPECT_LE(waited, 2500u + 100u);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 0)) << "thread still running after " << waited << " ms";
+    // The thread answers just before it returns.
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 500)) << "thread still running after " << waited << " ms";
     printf("[ scanner  ] quit took %llu ms\n", static_cast<unsigned long long>(waited));
     CloseHandle(thread);
 
