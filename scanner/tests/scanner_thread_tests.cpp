@@ -351,4 +351,46 @@ TEST(ScannerThread, RequestsWithBadPathsAreIgnored) {
     EXPECT_TRUE(report.folders.empty());
 }
 
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
+    wchar_t cls[32] = {};
+    GetClassNameW(hwnd, cls, 32);
+    if (wcscmp(cls, L"#32770") == 0) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST(ScannerThread, RequestsArrivingWhileAWarningIsShownAreKept) {
+    // A real box this time: its own message loop runs on the scanner thread.
+    WideTemp music;
+    const std::wstring root = music.Path() + L"\\R", other = music.Path() + L"\\Other";
+    CreateDirectoryW(root.c_str(), nullptr);
+    std::wstring deep = root;
+    for (int level = 1; level <= 25; ++level) {
+        deep += L"\\D";
+        CreateDirectoryW(deep.c_str(), nullptr);
+    }
+    CreateDirectoryW(other.c_str(), nullptr);
+    WriteTagged(other + L"\\x.mp3", 9, "Waiting Song", "Band");
+    Library lib;
+    lib.AddRoot(other);
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    scanner.RequestFolder(1, root.c_str());
+    HWND box = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            EnumThreadWindows(scanner.ThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&box));
+            return box != nullptr;
+        },
+        10000));
+    scanner.RequestFolder(1, other.c_str());
+    scanner.RequestCollect();
+    PumpFor(300);  // the box's own loop has seen both requests by now
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitIdle(scanner, 10000)) << "a request was lost";
+    EXPECT_EQ("Waiting Song", Scalar(lib.Db(), "SELECT t.val FROM Tmedia m JOIN Ttitle t ON t.id = m.title WHERE m.id > 0"));
+}
+
 }  // namespace

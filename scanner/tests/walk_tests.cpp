@@ -346,4 +346,30 @@ TEST(FolderWalk, StopDropsTheWalkAndEveryWaitingFolder) {
     EXPECT_TRUE(host.steps.empty());
 }
 
+// Stores nothing; answers with the path the library would keep.
+class PathHost : public RecordingHost {
+public:
+    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        RecordingHost::HandleFile(folder, name, video);
+        ScannedFile file;
+        if (PrepareScannedFile(folder, name, video, file)) storedPaths.push_back(file.path);
+        return false;
+    }
+    std::vector<std::string> storedPaths;
+};
+
+// Drive S: of the test prefix is a small folder tree (made with the fixtures): a.mp3 and
+// Sub\inner.mp3.
+TEST(FolderWalk, DriveRootKeepsItsBackslash) {
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"S:\\Sub")) << "drive S: is not set up (CTest does it)";
+    PathHost host;
+    ScanWalk walk(host);
+    walk.AddFolder(0, Request(L"S:\\"));
+    Drain(walk, host);
+    EXPECT_EQ((std::vector<std::wstring>{L"S:\\", L"S:\\Sub", L"S:\\"}), host.folders);
+    // The file path is the folder and the name joined by a backslash, as formed.
+    std::sort(host.storedPaths.begin(), host.storedPaths.end());
+    EXPECT_EQ((std::vector<std::string>{"S:\\Sub\\inner.mp3", "S:\\\\a.mp3"}), host.storedPaths);
+}
+
 }  // namespace
