@@ -122,7 +122,10 @@ DWORD WINAPI ScannerThread(void* param) {
     {
         ThreadHost host(*shared);
         ScanWalk walk(host);
-        for (;;) {
+        // The quit flag is raised before WM_QUIT is posted. Checking it too ends the thread
+        // also when a message box's loop took WM_QUIT and posted it again behind the walk's
+        // own step messages.
+        while (!shared->quitting) {
             if (!deferred.empty()) {
                 msg = deferred.front();
                 deferred.pop_front();

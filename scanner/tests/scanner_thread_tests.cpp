@@ -361,16 +361,32 @@ BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
     return TRUE;
 }
 
-TEST(ScannerThread, RequestsArrivingWhileAWarningIsShownAreKept) {
-    // A real box this time: its own message loop runs on the scanner thread.
-    WideTemp music;
-    const std::wstring root = music.Path() + L"\\R", other = music.Path() + L"\\Other";
+// Folders 25 levels deep below root: walking it shows the depth warning.
+void MakeTooDeep(const std::wstring& root) {
     CreateDirectoryW(root.c_str(), nullptr);
     std::wstring deep = root;
     for (int level = 1; level <= 25; ++level) {
         deep += L"\\D";
         CreateDirectoryW(deep.c_str(), nullptr);
     }
+}
+
+HWND WaitForScannerBox(const Scanner& scanner) {
+    HWND box = nullptr;
+    PumpUntil(
+        [&] {
+            EnumThreadWindows(scanner.ThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&box));
+            return box != nullptr;
+        },
+        10000);
+    return box;
+}
+
+TEST(ScannerThread, RequestsArrivingWhileAWarningIsShownAreKept) {
+    // A real box this time: its own message loop runs on the scanner thread.
+    WideTemp music;
+    const std::wstring root = music.Path() + L"\\R", other = music.Path() + L"\\Other";
+    MakeTooDeep(root);
     CreateDirectoryW(other.c_str(), nullptr);
     WriteTagged(other + L"\\x.mp3", 9, "Waiting Song", "Band");
     Library lib;
@@ -378,19 +394,34 @@ TEST(ScannerThread, RequestsArrivingWhileAWarningIsShownAreKept) {
     ReportWindow report;
     Scanner scanner(report.Get(), &lib.store);
     scanner.RequestFolder(1, root.c_str());
-    HWND box = nullptr;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            EnumThreadWindows(scanner.ThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&box));
-            return box != nullptr;
-        },
-        10000));
+    HWND box = WaitForScannerBox(scanner);
+    ASSERT_NE(nullptr, box);
     scanner.RequestFolder(1, other.c_str());
     scanner.RequestCollect();
     PumpFor(300);  // the box's own loop has seen both requests by now
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitIdle(scanner, 10000)) << "a request was lost";
     EXPECT_EQ("Waiting Song", Scalar(lib.Db(), "SELECT t.val FROM Tmedia m JOIN Ttitle t ON t.id = m.title WHERE m.id > 0"));
+}
+
+TEST(ScannerThread, QuitWhileAWarningIsShownEndsTheThread) {
+    WideTemp music;
+    MakeTooDeep(music.Path() + L"\\R");
+    Library lib;
+    ReportWindow report;
+    auto scanner = std::make_unique<Scanner>(report.Get(), &lib.store);
+    scanner->RequestFolder(1, (music.Path() + L"\\R").c_str());
+    ASSERT_NE(nullptr, WaitForScannerBox(*scanner));
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, scanner->ThreadId());
+    ULONGLONG start = GetTickCount64();
+    scanner.reset();
+    EXPECT_LE(GetTickCount64() - start, 2600u);
+    // Either the box ended with the quit request, or the thread goes when it is answered.
+    HWND box = nullptr;
+    EnumThreadWindows(GetThreadId(thread), &FindDialog, reinterpret_cast<LPARAM>(&box));
+    if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
+    CloseHandle(thread);
 }
 
 }  // namespace
