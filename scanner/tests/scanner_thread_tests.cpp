@@ -3,6 +3,7 @@
 #include "base/MessageBoxCapture.h"
 #include "library/LibraryStore.h"
 #include "library/tests/DbQuery.h"
+#include "scanner/MediaFiles.h"
 #include "scanner/Scanner.h"
 #include "scanner/tests/ScannerTestSupport.h"
 #include "scanner/tests/TestFiles.h"
@@ -44,6 +45,40 @@ std::map<std::string, Row> Rows(sqlite3* db) {
                          "LEFT JOIN Tyear y ON y.id = m.year WHERE m.id > 0"))
         rows[r[0]] = {r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10]};
     return rows;
+}
+
+TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
+    WideTemp music;
+    const std::wstring folder = music.Path();
+    ASSERT_TRUE(WriteBytes(folder + L"\\hello.mp3",
+                           Concat(Body(3000, 1), Id3v1({"HELLO WORLD", "THE BAND", "LIVE", "1999", "", 5, 17}))));
+    ASSERT_TRUE(WriteBytes(folder + L"\\clip.avi", Body(5000, 2)));
+    ASSERT_TRUE(WriteBytes(folder + L"\\empty.mp3", Bytes()));
+    Library lib;
+    lib.AddRoot(folder);
+
+    EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), L"hello.mp3"));
+    EXPECT_FALSE(IdentifyVideoFile(&lib.store, folder.c_str(), L"clip.avi"));
+    EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), L"empty.mp3"));
+    EXPECT_FALSE(IdentifyAudioFile(&lib.store, nullptr, L"hello.mp3"));
+    EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), nullptr));
+    EXPECT_TRUE(IdentifyAudioFile(&lib.store, folder.c_str(), L"hello.mp3"));  // known now
+
+    std::map<std::string, Row> rows = Rows(lib.Db());
+    ASSERT_EQ(2u, rows.size());
+    const Row& song = rows[NarrowAnsi(folder + L"\\hello.mp3")];
+    EXPECT_EQ("Hello World", song.title);
+    EXPECT_EQ("The Band", song.artist);
+    EXPECT_EQ("Live", song.album);
+    EXPECT_EQ("1999", song.year);
+    EXPECT_EQ("5", song.track);
+    EXPECT_EQ("17", song.genre);
+    const Row& clip = rows[NarrowAnsi(folder + L"\\clip.avi")];
+    EXPECT_EQ("Clip", clip.title);
+    EXPECT_EQ("Video", clip.artist);
+    EXPECT_EQ("Video", clip.album);
+    EXPECT_EQ("-1", clip.track);
+    EXPECT_EQ(Scalar(lib.Db(), "SELECT id FROM Troot"), clip.root);
 }
 
 TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
