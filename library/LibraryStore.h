@@ -83,7 +83,9 @@ public:
     // row could be neither found nor inserted (the error is reported).
     int StoreScannedFile(const char* artist, const char* album, const char* title, int genre, int year,
                          const char* path, int track, unsigned long hash);
-    // Writes the measured play time and the invalid flag back. 0 the row was found, 1 not.
+    // Writes the measured play time and the invalid flag back; a title, artist ... word that
+    // matches neither the row's value nor its tag value puts the tag value back.
+    // 0 the row was found, 1 not.
     int StoreRecordState(const MediaRecord* record);
     void DeleteRecord(const MediaRecord* record);
     // 1 added; 0 already a root, bad input or failure.
