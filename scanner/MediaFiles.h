@@ -30,8 +30,8 @@ bool IsMediaExtension(const wchar_t* fileName, bool video);
 void UpperExtension(const wchar_t* path, wchar_t* extension, int size);
 
 // Identity of a file from its size and a sample of its content; 0 when it cannot be
-// identified (empty, unreadable). Reads from the file's current handle position onward
-// after seeking, so the handle must be open for reading.
+// identified (empty, unreadable). Moves the handle's file position. Bytes past the end of a
+// short last block count as zeros, so the value depends on the file's bytes alone.
 unsigned long HashFile(HANDLE file);
 
 // Removes blanks (code 32 only) at both ends, in place.
