@@ -8,7 +8,7 @@ build=${TUNEDECK_BUILD:-$here/build}
 packages=(
   g++-mingw-w64-x86-64-posix cmake ninja-build
   wine wine64 xvfb xauth x11-utils fonts-liberation
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
   pulseaudio pulseaudio-utils xdotool imagemagick sox libsox-fmt-mp3 lame ffmpeg
   googletest python3 ca-certificates
 )
