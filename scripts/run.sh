@@ -15,5 +15,9 @@ if [ "$STARTED_DISPLAY" = 1 ]; then
   echo "To see it: 'import -display $DISPLAY -window root shot.png', or"
   echo "'x11vnc -display $DISPLAY -localhost' and a VNC viewer on 127.0.0.1:5900."
 fi
+# The car computer's System Access Service is not here: our substitute serves the tuner's pipe,
+# with the stations of build/tools/stations.txt.
+wine "$here/build/tools/tunerservice.exe" >/dev/null 2>&1 &
+trap 'wine "$here/build/tools/tunerservice.exe" --send stop >/dev/null 2>&1 || true' EXIT
 echo "Starting Tunedeck (close its window or press Ctrl+C to stop)."
-exec wine "$here/build/Tunedeck.exe"
+wine "$here/build/Tunedeck.exe"
