@@ -13,7 +13,7 @@ if [ -x "$here/scripts/run-extras.sh" ]; then . "$here/scripts/run-extras.sh"; f
 if [ "$STARTED_DISPLAY" = 1 ]; then
   echo "No display was found, so Tunedeck runs on the virtual display $DISPLAY."
   echo "To see it: 'import -display $DISPLAY -window root shot.png', or"
-  echo "'x11vnc -display $DISPLAY -localhost' and a VNC viewer on 127.0.0.1:5900."
+  echo "'apt-get install x11vnc; x11vnc -display $DISPLAY -localhost' and a VNC viewer on 127.0.0.1:5900."
 fi
 # The car computer's System Access Service is not here: our substitute serves the tuner's pipe,
 # with the stations of build/tools/stations.txt.
