@@ -18,3 +18,22 @@ public:
     virtual ~Screen() = default;
     virtual void show(int flag) = 0;
 };
+
+// The player also pauses and resumes for the main window (audio source switching, traffic
+// announcements); the tuner switches its audio on and off.
+class PlayerScreenApi : public Screen {
+public:
+    virtual void SetPaused(int pause) = 0;
+};
+
+class TunerScreenApi : public Screen {
+public:
+    virtual void SetTunerAudio(int on) = 0;
+};
+
+// Builds the screen of one slot; null when it cannot be built. The program's set lives in the
+// shell; tests hand the main window sets of their own.
+typedef Screen* (*ScreenFactory)(SharedContext* context);
+struct ScreenFactories {
+    ScreenFactory create[7];  // indexed by slot
+};

@@ -3,20 +3,39 @@
 #include "library/LibraryStore.h"
 #include "resources/ResourceIds.h"
 #include "shell/Geometry.h"
+#include "shell/Screens.h"
 
 MainWindow* gMainWindow = nullptr;
 
 namespace {
 const wchar_t kMainClass[] = L"RVIXPLR_MN";
 const wchar_t kMainTitle[] = L"TRAVO Media Player";
-// Deleted in this order at WM_DESTROY: the settings screen first, so its Scanner stops
-// before anything it reports to goes away.
-const int kDeleteOrder[kSlotCount] = {kSlotSettings, kSlotVideo,  kSlotSearch, kSlotPlaylists,
+constexpr int kFirstScreenButton = 1001;
+constexpr int kAttenuationButton = 1009;
+constexpr int kNoSlot = -1;
+
+const int kButtonIds[kSlotCount] = {1001, 1002, 1003, 1004, 1005, 1006, 1007};
+const int kButtonIcons[kSlotCount] = {IDI_PLAYER,  IDI_TUNER,  IDI_PLAYLISTS, IDI_SORTED,
+                                      IDI_SEARCH,  IDI_VIDEO,  IDI_SETTINGS};
+// Built in this order, so the settings screen registers last and its registration restores
+// the player's state once every screen exists.
+const int kCreateOrder[kSlotCount] = {kSlotPlayer, kSlotVideo,  kSlotTuner,   kSlotPlaylists,
+                                      kSlotSorted, kSlotSearch, kSlotSettings};
+// Deleted in this order: the settings screen first, so its Scanner stops before anything it
+// reports to goes away.
+const int kDeleteOrder[kSlotCount] = {kSlotSettings, kSlotVideo, kSlotSearch, kSlotPlaylists,
                                       kSlotSorted,   kSlotTuner, kSlotPlayer};
+
+void SetButtonIcon(HINSTANCE instance, HWND button, int iconId) {
+    HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(iconId));
+    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    if (icon) DestroyIcon(icon);
+}
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, HWND parent) {
+MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* factories, const char* dataFolder) {
     context_.instance = instance;
+    factories_ = factories ? *factories : ProgramScreens();
 
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
@@ -30,18 +49,24 @@ MainWindow::MainWindow(HINSTANCE instance, HWND parent) {
     RegisterClassExW(&wc);
 
     gMainWindow = this;
+    rememberedScreen_ = kNoSlot;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        table_[slot].buttonId = kButtonIds[slot];
+        table_[slot].iconId = kButtonIcons[slot];
+    }
 
     LauncherUnit unit = ReadLauncherUnit();
     startButton_ = unit.startButton;
     w0_ = unit.w0;
     context_.unitB = unit.unitB;
 
-    context_.store = new LibraryStore();
+    context_.store = dataFolder ? new LibraryStore(dataFolder) : new LibraryStore();
     context_.store->OpenAll();
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);
+    if (parent) startup.dwFlags &= ~static_cast<DWORD>(STARTF_USESIZE | STARTF_USEPOSITION);
     WindowGeometry g = ChooseStartGeometry(startup, *context_.store, context_.unitB);
 
     currentScreen_ = kSlotPlayer;
@@ -78,37 +103,117 @@ void MainWindow::OnCreate(HWND hwnd) {
     gdiplusStarted_ = Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr) == Gdiplus::Ok;
     background_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 192)));
     RegisterTouchControls(context_.instance);
+    CreateButtons();
     CreateScreens();
     ShowWindow(hwnd, SW_SHOW);
 }
 
+void MainWindow::CreateButtons() {
+    const int B = context_.unitB;
+    const int y = client_.bottom - B;
+    int i = 0;
+    for (; table_[i].buttonId != 0; ++i) {
+        table_[i].button = CreateWindowExW(0, L"KV_DESTBUTTON", L"", WS_CHILD | WS_VISIBLE, w0_ + i * B, y, B, B,
+                                           window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(table_[i].buttonId)),
+                                           context_.instance, nullptr);
+        SetButtonIcon(context_.instance, table_[i].button, table_[i].iconId);
+    }
+    attenuation_ = CreateWindowExW(0, L"KV_DESTBUTTON", L"", WS_CHILD | WS_VISIBLE, w0_ + i * B, y, B, B, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kAttenuationButton)),
+                                   context_.instance, nullptr);
+    SetButtonIcon(context_.instance, attenuation_, IDI_ATTENUATE_OFF);
+    // The playlists screen is not reachable from the main window.
+    SendMessageW(table_[kSlotPlaylists].button, BM_SETCHECK, 2, 0);
+}
+
 void MainWindow::CreateScreens() {
-    // Screens are built in slot order player, video, tuner, playlists, sorted lists, search,
-    // settings; each registers its window with AM_REGISTERSCREEN. A slot whose screen does
-    // not exist stays empty and the rest of the program works around it.
+    for (int slot : kCreateOrder)
+        if (factories_.create[slot]) screens_[slot] = factories_.create[slot](&context_);
 }
 
 void MainWindow::DeleteScreens() {
     for (int slot : kDeleteOrder) {
-        delete screens_[slot];
+        Screen* screen = screens_[slot];
         screens_[slot] = nullptr;
-        screenWindows_[slot] = nullptr;
+        table_[slot].screen = nullptr;
+        delete screen;
     }
 }
 
+LRESULT MainWindow::SendToSlot(int slot, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (slot < 0 || slot >= kSlotCount || !table_[slot].screen) return 0;
+    return SendMessageW(table_[slot].screen, msg, wParam, lParam);
+}
+
 void MainWindow::SendToScreens(UINT msg, WPARAM wParam, LPARAM lParam) {
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        if (screenWindows_[slot]) SendMessageW(screenWindows_[slot], msg, wParam, lParam);
+    for (int slot = 0; table_[slot].buttonId != 0; ++slot) SendToSlot(slot, msg, wParam, lParam);
+}
+
+void MainWindow::SetTunerAudio(int on) {
+    if (screens_[kSlotTuner]) static_cast<TunerScreenApi*>(screens_[kSlotTuner])->SetTunerAudio(on);
+}
+
+void MainWindow::SetPlayerPaused(int pause) {
+    if (screens_[kSlotPlayer]) static_cast<PlayerScreenApi*>(screens_[kSlotPlayer])->SetPaused(pause);
+}
+
+void MainWindow::SwitchTo(int slot) {
+    if (slot == currentScreen_) return;
+    if (slot == -1) slot = currentScreen_;
+    if (slot < 0 || slot >= kSlotCount) return;
+    if (screens_[slot]) screens_[slot]->show(1);
+
+    int newRunMode = slot == kSlotPlayer ? 0 : slot == kSlotTuner ? 1 : runMode_;
+    if (newRunMode != runMode_) {
+        if (runMode_ == 1)
+            SetTunerAudio(0);
+        else
+            SetPlayerPaused(1);
+        if (newRunMode == 1)
+            SetTunerAudio(1);
+        else
+            SetPlayerPaused(0);
+        runMode_ = newRunMode;
+    }
+    if (slot != currentScreen_) {
+        if (screens_[currentScreen_]) screens_[currentScreen_]->show(0);
+        currentScreen_ = slot;
+    }
+    for (int s = 0; s < kSlotCount; ++s)
+        if (s != kSlotPlaylists) SendMessageW(table_[s].button, BM_SETCHECK, s == currentScreen_ ? 1 : 0, 0);
 }
 
 void MainWindow::OnSize() {
-    GetClientRect(window_, &client_);
+    RECT client;
+    GetClientRect(window_, &client);
+    int cw = client.right, ch = client.bottom;
     const int B = context_.unitB;
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        if (screenWindows_[slot])
-            MoveWindow(screenWindows_[slot], 0, 0, client_.right, client_.bottom - B, TRUE);
+    const int minWidth = std::max(w0_ + 8 * B, 10 * B);
+    const int minHeight = std::max(3 * (w0_ + 8 * B) / 4, 3 * (10 * B) / 4);
+    if (cw < w0_ + 8 * B || cw < 10 * B || ch < 3 * (w0_ + 8 * B) / 4) {
+        cw = std::max(cw, minWidth);
+        ch = std::max(ch, minHeight);
+        RECT outer;
+        GetWindowRect(window_, &outer);
+        int frameW = (outer.right - outer.left) - client.right;
+        int frameH = (outer.bottom - outer.top) - client.bottom;
+        SetWindowPos(window_, nullptr, 0, 0, cw + frameW, ch + frameH, SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+        GetClientRect(window_, &client);
+        cw = client.right;
+        ch = client.bottom;
+    } else {
+        int i = 0;
+        for (; table_[i].buttonId != 0; ++i)
+            SetWindowPos(table_[i].button, nullptr, w0_ + i * B, ch - B, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowPos(attenuation_, nullptr, cw - B, ch - B, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    for (int i = 0; table_[i].buttonId != 0; ++i)
+        if (table_[i].screen) MoveWindow(table_[i].screen, 0, 0, cw, ch - B, TRUE);
     graphics_.reset(new Gdiplus::Graphics(window_));
+    GetClientRect(window_, &client_);
     InvalidateRect(window_, nullptr, FALSE);
+    UpdateWindow(window_);
+    SwitchTo(-1);
 }
 
 void MainWindow::OnPaint() {
@@ -117,6 +222,40 @@ void MainWindow::OnPaint() {
     if (graphics_ && background_)
         graphics_->FillRectangle(background_.get(), 0, 0, client_.right - client_.left, client_.bottom - client_.top);
     EndPaint(window_, &ps);
+}
+
+void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) != 0) return;  // only clicks act; presses are ignored
+    const int id = LOWORD(wParam);
+    if (id >= kFirstScreenButton && id < kFirstScreenButton + kSlotCount)
+        SwitchTo(id - kFirstScreenButton);
+    else
+        SwitchTo(currentScreen_);
+    if (id == 1008 || id == kAttenuationButton) {
+        bool attenuated = SendMessageW(attenuation_, BM_GETCHECK, 0, 0) == 1;
+        SetButtonIcon(context_.instance, attenuation_, attenuated ? IDI_ATTENUATE_OFF : IDI_ATTENUATE_ON);
+        SendMessageW(attenuation_, BM_SETCHECK, attenuated ? 0 : 1, 0);
+        if (table_[kSlotPlayer].screen) PostMessageW(table_[kSlotPlayer].screen, PM_ATTENUATE, attenuated ? 0 : 1, 0);
+    }
+    HWND sender = reinterpret_cast<HWND>(lParam);
+    if (sender && GetParent(sender) == window_) SendToSlot(kSlotPlayer, WM_COMMAND, wParam, lParam);
+}
+
+void MainWindow::OnTrafficAnnouncement(WPARAM wParam, LPARAM lParam) {
+    if (wParam) rememberedScreen_ = currentScreen_;
+    if (!context_.trafficAnnouncement) return;
+    if (lParam) {
+        if (currentScreen_ == kSlotTuner) return;
+        rememberedScreen_ = currentScreen_;
+        SwitchTo(kSlotTuner);
+        SetTunerAudio(1);
+        SetPlayerPaused(1);
+    } else {
+        if (rememberedScreen_ == kSlotTuner || rememberedScreen_ < 0 || rememberedScreen_ >= kSlotCount) return;
+        SwitchTo(rememberedScreen_);
+        SetTunerAudio(0);
+        SetPlayerPaused(0);
+    }
 }
 
 void MainWindow::SavePlacement() {
@@ -146,12 +285,62 @@ LRESULT MainWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_COMMAND:
+        OnCommand(wParam, lParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd);
+        return 0;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        return 0;
+    case PM_SETVIDEOWINDOW:
+    case PM_REPAINTVIDEO:
+    case PM_PLAYNOW:
+    case PM_QUEUEINSERT:
+    case PM_QUEUEADD:
+        SendToSlot(kSlotPlayer, msg, wParam, lParam);
+        return 0;
     case AM_REGISTERSCREEN: {
         int slot = LOWORD(wParam);
-        if (slot < kSlotCount) screenWindows_[slot] = reinterpret_cast<HWND>(lParam);
-        if (screenWindows_[kSlotSettings]) SendMessageW(screenWindows_[kSlotPlayer], PM_RESTORESTATE, 0, 0);
+        if (slot < kSlotCount) table_[slot].screen = reinterpret_cast<HWND>(lParam);
+        if (table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
         return 0;
     }
+    case AM_MOVEVIDEOBUTTON: {
+        const int B = context_.unitB;
+        SetWindowPos(table_[kSlotVideo].button, nullptr, w0_ + 4 * B, client_.bottom - B, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+        return 0;
+    }
+    case PM_VIDEOENDED:
+        SwitchTo(kSlotPlayer);
+        return 0;
+    case PM_VIDEOSTATE:
+        SwitchTo(kSlotVideo);
+        SendToSlot(kSlotVideo, msg, wParam, lParam);
+        return 0;
+    case PM_USERPLAY:
+        if (runMode_ == 1) {
+            SetTunerAudio(0);
+            SetPlayerPaused(0);
+            runMode_ = 0;
+        }
+        return 0;
+    case AM_GETSCREENWINDOW: {
+        int slot = LOWORD(wParam);
+        HWND* out = reinterpret_cast<HWND*>(lParam);
+        if (out && slot < kSlotCount) *out = table_[slot].screen;
+        return 0;
+    }
+    case AM_TRAFFICANNOUNCEMENT:
+        OnTrafficAnnouncement(wParam, lParam);
+        return 0;
+    case PM_PAUSE:
+    case PM_POSITION:
+    case PM_SEEK:
+        SendToScreens(msg, wParam, lParam);
+        return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendToScreens(PM_SAVESTATE, 0, 0);
         break;

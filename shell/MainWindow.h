@@ -9,7 +9,10 @@ class LibraryStore;
 // The application object: owns the main window, the library store and the seven screens.
 class MainWindow {
 public:
-    explicit MainWindow(HINSTANCE instance, HWND parent = nullptr);
+    // factories: the screens to build (null: the program's own); dataFolder: where the two
+    // database files live (null: the user's application-data folder).
+    explicit MainWindow(HINSTANCE instance, HWND parent = nullptr, const ScreenFactories* factories = nullptr,
+                        const char* dataFolder = nullptr);
     virtual ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -21,6 +24,8 @@ public:
     SharedContext& Context() { return context_; }
     int CurrentScreen() const { return currentScreen_; }
     int RunMode() const { return runMode_; }
+    HWND ScreenButton(int slot) const { return table_[slot].button; }
+    HWND AttenuationButton() const { return attenuation_; }
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -29,9 +34,23 @@ private:
     void OnCreate(HWND hwnd);
     void OnSize();
     void OnPaint();
+    void OnCommand(WPARAM wParam, LPARAM lParam);
+    void OnTrafficAnnouncement(WPARAM wParam, LPARAM lParam);
     void SendToScreens(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT SendToSlot(int slot, UINT msg, WPARAM wParam, LPARAM lParam);
+    void CreateButtons();
     void CreateScreens();
     void DeleteScreens();
+    void SwitchTo(int slot);
+    void SetTunerAudio(int on);
+    void SetPlayerPaused(int pause);
+
+    struct ScreenEntry {
+        HWND button;
+        HWND screen;  // registered window; null until the screen registers
+        int buttonId;
+        int iconId;
+    };
 
     HWND window_ = nullptr;
     GdipPtr<Gdiplus::Graphics> graphics_;
@@ -45,7 +64,9 @@ private:
     int runMode_ = 0;
     int rememberedScreen_ = -1;
     Screen* screens_[kSlotCount] = {};
-    HWND screenWindows_[kSlotCount] = {};
+    ScreenEntry table_[kSlotCount + 1] = {};  // ends with an entry whose button id is 0
+    HWND attenuation_ = nullptr;
+    ScreenFactories factories_ = {};
     SharedContext context_;
 };
 

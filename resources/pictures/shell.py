@@ -73,3 +73,13 @@ BITMAPS = {
     9002: (button_skin(1), 64, 64, (0, 0, 192, 255)),
     9003: (button_skin(2), 64, 64, (0, 0, 192, 255)),
 }
+
+
+def help_icon():
+    """Icon 229: a question mark in a round badge, for the help window."""
+    return [((40, 110, 220, 255), circle(0.5, 0.5, 0.46)),
+            (WHITE, union(arc(0.5, 0.37, 0.16, 0.09, -60, 180), line(0.61, 0.47, 0.5, 0.56, 0.09),
+                          line(0.5, 0.56, 0.5, 0.64, 0.09), circle(0.5, 0.78, 0.06)))]
+
+
+ICONS[229] = help_icon()

@@ -1,0 +1,147 @@
+#include "shell/InfoWindows.h"
+#include "base/Gdiplus.h"
+#include "resources/ResourceIds.h"
+
+const wchar_t kAboutText[] =
+    L"Version 0.9.01, 2006\n"
+    L"Tunedeck, the touch media player of the car computer\n"
+    L"Music, video and FM radio with RDS at a fingertip\n"
+    L"\n"
+    L"Database powered by SqLite3\n"
+    L"Multimedia by Microsoft DirectShow";
+const wchar_t kHelpText[] = L"Tap a button for a short explanation of its function\n\n\n(not supported yet)";
+
+namespace {
+
+const wchar_t kAboutClass[] = L"RVIX_ABOUT";
+const wchar_t kHelpClass[] = L"RVIX_HELP";
+constexpr int kLogoId = 2007;
+constexpr int kHelpIcon = 229;
+
+// One block per window, attached as user data from WM_CREATE to WM_NCDESTROY.
+struct InfoState {
+    GdipPtr<Gdiplus::Graphics> graphics;
+    HINSTANCE instance;
+    HWND owner;
+    GdipPtr<Gdiplus::SolidBrush> brush;
+    GdipPtr<Gdiplus::Font> font;
+    int unitB;
+    bool pressed;
+    HBITMAP logo;  // about
+    HICON icon;    // help
+    bool about;
+};
+
+InfoState* StateOf(HWND hwnd) { return reinterpret_cast<InfoState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+void Paint(HWND hwnd, InfoState* st) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    const float B = static_cast<float>(st->unitB);
+    const float w = static_cast<float>(rc.right), h = static_cast<float>(rc.bottom);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetTrimming(Gdiplus::StringTrimmingNone);
+    if (st->about) {
+        st->graphics->DrawString(L"Media Player", -1, st->font.get(),
+                                 Gdiplus::RectF(B + 122, B / 2, w - B - 122, B / 2), &format, st->brush.get());
+        st->graphics->DrawString(kAboutText, -1, st->font.get(),
+                                 Gdiplus::RectF(B, 3 * B / 2, w - 3 * B / 2, h - 3 * B / 2), &format,
+                                 st->brush.get());
+    } else {
+        DrawIconEx(dc, 10, 10, st->icon, 48, 48, 0, nullptr, DI_NORMAL);
+        st->graphics->DrawString(kHelpText, -1, st->font.get(),
+                                 Gdiplus::RectF(B / 2 + 48, B / 2 - 3, w - B - 48, h - B / 2), &format,
+                                 st->brush.get());
+    }
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK InfoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    InfoState* st = StateOf(hwnd);
+    switch (msg) {
+    case WM_CREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        st = new (std::nothrow) InfoState();
+        if (!st) return -1;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(st));
+        wchar_t cls[32];
+        GetClassNameW(hwnd, cls, 32);
+        st->about = lstrcmpW(cls, kAboutClass) == 0;
+        st->instance = cs->hInstance;
+        st->owner = cs->hwndParent;
+        st->unitB = static_cast<int>(reinterpret_cast<INT_PTR>(cs->lpCreateParams));
+        st->brush.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 192)));
+        st->font.reset(new Gdiplus::Font(L"Arial", static_cast<Gdiplus::REAL>(st->unitB / 3),
+                                         Gdiplus::FontStyleRegular, Gdiplus::UnitPoint));
+        st->graphics.reset(new Gdiplus::Graphics(hwnd));
+        if (st->about) {
+            HWND logo = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, st->unitB / 2,
+                                        st->unitB / 2, 122, 24, hwnd,
+                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogoId)), cs->hInstance, nullptr);
+            st->logo = LoadBitmapW(cs->hInstance, MAKEINTRESOURCEW(IDB_LOGO));
+            SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(st->logo));
+        } else {
+            st->icon = static_cast<HICON>(
+                LoadImageW(cs->hInstance, MAKEINTRESOURCEW(kHelpIcon), IMAGE_ICON, 48, 48, LR_DEFAULTCOLOR));
+        }
+        return 0;
+    }
+    case WM_PAINT:
+        if (!st) break;
+        Paint(hwnd, st);
+        return 0;
+    case WM_SETTEXT:
+        if (st && !st->about) return TRUE;  // what the help window shows is fixed
+        break;
+    case WM_LBUTTONDOWN:
+        if (st) st->pressed = true;
+        return 0;
+    case WM_LBUTTONUP:
+        if (st && st->pressed) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_NCDESTROY:
+        if (st) {
+            st->graphics.reset();
+            st->font.reset();
+            st->brush.reset();
+            if (st->icon) DestroyIcon(st->icon);
+            if (st->logo) DeleteObject(st->logo);
+            delete st;
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        }
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void RegisterInfoClass(HINSTANCE instance, const wchar_t* name) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = InfoProc;
+    wc.cbWndExtra = 4;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = CreateSolidBrush(RGB(200, 255, 200));
+    wc.lpszClassName = name;
+    if (!RegisterClassW(&wc)) DeleteObject(wc.hbrBackground);  // already registered: keep the first brush
+}
+
+}  // namespace
+
+HWND OpenAboutWindow(HINSTANCE instance, HWND settingsWindow, int unitB) {
+    RegisterInfoClass(instance, kAboutClass);
+    RECT r;
+    GetWindowRect(settingsWindow, &r);
+    return CreateWindowExW(0, kAboutClass, L"", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, r.left + 3 * unitB / 2,
+                           r.top + 3 * unitB / 2, (r.right - r.left) - 3 * unitB, (r.bottom - r.top) - 2 * unitB,
+                           settingsWindow, nullptr, instance, reinterpret_cast<LPVOID>(static_cast<INT_PTR>(unitB)));
+}
+
+HWND OpenHelpWindow(HINSTANCE instance, HWND owner, const RECT& screenRect, int unitB) {
+    RegisterInfoClass(instance, kHelpClass);
+    return CreateWindowExW(0, kHelpClass, L"", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, screenRect.left, screenRect.top,
+                           screenRect.right - screenRect.left, screenRect.bottom - screenRect.top, owner, nullptr,
+                           instance, reinterpret_cast<LPVOID>(static_cast<INT_PTR>(unitB)));
+}

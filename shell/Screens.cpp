@@ -1,0 +1,15 @@
+#include "shell/Screens.h"
+
+// A slot without a factory stays empty; the main window works around an empty slot.
+const ScreenFactories& ProgramScreens() {
+    static const ScreenFactories factories = {{
+        nullptr,  // player
+        nullptr,  // tuner
+        nullptr,  // playlists
+        nullptr,  // sorted lists
+        nullptr,  // search
+        nullptr,  // video
+        nullptr,  // settings
+    }};
+    return factories;
+}

@@ -1,0 +1,238 @@
+#include "base/MessageBoxCapture.h"
+#include "base/Messages.h"
+#include "library/LibraryStore.h"
+#include "library/tests/TempFolder.h"
+#include "shell/MainWindow.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// Screens that stand in for the real ones: each owns a child window registered in its slot and
+// records what the main window does to it and what reaches its window.
+namespace {
+
+std::vector<std::string> gLog;
+const char* const kNames[kSlotCount] = {"player", "tuner", "playlists", "sorted", "search", "video", "settings"};
+
+std::string Describe(UINT msg) {
+    switch (msg) {
+    case PM_PLAYNOW: return "PLAYNOW";
+    case PM_QUEUEINSERT: return "QUEUEINSERT";
+    case PM_QUEUEADD: return "QUEUEADD";
+    case PM_PAUSE: return "PAUSE";
+    case PM_POSITION: return "POSITION";
+    case PM_SEEK: return "SEEK";
+    case PM_RESTORESTATE: return "RESTORESTATE";
+    case PM_SAVESTATE: return "SAVESTATE";
+    case PM_VIDEOSTATE: return "VIDEOSTATE";
+    case PM_SETVIDEOWINDOW: return "SETVIDEOWINDOW";
+    case PM_REPAINTVIDEO: return "REPAINTVIDEO";
+    case PM_ATTENUATE: return "ATTENUATE";
+    case WM_COMMAND: return "COMMAND";
+    default: return std::string();
+    }
+}
+
+LRESULT CALLBACK ScreenProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    std::string name = Describe(msg);
+    if (!name.empty()) {
+        int slot = static_cast<int>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        gLog.push_back(std::string(kNames[slot]) + "<" + name + ":" + std::to_string(wp) + ":" + std::to_string(lp));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+class TestScreen : public PlayerScreenApi {
+public:
+    TestScreen(SharedContext* ctx, int slot) : slot_(slot) {
+        window_ = CreateWindowExW(0, L"TD_TESTSCREEN", L"", WS_CHILD, 0, 0, 10, 10, ctx->mainWindow, nullptr,
+                                  ctx->instance, nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, slot);
+        SendMessageW(ctx->mainWindow, AM_REGISTERSCREEN, static_cast<WPARAM>(slot), reinterpret_cast<LPARAM>(window_));
+    }
+    ~TestScreen() override { DestroyWindow(window_); }
+    void show(int flag) override {
+        gLog.push_back(std::string(kNames[slot_]) + ".show" + std::to_string(flag));
+        ShowWindow(window_, flag ? SW_SHOW : SW_HIDE);
+    }
+    void SetPaused(int pause) override { gLog.push_back(pause ? "player.pause" : "player.resume"); }
+    HWND Window() const { return window_; }
+
+protected:
+    int slot_;
+    HWND window_;
+};
+
+class TestTuner : public TunerScreenApi {
+public:
+    explicit TestTuner(SharedContext* ctx) : inner_(ctx, kSlotTuner) {}
+    void show(int flag) override { inner_.show(flag); }
+    void SetTunerAudio(int on) override { gLog.push_back(on ? "tuner.audio1" : "tuner.audio0"); }
+
+private:
+    TestScreen inner_;
+};
+
+template <int Slot>
+Screen* Make(SharedContext* ctx) {
+    return new TestScreen(ctx, Slot);
+}
+Screen* MakeTuner(SharedContext* ctx) { return new TestTuner(ctx); }
+
+const ScreenFactories kAllScreens = {{Make<0>, MakeTuner, Make<2>, Make<3>, Make<4>, Make<5>, Make<6>}};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = ScreenProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TD_TESTSCREEN";
+        RegisterClassW(&wc);
+        gLog.clear();
+    }
+    void TearDown() override {
+        delete app;
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+    void Start(const ScreenFactories* screens = &kAllScreens) {
+        app = new MainWindow(GetModuleHandleW(nullptr), nullptr, screens, folder.Path().c_str());
+        ASSERT_NE(app->Window(), nullptr);
+    }
+    void Configure(const char* key, int value) {
+        LibraryStore store(folder.Path().c_str());
+        store.OpenAll();
+        store.SetConfigInt(key, value);
+    }
+    void Click(int id) {
+        SendMessageW(app->Window(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(app->Window(), id)));
+    }
+    std::vector<std::string> TakeLog() {
+        std::vector<std::string> out;
+        out.swap(gLog);
+        return out;
+    }
+    TempFolder folder;
+    MessageBoxCapture boxes;
+    MainWindow* app = nullptr;
+};
+
+using Log = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(MainWindowTest, SettingsRegistrationRestoresThePlayerOnceAfterEveryScreenExists) {
+    Start();
+    Log log = TakeLog();
+    int restores = 0;
+    for (const auto& line : log) restores += line == "player<RESTORESTATE:0:0";
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(app->CurrentScreen(), kSlotPlayer);
+}
+
+TEST_F(MainWindowTest, SwitchingScreensMovesTheAudioSourceOnlyForPlayerAndTuner) {
+    Start();
+    TakeLog();
+    Click(1002);  // tuner while the player plays
+    EXPECT_EQ(TakeLog(), (Log{"tuner.show1", "player.pause", "tuner.audio1", "player.show0", "player<COMMAND:1002:0"}));
+    EXPECT_EQ(app->RunMode(), 1);
+    Click(1005);  // search: the tuner keeps playing
+    EXPECT_EQ(TakeLog(), (Log{"search.show1", "tuner.show0", "player<COMMAND:1005:0"}));
+    EXPECT_EQ(app->RunMode(), 1);
+    Click(1001);  // back to the player
+    EXPECT_EQ(TakeLog(), (Log{"player.show1", "tuner.audio0", "player.resume", "search.show0", "player<COMMAND:1001:0"}));
+    EXPECT_EQ(app->RunMode(), 0);
+    EXPECT_EQ(app->CurrentScreen(), kSlotPlayer);
+}
+
+TEST_F(MainWindowTest, MessagesAreRelayedToThePlayerOrBroadcastInSlotOrder) {
+    Start();
+    TakeLog();
+    HWND main = app->Window();
+    SendMessageW(main, PM_PLAYNOW, 1, 11);
+    SendMessageW(main, PM_QUEUEINSERT, 2, 22);
+    SendMessageW(main, PM_QUEUEADD, 3, 33);
+    SendMessageW(main, PM_SETVIDEOWINDOW, 4, 44);
+    SendMessageW(main, PM_REPAINTVIDEO, 5, 55);
+    EXPECT_EQ(TakeLog(), (Log{"player<PLAYNOW:1:11", "player<QUEUEINSERT:2:22", "player<QUEUEADD:3:33",
+                              "player<SETVIDEOWINDOW:4:44", "player<REPAINTVIDEO:5:55"}));
+    SendMessageW(main, PM_SEEK, 7, 70);
+    Log expected;
+    for (const char* name : kNames) expected.push_back(std::string(name) + "<SEEK:7:70");
+    EXPECT_EQ(TakeLog(), expected);
+    SendMessageW(main, PM_PAUSE, 0, 1);
+    SendMessageW(main, PM_POSITION, 0, 2);
+    EXPECT_EQ(TakeLog().size(), 14u);
+}
+
+TEST_F(MainWindowTest, TrafficAnnouncementTakesTunerToTheFrontAndBack) {
+    Configure("TrafficAnnouncement", 1);
+    Start();
+    Click(1005);
+    TakeLog();
+    SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 0, 1);
+    EXPECT_EQ(app->CurrentScreen(), kSlotTuner);
+    EXPECT_EQ(TakeLog(), (Log{"tuner.show1", "player.pause", "tuner.audio1", "search.show0", "tuner.audio1",
+                              "player.pause"}));
+    SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 0, 0);
+    EXPECT_EQ(app->CurrentScreen(), kSlotSearch);
+    EXPECT_EQ(TakeLog(), (Log{"search.show1", "tuner.show0", "tuner.audio0", "player.resume"}));
+
+    // Beginning while the tuner is shown changes nothing.
+    Click(1002);
+    TakeLog();
+    SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 0, 1);
+    EXPECT_EQ(TakeLog(), Log{});
+    EXPECT_EQ(app->CurrentScreen(), kSlotTuner);
+    // A touch on the tuner screen during an announcement remembers the tuner: the end keeps it.
+    SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 1, 0);
+    EXPECT_EQ(TakeLog(), Log{});
+    EXPECT_EQ(app->CurrentScreen(), kSlotTuner);
+}
+
+TEST_F(MainWindowTest, TrafficAnnouncementOffOnlyRemembersTheScreen) {
+    Start();
+    Click(1004);
+    TakeLog();
+    SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 1, 1);
+    SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 0, 0);
+    EXPECT_EQ(TakeLog(), Log{});
+    EXPECT_EQ(app->CurrentScreen(), kSlotSorted);
+}
+
+TEST_F(MainWindowTest, VideoStateShowsTheVideoScreenAndUserPlayReturnsTheSource) {
+    Start();
+    Click(1002);
+    Click(1004);
+    TakeLog();
+    SendMessageW(app->Window(), PM_VIDEOSTATE, 0, 1);
+    EXPECT_EQ(app->CurrentScreen(), kSlotVideo);
+    EXPECT_EQ(TakeLog(), (Log{"video.show1", "sorted.show0", "video<VIDEOSTATE:0:1"}));
+    SendMessageW(app->Window(), PM_USERPLAY, 0, 0);
+    EXPECT_EQ(TakeLog(), (Log{"tuner.audio0", "player.resume"}));
+    EXPECT_EQ(app->RunMode(), 0);
+    EXPECT_EQ(app->CurrentScreen(), kSlotVideo);
+    SendMessageW(app->Window(), PM_USERPLAY, 0, 0);  // already the player: nothing
+    EXPECT_EQ(TakeLog(), Log{});
+    SendMessageW(app->Window(), PM_VIDEOENDED, 0, 0);
+    EXPECT_EQ(app->CurrentScreen(), kSlotPlayer);
+}
+
+TEST_F(MainWindowTest, EmptySlotsOnlyChangeTheCurrentSlot) {
+    const ScreenFactories none = {};
+    Start(&none);
+    Click(1005);
+    EXPECT_EQ(app->CurrentScreen(), kSlotSearch);
+    SendMessageW(app->Window(), PM_PLAYNOW, 1, 2);
+    SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 0, 1);
+    EXPECT_EQ(TakeLog(), Log{});
+}
+
+TEST_F(MainWindowTest, RunModeOneStartsOnTheTuner) {
+    Configure("RunMode", 1);
+    Start();
+    EXPECT_EQ(app->CurrentScreen(), kSlotTuner);
+    EXPECT_EQ(app->RunMode(), 1);
+}
