@@ -1,6 +1,8 @@
 #pragma once
 #include "library/MediaRecord.h"
 #include "library/Sqlite.h"
+#include <windows.h>
+#include <string>
 
 // Value kinds of the configuration store. The numbers are stored by callers.
 enum ConfigKind {
@@ -15,6 +17,14 @@ constexpr int kBusyRetries = 101;  // after the first run: at most 102 runs in a
 constexpr int kUserBusyTimeoutMs = 1000;
 constexpr int kScannerBusyTimeoutMs = 2500;
 constexpr int kPathMax = 260;
+// How often LookupOrInsertValue starts over while its SELECT keeps failing. Each start is
+// itself up to 102 busy-waiting runs, so a lock held that long is not going to go away.
+constexpr int kLookupAttempts = 3;
+constexpr int kHistoryKept = 100;
+constexpr int kSearchRowLimit = 1000;
+constexpr int kSearchTextMax = 16;            // bytes of search text used
+constexpr int kAutoplayAttempts = 101;
+constexpr int kAutoplayHistoryThreshold = 200;  // smaller libraries may repeat recent titles
 
 typedef int (*SqlRowCallback)(void* ctx, int columns, char** values, char** names);
 
@@ -56,10 +66,29 @@ public:
     int SetConfigInt(const char* key, int value) { return SetConfig(key, &value, kConfigInt); }
     int SetConfigBool(const char* key, int value) { return SetConfig(key, &value, kConfigBool); }
 
+    // ---- Media records and value tables (Records.cpp) ----
+    // A new record with the same words; null for null or the list-box error value -1.
+    static MediaRecord* CopyRecord(const MediaRecord* record);
+    // The text of one field as a new GlobalAlloc'ed wide string in *text (the caller frees it).
+    // Titles (id != 0) read the row's current value, group entries the value id they hold.
+    // Returns the characters + 1 (1 for an empty text), 0 and a null *text when there is none.
+    int GetFieldText(const MediaRecord* record, int field, wchar_t** text);
+    // Id of the value table row holding text, inserted when missing. 0 on failure or when
+    // the text is held by more than one row; errors are reported.
+    static int LookupOrInsertValue(sqlite3* db, const char* table, const char* text);
+    // A new record filled from Tmedia row id (entry flags and history position 0), or null.
+    MediaRecord* ReadRecord(int id);
     // Scanner thread: inserts the title or updates the row with the same hash.
-    // 1 the row existed, 0 it was inserted now, -1 no scanner connection or no memory.
+    // 1 the row existed, 0 it was inserted now, -1 no scanner connection, no memory, or the
+    // row could be neither found nor inserted (the error is reported).
     int StoreScannedFile(const char* artist, const char* album, const char* title, int genre, int year,
                          const char* path, int track, unsigned long hash);
+    // Writes the measured play time and the invalid flag back. 0 the row was found, 1 not.
+    int StoreRecordState(const MediaRecord* record);
+    void DeleteRecord(const MediaRecord* record);
+    // 1 added; 0 already a root, bad input or failure.
+    int AddRoot(const wchar_t* folder) { return ChangeRoot(1, folder); }
+    int RemoveRoot(const wchar_t* folder) { return ChangeRoot(0, folder); }
 
     sqlite3* UserDb() const { return user_.Get(); }
     sqlite3* ScannerDb() const { return scanner_.Get(); }
@@ -71,7 +100,53 @@ public:
     // The data folder for an application-data folder; ".\Kelvar" when that is unknown.
     static void BuildDataFolder(const char* appData, char* folder, int size);
 
+    // ---- Library queries (Queries.cpp) ----
+    // Texts are new GlobalAlloc'ed wide strings the caller frees.
+    // "Artist - Title", the album when that pair occurs more than once, else the file name;
+    // then the play time. Never null for a valid record while the library is open.
+    wchar_t* FormatEntryText(const MediaRecord* record);
+    // The text of a browsing-level entry from the value ids it holds; null when empty.
+    wchar_t* FormatLevelText(const MediaRecord* record, int flags);
+    // Like FormatEntryText with the parts chosen by LE_ARTIST, LE_TITLE, LE_ALBUM and LE_TIME.
+    wchar_t* FormatTitleText(const MediaRecord* record, int flags);
+    // These only add to the list; each item's data is a new MediaRecord the list then owns.
+    void ListTitlesMatching(const MediaRecord* filter, HWND list);
+    void SearchTitles(const wchar_t* text, HWND list);
+    void ListLevel(const MediaRecord* filter, HWND list);
+    // Appends at most one title to the queue; *cursor is the caller's between calls.
+    void PickAutoplayTitle(int shuffle, int* cursor, HWND queue);
+    void AddScore(MediaRecord* record, int delta);
+    // Runs a query whose rows (at most 14 columns, column i = record word i) become list
+    // entries made with the entry flags. Returns the SQLite result code.
+    int ListRows(const char* sql, HWND list, int flags, bool retried = true);
+
+    // ---- Now-playing list, history and stations (Playing.cpp), config connection ----
+    // Appends the queue saved at the last exit to the list, then empties the saved queue.
+    void LoadPlayingList(HWND queue);
+    // records: null-terminated, in queue order; titles taken from the history are skipped.
+    void SavePlayingList(MediaRecord* const* records);
+    // Appends the title to the history, which keeps the newest kHistoryKept rows.
+    void AddHistory(const MediaRecord* record);
+    // The title played before record (or the newest one when record is not from the
+    // history) as a new record the caller owns; null when there is none.
+    MediaRecord* PreviousFromHistory(const MediaRecord* record);
+    // Station names with their channel as item data, in the order they were saved.
+    void LoadStations(HWND stations);
+    // Replaces the saved stations by the list's items and empties the list.
+    void SaveStations(HWND stations);
+
+    // " [m:ss]" or " [h:mm:ss]"; empty for 0 seconds.
+    static std::wstring PlayTimeText(uint32_t seconds);
+    // The next autoplay candidate id: random in min .. max (r1, r2 from rand()) or the
+    // cursor's successor, wrapping to min after max.
+    static int AutoplayCandidate(int shuffle, int cursor, int min, int max, int r1, int r2);
+
 private:
+    std::wstring TitleText(const MediaRecord* record, bool artist, bool title, bool album, bool time);
+    int ChangeRoot(int add, const wchar_t* folder);
+    // The field text as a string; empty when there is none.
+    std::wstring FieldText(const MediaRecord* record, int field);
+
     void Init(const char* folder);
     void OpenLibrary();
     void OpenConfiguration();

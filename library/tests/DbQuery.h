@@ -30,6 +30,29 @@ inline std::string Scalar(sqlite3* db, const std::string& sql) {
     return rows.empty() || rows[0].empty() ? std::string("<none>") : rows[0][0];
 }
 
+// Counts the statements a connection starts (every run of a retried statement counts).
+class StatementCounter {
+public:
+    explicit StatementCounter(sqlite3* db) : db_(db) {
+        sqlite3_trace_v2(
+            db_, SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void*, void*) {
+                ++*static_cast<int*>(ctx);
+                return 0;
+            },
+            &runs_);
+    }
+    virtual ~StatementCounter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    StatementCounter(const StatementCounter&) = delete;
+    StatementCounter& operator=(const StatementCounter&) = delete;
+    int Runs() const { return runs_; }
+    void Reset() { runs_ = 0; }
+
+private:
+    sqlite3* db_;
+    int runs_ = 0;
+};
+
 // Independent connection to a file, for reading back and for holding locks.
 class OtherConnection {
 public:

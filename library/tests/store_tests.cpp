@@ -106,18 +106,11 @@ TEST_F(StoreTest, BusyStatementRunsExactly102TimesThenReportsTheError) {
 
     // Without a wait per run the 102 runs take milliseconds instead of 102 seconds.
     sqlite3_busy_timeout(store.UserDb(), 0);
-    int runs = 0;
-    sqlite3_trace_v2(
-        store.UserDb(), SQLITE_TRACE_STMT,
-        [](unsigned, void* ctx, void*, void*) {
-            ++*static_cast<int*>(ctx);
-            return 0;
-        },
-        &runs);
+    StatementCounter runs(store.UserDb());
     char* error = nullptr;
     int rc = LibraryStore::ExecRetry(store.UserDb(), "INSERT INTO Troot(val) VALUES('x');", nullptr, nullptr, &error);
     EXPECT_EQ(rc, SQLITE_BUSY);
-    EXPECT_EQ(runs, 102);
+    EXPECT_EQ(runs.Runs(), 102);
     LibraryStore::ReportDbError(&error);
     EXPECT_EQ(error, nullptr);
     auto shown = boxes.Boxes();
@@ -127,10 +120,10 @@ TEST_F(StoreTest, BusyStatementRunsExactly102TimesThenReportsTheError) {
 
     // Once the lock goes, the same rule succeeds on its first run.
     sqlite3_exec(holder.Get(), "COMMIT;", nullptr, nullptr, nullptr);
-    runs = 0;
+    runs.Reset();
     EXPECT_EQ(LibraryStore::ExecRetry(store.UserDb(), "INSERT INTO Troot(val) VALUES('x');", nullptr, nullptr, &error),
               SQLITE_OK);
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runs.Runs(), 1);
 }
 
 TEST_F(StoreTest, LibraryFileThatIsNotADatabaseIsReportedPerStatementAndLeftAlone) {

@@ -1,0 +1,121 @@
+// Lists that outlive the program in the configuration file: the play queue saved at exit,
+// the play history and the tuner's stations.
+#include "base/Text.h"
+#include "library/LibraryStore.h"
+#include "library/StoreSql.h"
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The history trimming is housekeeping: its failures are not worth a message box.
+int SilentScalar(sqlite3* db, const char* sql) {
+    SqlTable table;
+    if (!sql || sqlite3_get_table(db, sql, table.PutCells(), table.PutRows(), table.PutColumns(), nullptr) != SQLITE_OK)
+        return 0;
+    return table.Rows() > 0 && table.Columns() > 0 ? storesql::Int(table, 0, 0) : 0;
+}
+
+}  // namespace
+
+void LibraryStore::LoadPlayingList(HWND queue) {
+    sqlite3* db = config_.Get();
+    if (!db || !queue) return;
+    SqlTable ids;
+    char* error = nullptr;
+    int rc = sqlite3_get_table(db, "SELECT id FROM Tplaying;", ids.PutCells(), ids.PutRows(), ids.PutColumns(), &error);
+    ReportDbError(&error);
+    // A saved queue that could not be read is kept for the next start rather than dropped.
+    if (rc != SQLITE_OK) return;
+    for (int row = 0; row < ids.Rows(); ++row) {
+        SqlText sql(sqlite3_mprintf("SELECT %s WHERE id=%d", kMediaColumns, storesql::Int(ids, row, 0)));
+        ListRows(sql.Get(), queue, 0, false);
+    }
+    storesql::ExecOnce(db, "DELETE FROM Tplaying;");
+}
+
+void LibraryStore::SavePlayingList(MediaRecord* const* records) {
+    sqlite3* db = config_.Get();
+    if (!db || !records || !records[0]) return;
+    storesql::ExecOnce(db, "CREATE TEMP TABLE TplayingTmp (x INTEGER PRIMARY KEY, id INTEGER);");
+    for (MediaRecord* const* record = records; *record; ++record) {
+        if ((*record)->historyPosition != 0) continue;
+        SqlText sql(sqlite3_mprintf("INSERT INTO TplayingTmp (id) VALUES(%d);", (*record)->id));
+        storesql::ExecOnce(db, sql.Get());
+    }
+    // The saved queue is the queue of this save, also when an earlier one was not restored.
+    storesql::ExecOnce(db, "DELETE FROM Tplaying;");
+    storesql::ExecOnce(db, "INSERT INTO Tplaying (x, id) SELECT x, id FROM TplayingTmp;");
+    // Gone again, so that a later save in the same run starts from an empty table.
+    storesql::ExecOnce(db, "DROP TABLE TplayingTmp;");
+}
+
+void LibraryStore::AddHistory(const MediaRecord* record) {
+    sqlite3* db = config_.Get();
+    if (!db || !record || record->historyPosition != 0) return;
+    SqlText insert(sqlite3_mprintf("INSERT INTO Thistory (id, prev) VALUES(%d, %d);", record->id, 0));
+    storesql::Exec(db, insert.Get());
+    for (int n = SilentScalar(db, "SELECT COUNT(x) FROM Thistory;"); n > kHistoryKept; --n) {
+        int oldest = SilentScalar(db, "SELECT MIN(x) FROM Thistory;");
+        SqlText trim(sqlite3_mprintf("DELETE FROM Thistory WHERE x=%d;", oldest));
+        if (trim) sqlite3_exec(db, trim.Get(), nullptr, nullptr, nullptr);
+    }
+}
+
+MediaRecord* LibraryStore::PreviousFromHistory(const MediaRecord* record) {
+    sqlite3* db = config_.Get();
+    if (!db) return nullptr;
+    int position = record && record->historyPosition != 0 ? record->historyPosition - 1
+                                                          : storesql::Scalar(db, "SELECT MAX(x) FROM Thistory;");
+    SqlText sql(sqlite3_mprintf("SELECT id FROM Thistory WHERE x=%d;", position));
+    int id = storesql::Scalar(db, sql.Get());
+    if (id == 0) return nullptr;
+    MediaRecord* previous = ReadRecord(id);
+    if (previous) previous->historyPosition = position;
+    return previous;
+}
+
+void LibraryStore::LoadStations(HWND stations) {
+    sqlite3* db = config_.Get();
+    if (!db || !stations) return;
+    SqlTable rows;
+    char* error = nullptr;
+    sqlite3_get_table(db, "SELECT name, channel FROM Tstations;", rows.PutCells(), rows.PutRows(), rows.PutColumns(),
+                      &error);
+    ReportDbError(&error);
+    if (rows.Columns() < 2) return;
+    for (int row = 0; row < rows.Rows(); ++row) {
+        const char* name = rows.Cell(row, 0);
+        const char* channel = rows.Cell(row, 1);
+        if (!name || !channel) continue;
+        std::wstring wide = WidenAnsi(name);
+        // Each row goes on top, so the list reads in the order it had when it was saved.
+        LRESULT index = SendMessageW(stations, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+        if (index < 0) continue;
+        SendMessageW(stations, LB_SETITEMDATA, 0, static_cast<LPARAM>(atoi(channel)));
+    }
+}
+
+void LibraryStore::SaveStations(HWND stations) {
+    sqlite3* db = config_.Get();
+    if (!db || !stations) return;
+    storesql::ExecOnce(db, "CREATE TEMP TABLE TstationsTmp (x INTEGER PRIMARY KEY, name VARCHAR(20), channel INTEGER);");
+    storesql::ExecOnce(db, "DELETE FROM Tstations;");
+    for (;;) {
+        LRESULT count = SendMessageW(stations, LB_GETCOUNT, 0, 0);
+        if (count <= 0) break;
+        WPARAM last = static_cast<WPARAM>(count - 1);
+        LRESULT length = SendMessageW(stations, LB_GETTEXTLEN, last, 0);
+        std::vector<wchar_t> text(static_cast<size_t>(length > 0 ? length : 0) + 2, L'\0');
+        if (length > 0) SendMessageW(stations, LB_GETTEXT, last, reinterpret_cast<LPARAM>(text.data()));
+        int channel = static_cast<int>(SendMessageW(stations, LB_GETITEMDATA, last, 0));
+        // A list that will not shrink would keep this loop going for ever.
+        if (SendMessageW(stations, LB_DELETESTRING, last, 0) == LB_ERR) break;
+        std::string name = NarrowAnsi(text.data());
+        SqlText sql(sqlite3_mprintf("INSERT INTO TstationsTmp (name, channel) VALUES('%q', %d);", name.c_str(), channel));
+        storesql::ExecOnce(db, sql.Get());
+    }
+    storesql::ExecOnce(db, "INSERT INTO Tstations (name, channel) SELECT name, channel FROM TstationsTmp;");
+    storesql::ExecOnce(db, "DROP TABLE TstationsTmp;");
+}

@@ -1,0 +1,332 @@
+// The queries behind every list: rows become list entries (text + MediaRecord), the text
+// builders, browsing levels, search, the autoplay pick and scores.
+#include "base/Text.h"
+#include "library/LibraryStore.h"
+#include "library/StoreSql.h"
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+wchar_t* GlobalText(const std::wstring& text) {
+    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    auto* buffer = static_cast<wchar_t*>(GlobalAlloc(GMEM_FIXED, bytes));
+    if (buffer) memcpy(buffer, text.c_str(), bytes);
+    return buffer;
+}
+
+struct RowContext {
+    LibraryStore* store;
+    HWND list;
+    int flags;
+    bool stopped;  // the callback itself ended the query; not an error to show
+};
+
+int RowToEntry(void* ctx, int columns, char** values, char**) {
+    auto* row = static_cast<RowContext*>(ctx);
+    if (columns < 1 || columns > kMediaColumnCount ||
+        (row->flags & (LE_LEVELTEXT | LE_TITLETEXT)) == (LE_LEVELTEXT | LE_TITLETEXT)) {
+        row->stopped = true;
+        return 1;
+    }
+    MediaRecordPtr record(NewMediaRecord());
+    if (!record) {
+        row->stopped = true;
+        return 1;
+    }
+    for (int c = 0; c < columns; ++c) RecordWords(record.Get())[c] = values[c] ? atoi(values[c]) : 0;
+
+    wchar_t* text;
+    if (row->flags & LE_LEVELTEXT) {
+        record->entryFlags = row->flags;
+        text = row->store->FormatLevelText(record.Get(), row->flags);
+    } else if (row->flags & LE_TITLETEXT) {
+        record->entryFlags = row->flags;
+        text = row->store->FormatTitleText(record.Get(), row->flags);
+    } else {
+        text = row->store->FormatEntryText(record.Get());
+    }
+    if (!text) return 0;
+    LRESULT index = (row->flags & LE_ATTOP) ? SendMessageW(row->list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text))
+                                            : SendMessageW(row->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    GlobalFree(text);
+    // A list that refused the item cannot own the record.
+    if (index < 0) return 0;
+    SendMessageW(row->list, LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(record.Release()));
+    return 0;
+}
+
+}  // namespace
+
+int LibraryStore::ListRows(const char* sql, HWND list, int flags, bool retried) {
+    sqlite3* db = user_.Get();
+    if (!db || !sql) return SQLITE_MISUSE;
+    RowContext ctx = {this, list, flags, false};
+    char* error = nullptr;
+    int rc = retried ? ExecRetry(db, sql, RowToEntry, &ctx, &error) : sqlite3_exec(db, sql, RowToEntry, &ctx, &error);
+    if (ctx.stopped && rc == SQLITE_ABORT) {
+        sqlite3_free(error);
+        error = nullptr;
+    }
+    ReportDbError(&error);
+    return rc;
+}
+
+std::wstring LibraryStore::PlayTimeText(uint32_t seconds) {
+    if (seconds == 0) return std::wstring();
+    wchar_t text[48];
+    if (seconds < 3600)
+        swprintf(text, 48, L" [%u:%02u]", seconds / 60, seconds % 60);
+    else
+        swprintf(text, 48, L" [%u:%02u:%02u]", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+    return text;
+}
+
+std::wstring LibraryStore::TitleText(const MediaRecord* record, bool wantArtist, bool wantTitle, bool wantAlbum,
+                                     bool wantTime) {
+    std::wstring artist = wantArtist ? FieldText(record, kFieldArtist) : std::wstring();
+    std::wstring title = wantTitle ? FieldText(record, kFieldTitle) : std::wstring();
+    std::wstring text = artist;
+    if (!artist.empty() && !title.empty()) text += L" - ";
+    text += title;
+    if (wantAlbum) text += FieldText(record, kFieldAlbum);
+    if (!artist.empty() || !title.empty()) {
+        // Titles that share title and artist are told apart by their album.
+        SqlText sql(sqlite3_mprintf("SELECT COUNT(id) FROM Tmedia WHERE title=%d AND artist=%d;", record->title,
+                                    record->artist));
+        if (storesql::Scalar(user_.Get(), sql.Get()) > 1) {
+            std::wstring album = FieldText(record, kFieldAlbum);
+            if (!album.empty()) text += L" (" + album + L")";
+        }
+    } else {
+        std::wstring file = FieldText(record, kFieldFile);
+        size_t slash = file.rfind(L'\\');
+        text += slash == std::wstring::npos ? file : file.substr(slash + 1);
+    }
+    if (wantTime) text += PlayTimeText(record->playtime);
+    return text;
+}
+
+wchar_t* LibraryStore::FormatEntryText(const MediaRecord* record) {
+    if (!record) return nullptr;
+    return GlobalText(TitleText(record, true, true, false, true));
+}
+
+wchar_t* LibraryStore::FormatTitleText(const MediaRecord* record, int flags) {
+    if (!record) return nullptr;
+    return GlobalText(TitleText(record, flags & LE_ARTIST, flags & LE_TITLE, flags & LE_ALBUM, flags & LE_TIME));
+}
+
+wchar_t* LibraryStore::FormatLevelText(const MediaRecord* record, int flags) {
+    if (!record) return nullptr;
+    // Every text comes from the value ids the entry holds, never from a Tmedia row.
+    MediaRecord level = *record;
+    level.id = 0;
+    std::wstring text;
+    if (flags & LE_ARTIST) {
+        text = FieldText(&level, kFieldArtist);
+    } else if (flags & LE_TITLE) {
+        text = FieldText(&level, kFieldTitle);
+    } else if (flags & LE_ALBUM) {
+        text = FieldText(&level, kFieldAlbum);
+        // An album name of several artists is listed once per artist.
+        if (!text.empty() && level.artist != 0) text += L" (" + FieldText(&level, kFieldArtist) + L")";
+    } else if (flags & LE_ROOT) {
+        text = FieldText(&level, kFieldRoot);
+    } else if (flags & LE_FILE) {
+        text = FieldText(&level, kFieldFile);
+    } else if (flags & LE_YEAR) {
+        text = FieldText(&level, kFieldYear);
+    }
+    return text.empty() ? nullptr : GlobalText(text);
+}
+
+void LibraryStore::ListTitlesMatching(const MediaRecord* filter, HWND list) {
+    MediaRecord none = {};
+    if (!filter) filter = &none;
+    static const char* const kColumns[] = {"title", "artist", "album", "track", "year", "genre"};
+    std::string condition;
+    for (int k = 0; k < 6; ++k) {
+        int value = RecordWords(filter)[2 + k];
+        if (!value) continue;
+        condition += kColumns[k];
+        condition += "=" + std::to_string(value) + " AND ";
+    }
+    condition += "invalid=" + std::to_string(filter->invalid);
+    SqlText sql(sqlite3_mprintf("SELECT %s WHERE %s;", kMediaColumns, condition.c_str()));
+    ListRows(sql.Get(), list, filter->entryFlags);
+}
+
+void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
+    char pattern[kSearchTextMax + 1] = {};
+    if (text) {
+        std::string narrow = NarrowAnsi(text);
+        strncpy(pattern, narrow.c_str(), kSearchTextMax);
+    }
+    for (char* p = pattern; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    SqlText sql(sqlite3_mprintf("SELECT %s WHERE title IN (SELECT id FROM Ttitle WHERE UPPER(val) LIKE '%%%q%%') OR "
+                                "artist IN (SELECT id FROM Tartist WHERE UPPER(val) LIKE '%%%q%%') OR file IN "
+                                "(SELECT id FROM Tfile WHERE UPPER(val) LIKE '%%%q%%') LIMIT 1000;",
+                                kMediaColumns, pattern, pattern, pattern));
+    ListRows(sql.Get(), list, 0);
+}
+
+void LibraryStore::ListLevel(const MediaRecord* filter, HWND list) {
+    if (!filter) return;
+    int level = filter->entryFlags & LE_LEVELMASK;
+    int flags;
+    SqlText sql;
+    if (level != 0) {
+        flags = level | LE_LEVELTEXT;
+        if (level & LE_TITLE) {
+            sql = SqlText(sqlite3_mprintf("SELECT DISTINCT 0, 0, title FROM Tmedia WHERE title IN (SELECT id FROM Ttitle);"));
+        } else if (level & LE_ARTIST) {
+            if (filter->title)
+                sql = SqlText(sqlite3_mprintf("SELECT DISTINCT 0, 0, 0, artist FROM Tmedia WHERE title=%d ORDER BY "
+                                              "(SELECT UPPER(val) FROM Tartist WHERE id=artist);",
+                                              filter->title));
+            else if (filter->album)
+                sql = SqlText(sqlite3_mprintf("SELECT DISTINCT 0, 0, 0, artist FROM Tmedia WHERE album=%d ORDER BY "
+                                              "(SELECT UPPER(val) FROM Tartist WHERE id=artist);",
+                                              filter->album));
+            else
+                sql = SqlText(sqlite3_mprintf(
+                    "SELECT DISTINCT 0, 0, 0, artist FROM Tmedia WHERE artist IN (SELECT id FROM Tartist);"));
+        } else if (level & LE_ALBUM) {
+            if (filter->title)
+                sql = SqlText(sqlite3_mprintf(
+                    "SELECT 0, 0, 0, artist, album FROM (SELECT album, artist FROM Tmedia WHERE title=%d OR id=0 "
+                    "GROUP BY album HAVING COUNT(artist) > 1 UNION SELECT album, 0 artist FROM Tmedia WHERE "
+                    "title=%d OR id=0 GROUP BY album HAVING COUNT(artist) <= 1)ORDER BY (SELECT UPPER(val) FROM "
+                    "Talbum WHERE id=album);",
+                    filter->title, filter->title));
+            else if (filter->artist)
+                sql = SqlText(sqlite3_mprintf("SELECT DISTINCT 0, 0, 0, 0, album FROM Tmedia WHERE artist=%d ORDER BY "
+                                              "(SELECT UPPER(val) FROM Talbum WHERE id=album);",
+                                              filter->artist));
+            else
+                sql = SqlText(sqlite3_mprintf(
+                    "SELECT 0, 0, 0, artist, album FROM (SELECT album, artist FROM Tmedia WHERE album IN (SELECT "
+                    "album FROM (SELECT DISTINCT album, artist FROM Tmedia) GROUP BY album HAVING COUNT(artist) > 1) "
+                    "UNION SELECT album, 0 artist FROM Tmedia WHERE album IN (SELECT album FROM (SELECT DISTINCT "
+                    "album, artist FROM Tmedia) GROUP BY album HAVING COUNT(artist) <= 1)) ORDER BY (SELECT "
+                    "UPPER(val) FROM Talbum WHERE id=album);"));
+        } else if (level & LE_ROOT) {
+            sql = SqlText(sqlite3_mprintf("SELECT 0, 0, 0,0,0, 0,0,0,0,0 ,0, id FROM Troot;"));
+        } else if (level & LE_FILE) {
+            if (filter->title)
+                sql = SqlText(sqlite3_mprintf("SELECT DISTINCT 0, 0, 0,0,0, 0,0,0 ,0, file FROM Tmedia WHERE title=%d "
+                                              "ORDER BY (SELECT UPPER(val) FROM Tfile WHERE id=file);",
+                                              filter->title));
+            else
+                sql = SqlText(sqlite3_mprintf(
+                    "SELECT 0, 0, 0,0,0, 0,0,0 ,0, file FROM Tmedia WHERE file IN (SELECT id FROM Tfile);"));
+        } else {
+            return;
+        }
+    } else {
+        // No level asked: the filter's first value id names it, and every value is listed.
+        struct ValueLevel {
+            int word, level;
+            const char* columns;
+            const char* table;
+        };
+        static const ValueLevel kValueLevels[] = {
+            {2, LE_TITLE, "id", "Ttitle"},
+            {3, LE_ARTIST, "0, id", "Tartist"},
+            {4, LE_ALBUM, "0, 0, id", "Talbum"},
+            {11, LE_ROOT, "0,0,0, 0,0,0,0,0 ,0, id", "Troot"},
+        };
+        const ValueLevel* chosen = nullptr;
+        for (const ValueLevel& candidate : kValueLevels)
+            if (!chosen && RecordWords(filter)[candidate.word] != 0) chosen = &candidate;
+        if (!chosen) return;
+        flags = chosen->level | LE_LEVELTEXT;
+        sql = SqlText(sqlite3_mprintf("SELECT 0, 0, %s FROM %s;", chosen->columns, chosen->table));
+    }
+    ListRows(sql.Get(), list, flags);
+}
+
+int LibraryStore::AutoplayCandidate(int shuffle, int cursor, int min, int max, int r1, int r2) {
+    if (max <= min) return min;
+    // The range includes max, so the newest title (and the only one of a library of one)
+    // can be picked too.
+    if (shuffle) return min + (r1 * r2) % (max - min + 1);
+    return cursor + 1 > max ? min : cursor + 1;
+}
+
+void LibraryStore::PickAutoplayTitle(int shuffle, int* cursor, HWND queue) {
+    sqlite3* db = user_.Get();
+    if (!db || !queue) return;
+    int local = 0;
+    if (!cursor) cursor = &local;
+    const bool videosAllowed = GetConfigBool("AutoVideo") != 0;
+
+    int candidate = 0;
+    bool survived = false;
+    // A statement error (already reported) ends the pick: repeating it would only show the
+    // same error up to a hundred times more.
+    for (int attempt = 0; attempt < kAutoplayAttempts && !survived; ++attempt) {
+        SqlTable range;
+        if (storesql::Query(db, "SELECT MIN(id), MAX(id), COUNT(id) FROM Tmedia;", range) != SQLITE_OK) return;
+        if (range.Rows() < 1 || range.Columns() < 3) return;
+        int min = storesql::Int(range, 0, 0);
+        int max = storesql::Int(range, 0, 1);
+        int count = storesql::Int(range, 0, 2);
+        if (min == max) return;
+
+        int r1 = rand();
+        int r2 = rand();
+        candidate = AutoplayCandidate(shuffle, *cursor, min, max, r1, r2);
+        *cursor = candidate;
+        if (candidate == 0) continue;
+
+        int rc;
+        SqlText exists(sqlite3_mprintf("SELECT COUNT(id) FROM Tmedia WHERE id=%d;", candidate));
+        int present = storesql::Scalar(db, exists.Get(), &rc);
+        if (rc != SQLITE_OK) return;
+        if (present == 0) continue;
+
+        bool queued = false;
+        for (LRESULT i = SendMessageW(queue, LB_GETCOUNT, 0, 0) - 1; i >= 0 && !queued; --i) {
+            LRESULT data = SendMessageW(queue, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+            if (data == 0 || data == LB_ERR) continue;
+            queued = reinterpret_cast<const MediaRecord*>(data)->id == candidate;
+        }
+        if (queued) continue;
+
+        if (count > kAutoplayHistoryThreshold && config_.Get()) {
+            SqlText recent(sqlite3_mprintf("SELECT x FROM Thistory WHERE id=%d;", candidate));
+            SqlTable rows;
+            if (storesql::Query(config_.Get(), recent.Get(), rows) != SQLITE_OK) return;
+            if (rows.Rows() > 0) continue;
+        }
+
+        if (!videosAllowed) {
+            SqlText artist(sqlite3_mprintf("SELECT val FROM Tartist WHERE id=(SELECT artist FROM Tmedia WHERE id=%d);",
+                                           candidate));
+            SqlTable rows;
+            if (storesql::Query(db, artist.Get(), rows) != SQLITE_OK) return;
+            if (rows.Rows() == 1 && rows.Cell(0, 0) && strcmp(rows.Cell(0, 0), "Video") == 0) continue;
+        }
+        survived = true;
+    }
+    if (!survived) return;
+    SqlText sql(sqlite3_mprintf("SELECT %s WHERE id=%d LIMIT 1;", kMediaColumns, candidate));
+    ListRows(sql.Get(), queue, 0);
+}
+
+void LibraryStore::AddScore(MediaRecord* record, int delta) {
+    sqlite3* db = user_.Get();
+    if (!db || !record || record->id == 0) return;
+    SqlText read(sqlite3_mprintf("SELECT rating FROM Tmedia WHERE id=%d;", record->id));
+    int rc;
+    int stored = storesql::Scalar(db, read.Get(), &rc);
+    // Writing delta over a rating that could not be read would lose the score.
+    if (rc != SQLITE_OK) return;
+    SqlText write(sqlite3_mprintf("UPDATE Tmedia SET rating=%d WHERE id=%d;", stored + delta, record->id));
+    storesql::Exec(db, write.Get());
+    record->rating += delta;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Statement helpers shared by the store's operations: every error text is reported.
+#include "library/LibraryStore.h"
+#include <cstdlib>
+
+namespace storesql {
+
+// sqlite3_get_table under the busy-retry rule. Returns the SQLite result code.
+inline int Query(sqlite3* db, const char* sql, SqlTable& table) {
+    if (!sql) return SQLITE_NOMEM;
+    char* error = nullptr;
+    int rc = LibraryStore::GetTableRetry(db, sql, table, &error);
+    LibraryStore::ReportDbError(&error);
+    return rc;
+}
+
+// sqlite3_exec under the busy-retry rule.
+inline int Exec(sqlite3* db, const char* sql, SqlRowCallback callback = nullptr, void* ctx = nullptr) {
+    if (!sql) return SQLITE_NOMEM;
+    char* error = nullptr;
+    int rc = LibraryStore::ExecRetry(db, sql, callback, ctx, &error);
+    LibraryStore::ReportDbError(&error);
+    return rc;
+}
+
+// sqlite3_exec run once, for the statements that are not retried.
+inline int ExecOnce(sqlite3* db, const char* sql, SqlRowCallback callback = nullptr, void* ctx = nullptr) {
+    if (!sql) return SQLITE_NOMEM;
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, callback, ctx, &error);
+    LibraryStore::ReportDbError(&error);
+    return rc;
+}
+
+// A cell as a number; NULL reads as 0.
+inline int Int(const SqlTable& table, int row, int column) {
+    const char* cell = table.Cell(row, column);
+    return cell ? atoi(cell) : 0;
+}
+
+// The first cell of a one-value query, 0 when there is no row or it failed.
+inline int Scalar(sqlite3* db, const char* sql, int* rc = nullptr) {
+    SqlTable table;
+    int result = Query(db, sql, table);
+    if (rc) *rc = result;
+    return table.Rows() > 0 && table.Columns() > 0 ? Int(table, 0, 0) : 0;
+}
+
+}  // namespace storesql

@@ -1,0 +1,160 @@
+#include "library/tests/StoreFixture.h"
+#include "library/tests/TestList.h"
+
+namespace {
+
+class PlayingTest : public LibraryFixture {
+protected:
+    std::string Cfg(const std::string& sql) { return Scalar(store.ConfigDb(), sql); }
+    Rows CfgRows(const std::string& sql) { return Query(store.ConfigDb(), sql); }
+    int Title(const char* title) {
+        unsigned long hash = ++hash_;
+        EXPECT_EQ(Scan("Band", "Album", title, (std::string("Z:\\m\\") + title + ".mp3").c_str(), hash), 0);
+        return IdOfHash(hash);
+    }
+    unsigned long hash_ = 0;
+};
+
+}  // namespace
+
+TEST_F(PlayingTest, QueueSurvivesARestartWithoutHistoryTitlesAndIsRestoredOnce) {
+    std::vector<int> ids;
+    for (const char* t : {"one", "two", "three", "four", "five"}) ids.push_back(Title(t));
+    std::vector<MediaRecordPtr> owned;
+    std::vector<MediaRecord*> queue;
+    for (int id : ids) {
+        owned.emplace_back(store.ReadRecord(id));
+        queue.push_back(owned.back().Get());
+    }
+    queue[1]->historyPosition = 7;  // came from the history
+    queue.push_back(nullptr);
+    store.SavePlayingList(queue.data());
+    EXPECT_EQ(CfgRows("SELECT id FROM Tplaying ORDER BY x;"),
+              (Rows{{std::to_string(ids[0])}, {std::to_string(ids[2])}, {std::to_string(ids[3])},
+                    {std::to_string(ids[4])}}));
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // The next start, with one title removed from the library in between.
+    Sql("DELETE FROM Tmedia WHERE id=" + std::to_string(ids[3]) + ";");
+    LibraryStore next(folder.Path().c_str());
+    next.OpenAll();
+    TestList list;
+    next.LoadPlayingList(list.Get());
+    EXPECT_EQ(list.Ids(), (std::vector<int>{ids[0], ids[2], ids[4]}));
+    EXPECT_EQ(list.Texts(), (std::vector<std::wstring>{L"Band - one", L"Band - three", L"Band - five"}));
+    EXPECT_EQ(Scalar(next.ConfigDb(), "SELECT count(*) FROM Tplaying;"), "0");
+    TestList again;
+    next.LoadPlayingList(again.Get());
+    EXPECT_EQ(again.Count(), 0);
+
+    // A second save in the same run replaces the first.
+    MediaRecord* shorter[] = {queue[4], queue[0], nullptr};
+    next.SavePlayingList(shorter);
+    next.SavePlayingList(shorter);
+    EXPECT_EQ(Query(next.ConfigDb(), "SELECT id FROM Tplaying ORDER BY x;"),
+              (Rows{{std::to_string(ids[4])}, {std::to_string(ids[0])}}));
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // Nothing to save: nothing happens.
+    MediaRecord* empty[] = {nullptr};
+    next.SavePlayingList(empty);
+    next.SavePlayingList(nullptr);
+    EXPECT_EQ(Scalar(next.ConfigDb(), "SELECT count(*) FROM Tplaying;"), "2");
+}
+
+TEST_F(PlayingTest, HistoryKeepsTheNewestHundred) {
+    for (int i = 1; i <= 150; ++i) {
+        MediaRecord played = {};
+        played.id = 1000 + i;
+        store.AddHistory(&played);
+    }
+    EXPECT_EQ(CfgRows("SELECT COUNT(x), MIN(x), MAX(x), MIN(id), MAX(id), MAX(prev) FROM Thistory;"),
+              (Rows{{"100", "51", "150", "1051", "1150", "0"}}));
+    // Titles taken from the history are not added again.
+    MediaRecord fromHistory = {};
+    fromHistory.id = 5;
+    fromHistory.historyPosition = 120;
+    store.AddHistory(&fromHistory);
+    store.AddHistory(nullptr);
+    EXPECT_EQ(Cfg("SELECT COUNT(x) || '/' || MAX(x) FROM Thistory;"), "100/150");
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PlayingTest, SteppingBackWalksTheHistoryToItsOldestKeptRow) {
+    std::vector<int> ids;
+    for (int i = 0; i < 102; ++i) ids.push_back(Title(("t" + std::to_string(i)).c_str()));
+    for (int id : ids) {
+        MediaRecord played = {};
+        played.id = id;
+        store.AddHistory(&played);
+    }
+    // Rows x = 3 .. 102 remain, holding ids[2] .. ids[101].
+    MediaRecordPtr current(store.ReadRecord(ids[0]));
+    int steps = 0;
+    for (;;) {
+        MediaRecordPtr previous(store.PreviousFromHistory(current.Get()));
+        if (!previous) break;
+        ++steps;
+        ASSERT_EQ(previous->id, ids[102 - steps]) << steps;
+        ASSERT_EQ(previous->historyPosition, 103 - steps);
+        EXPECT_EQ(previous->title, [&] {
+            MediaRecordPtr r(store.ReadRecord(ids[102 - steps]));
+            return r->title;
+        }());
+        current = std::move(previous);
+    }
+    EXPECT_EQ(steps, kHistoryKept);
+    // A title that was deleted from the library ends the walk.
+    Sql("DELETE FROM Tmedia WHERE id=" + std::to_string(ids[100]) + ";");
+    MediaRecordPtr newest(store.PreviousFromHistory(nullptr));
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->id, ids[101]);
+    EXPECT_EQ(store.PreviousFromHistory(newest.Get()), nullptr);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PlayingTest, StationsRoundTripInOrderWithAwkwardNames) {
+    const wchar_t* names[] = {L"A", L"B", L"C", L"Rock'n'Roll FM", L"\"Quoted\" 100%", L"Caf\u00e9 \u00bd"};
+    TestList list(false);
+    for (int i = 0; i < 6; ++i) list.Add(names[i], 875 + i);
+    store.SaveStations(list.Get());
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(Cfg("SELECT count(*) FROM Tstations;"), "6");
+
+    TestList loaded(false);
+    store.LoadStations(loaded.Get());
+    ASSERT_EQ(loaded.Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(loaded.Text(i), names[i]);
+        EXPECT_EQ(loaded.Data(i), 875 + i);
+    }
+    // Saved again in the same run: the table holds the new list only.
+    store.SaveStations(loaded.Get());
+    TestList reloaded(false);
+    store.LoadStations(reloaded.Get());
+    EXPECT_EQ(reloaded.Texts(), (std::vector<std::wstring>(names, names + 6)));
+    // An empty list empties the table.
+    TestList none(false);
+    store.SaveStations(none.Get());
+    EXPECT_EQ(Cfg("SELECT count(*) FROM Tstations;"), "0");
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PlayingTest, WithoutConfigurationNothingHappens) {
+    LibraryStore closed((folder.Path() + "\\never-opened").c_str());
+    MediaRecord record = {};
+    record.id = 1;
+    MediaRecord* queue[] = {&record, nullptr};
+    TestList list;
+    closed.SavePlayingList(queue);
+    closed.LoadPlayingList(list.Get());
+    closed.AddHistory(&record);
+    EXPECT_EQ(closed.PreviousFromHistory(&record), nullptr);
+    closed.SaveStations(list.Get());
+    closed.LoadStations(list.Get());
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(boxes.Count(), 0u);
+    // And with an empty history there is nothing to step back to.
+    EXPECT_EQ(store.PreviousFromHistory(nullptr), nullptr);
+    EXPECT_EQ(store.PreviousFromHistory(&record), nullptr);
+}
