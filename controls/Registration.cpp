@@ -1,5 +1,10 @@
 #include "controls/Registration.h"
+#include "controls/Button.h"
 
-// The control classes register themselves here as they are added.
-void RegisterTouchControls(HINSTANCE) {}
-void UnregisterTouchControls(HINSTANCE) {}
+void RegisterTouchControls(HINSTANCE instance) {
+    RegisterButtonClass(instance);
+}
+
+void UnregisterTouchControls(HINSTANCE instance) {
+    UnregisterButtonClass(instance);
+}

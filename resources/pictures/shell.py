@@ -1,4 +1,4 @@
-"""Main window: the screen buttons' icons, attenuation, the product logo, button skins."""
+"""Main window: the screen buttons' icons, attenuation, the product logo."""
 from make_images import *  # noqa: F401,F403
 from pictures._palette import *  # noqa: F401,F403
 
@@ -49,29 +49,8 @@ def logo():
     return letters
 
 
-def button_skin(state):
-    """Bitmaps 9001..9003: normal, pressed, disabled button faces (see the controls)."""
-    if state == 0:
-        top, bottom, rim = (70, 90, 150), (20, 30, 80), (150, 170, 230, 255)
-    elif state == 1:
-        top, bottom, rim = (20, 30, 80), (60, 110, 200), (255, 190, 40, 255)
-    else:
-        top, bottom, rim = (70, 70, 80), (40, 40, 50), (100, 100, 110, 255)
-    layers = [(rim, rrect(0.0, 0.0, 1.0, 1.0, 0.16))]
-    steps = 12
-    for k in range(steps):
-        t = k / (steps - 1)
-        col = tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)) + (255,)
-        y0 = 0.05 + 0.9 * k / steps
-        layers.append((col, minus(rrect(0.05, 0.05, 0.95, 0.95, 0.13), union(rect(0, 0, 1, y0), rect(0, y0 + 0.9 / steps + 0.001, 1, 1)))))
-    return layers
-
-
 BITMAPS = {
     3003: (logo(), 122, 24, (0, 0, 192, 255)),
-    9001: (button_skin(0), 64, 64, (0, 0, 192, 255)),
-    9002: (button_skin(1), 64, 64, (0, 0, 192, 255)),
-    9003: (button_skin(2), 64, 64, (0, 0, 192, 255)),
 }
 
 

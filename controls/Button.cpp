@@ -1,0 +1,453 @@
+#include "controls/Button.h"
+#include <windowsx.h>
+#include <new>
+#include "base/MessageBox.h"
+#include "controls/ControlIds.h"
+#include "controls/Draw.h"
+#include "controls/SkinCanvas.h"
+
+namespace {
+
+enum Look { kLookIdle = 0, kLookPressed = 1, kLookDisabled = 2, kLookCount = 3 };
+enum Press { kNotPressed = 0, kPressedInside = 1, kPressedOutside = 10 };
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr int kMaxCaption = 98;
+
+// Shared by every button of the process; built at registration, freed at unregistration.
+struct ButtonSkin {
+    GdipPtr<Gdiplus::Bitmap> source[kLookCount];
+    GdipPtr<Gdiplus::SolidBrush> caption[kLookCount];
+    GdipPtr<Gdiplus::Bitmap> canvas[kLookCount];
+    GdipPtr<Gdiplus::Font> font;
+};
+
+struct ButtonState {
+    int id = 0;
+    int width = 0;
+    int height = 0;
+    HWND parent = nullptr;
+    draw::BackBuffer surface;
+    GdipPtr<Gdiplus::Font> ownFont;
+    Gdiplus::RectF captionRect[kLookCount];
+    GdipPtr<Gdiplus::Bitmap> face[kLookCount];
+    GdipPtr<Gdiplus::StringFormat> format;
+    HICON icon = nullptr;
+    int iconX = 0;
+    int iconY = 0;
+    int iconSize = 16;
+    int latch = kLatchNormal;
+    int press = kNotPressed;
+    int repeatPeriod = 0;
+    bool repeatFired = false;
+};
+
+ButtonState* StateOf(HWND hwnd) { return reinterpret_cast<ButtonState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+ButtonSkin* SkinOf(HWND hwnd) { return reinterpret_cast<ButtonSkin*>(GetClassLongPtrW(hwnd, 0)); }
+
+// ---- skin -------------------------------------------------------------------------------------
+
+GdipPtr<Gdiplus::Bitmap> LoadBuiltinSkin(HINSTANCE instance, int number) {
+    HBITMAP h = static_cast<HBITMAP>(
+        LoadImageW(instance, MAKEINTRESOURCEW(number), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!h) return nullptr;
+    GdipPtr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromHBITMAP(h, nullptr));
+    DeleteObject(h);  // GDI+ keeps its own copy of the pixels
+    if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok) bitmap.reset();
+    return bitmap;
+}
+
+GdipPtr<Gdiplus::Bitmap> LoadSkinFile(const wchar_t* path) {
+    if (!path[0]) return nullptr;
+    GdipPtr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(path));
+    if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok) bitmap.reset();
+    return bitmap;
+}
+
+// Reads one string value into a 260-character buffer; 1 when a string was read.
+int ReadSkinPath(HKEY key, const wchar_t* name, wchar_t (&path)[MAX_PATH]) {
+    DWORD type = 0;
+    DWORD size = sizeof path;
+    path[0] = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(path), &size) != ERROR_SUCCESS) {
+        path[0] = 0;
+        return 0;
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+        path[0] = 0;
+        return 0;
+    }
+    // A stored string need not carry its terminator.
+    path[MAX_PATH - 1] = 0;
+    if (size / sizeof(wchar_t) < MAX_PATH) path[size / sizeof(wchar_t)] = 0;
+    return 1;
+}
+
+void LoadSkinSources(HINSTANCE instance, ButtonSkin& skin) {
+    static const wchar_t* const kValues[kLookCount] = {L"IdleFile", L"PressedFile", L"DisabledFile"};
+    static const int kBuiltin[kLookCount] = {IDB_BUTTON_IDLE, IDB_BUTTON_PRESSED, IDB_BUTTON_DISABLED};
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    bool fromFiles = false;
+    wchar_t paths[kLookCount][MAX_PATH] = {};
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, KV_SKIN_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE,
+                        nullptr, &key, &disposition) == ERROR_SUCCESS) {
+        int read[kLookCount];
+        for (int i = 0; i < kLookCount; ++i) read[i] = ReadSkinPath(key, kValues[i], paths[i]);
+        fromFiles = disposition == REG_OPENED_EXISTING_KEY && read[kLookDisabled];
+        RegCloseKey(key);
+    }
+    for (int i = 0; i < kLookCount; ++i) {
+        if (fromFiles) skin.source[i] = LoadSkinFile(paths[i]);
+        // A state whose file is missing or unreadable keeps the built-in look rather than
+        // turning black, so a half-installed skin still shows usable buttons.
+        if (!skin.source[i]) skin.source[i] = LoadBuiltinSkin(instance, kBuiltin[i]);
+    }
+}
+
+GdipPtr<Gdiplus::Bitmap> BuildCanvas(Gdiplus::Bitmap* source) {
+    GdipPtr<Gdiplus::Bitmap> canvas(
+        new Gdiplus::Bitmap(skin::kCanvasWidth, skin::kCanvasHeight, PixelFormat24bppRGB));
+    if (!canvas || canvas->GetLastStatus() != Gdiplus::Ok) {
+        ShowMessageBoxW(nullptr, L"Could not create new bitmap", L"Error", MB_OK);
+        return nullptr;
+    }
+    const int W = source ? static_cast<int>(source->GetWidth()) : 0;
+    const int H = source ? static_cast<int>(source->GetHeight()) : 0;
+    skin::ExpandSkin(
+        W, H,
+        [&](int x, int y, uint32_t* argb) {
+            if (!source || x < 0 || y < 0) return false;
+            Gdiplus::Color c;
+            if (source->GetPixel(x, y, &c) != Gdiplus::Ok) return false;
+            *argb = c.GetValue();
+            return true;
+        },
+        [&](int x, int y, uint32_t argb) { canvas->SetPixel(x, y, Gdiplus::Color(argb)); });
+    return canvas;
+}
+
+ButtonSkin* BuildSkin(HINSTANCE instance) {
+    ButtonSkin* skin = new (std::nothrow) ButtonSkin;
+    if (!skin) return nullptr;
+    LoadSkinSources(instance, *skin);
+    skin->caption[kLookIdle].reset(new Gdiplus::SolidBrush(draw::Rgb(255, 255, 255)));
+    skin->caption[kLookPressed].reset(new Gdiplus::SolidBrush(draw::Rgb(0, 0, 0)));
+    skin->caption[kLookDisabled].reset(new Gdiplus::SolidBrush(draw::Rgb(80, 80, 80)));
+    for (int i = 0; i < kLookCount; ++i) skin->canvas[i] = BuildCanvas(skin->source[i].get());
+    skin->font = draw::MakeFont(L"Arial", 16.0f);
+    return skin;
+}
+
+void FreeSkin(ButtonSkin* skin) {
+    if (!skin) return;
+    for (auto& s : skin->source) s.reset();
+    for (auto& c : skin->canvas) c.reset();
+    for (auto& b : skin->caption) b.reset();
+    skin->font.reset();
+    delete skin;
+}
+
+// The class data is only reachable through a window of the class.
+HWND TemporaryButton(HINSTANCE instance) {
+    return CreateWindowExW(0, KV_DESTBUTTON_CLASS, L"", WS_DISABLED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+Gdiplus::Bitmap* FaceOf(ButtonState& s, ButtonSkin* skin, int look) {
+    if (s.face[look]) return s.face[look].get();
+    if (!skin || !skin->canvas[look] || s.width <= 0 || s.height <= 0) return nullptr;
+    GdipPtr<Gdiplus::Bitmap> face(new Gdiplus::Bitmap(s.width, s.height, PixelFormat24bppRGB));
+    if (!face || face->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::Graphics g(face.get());
+    if (g.GetLastStatus() != Gdiplus::Ok) return nullptr;
+    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    Gdiplus::Bitmap* canvas = skin->canvas[look].get();
+    // A button larger than the canvas gets the inside colour where no corner piece reaches.
+    Gdiplus::Color inside;
+    if (canvas->GetPixel(skin::kCanvasWidth / 2, skin::kCanvasHeight / 2, &inside) == Gdiplus::Ok) {
+        Gdiplus::SolidBrush fill(inside);
+        g.FillRectangle(&fill, 0, 0, s.width, s.height);
+    }
+    skin::FacePiece pieces[4];
+    skin::FacePieces(s.width, s.height, pieces);
+    for (const skin::FacePiece& p : pieces) {
+        int w = std::min(p.width, skin::kCanvasWidth - p.srcX);
+        int h = std::min(p.height, skin::kCanvasHeight - p.srcY);
+        int sx = std::max(p.srcX, 0), sy = std::max(p.srcY, 0);
+        int dx = p.destX + (sx - p.srcX), dy = p.destY + (sy - p.srcY);
+        w -= sx - p.srcX;
+        h -= sy - p.srcY;
+        if (w <= 0 || h <= 0) continue;
+        g.DrawImage(canvas, Gdiplus::Rect(dx, dy, w, h), sx, sy, w, h, Gdiplus::UnitPixel);
+    }
+    s.face[look] = std::move(face);
+    return s.face[look].get();
+}
+
+void DrawLook(HWND hwnd, ButtonState& s, int look) {
+    if (!s.surface.Valid()) return;
+    ButtonSkin* skin = SkinOf(hwnd);
+    Gdiplus::Graphics& g = *s.surface.Graphics();
+    Gdiplus::Bitmap* face = FaceOf(s, skin, look);
+    if (face) {
+        g.DrawImage(face, Gdiplus::Rect(0, 0, s.width, s.height), 0, 0, s.width, s.height, Gdiplus::UnitPixel);
+    } else {
+        // No skin for this look: a plain dark tile, so the caption stays readable.
+        Gdiplus::SolidBrush plain(draw::Rgb(0, 0, 0));
+        g.FillRectangle(&plain, 0, 0, s.width, s.height);
+    }
+    if (s.icon) {
+        g.Flush(Gdiplus::FlushIntentionSync);
+        const int shift = look == kLookIdle ? 0 : 1;
+        DrawIconEx(s.surface.Dc(), s.iconX + shift, s.iconY + shift, s.icon, s.iconSize, s.iconSize, 0, nullptr,
+                   DI_NORMAL);
+    }
+    wchar_t caption[kMaxCaption + 1];
+    int n = GetWindowTextW(hwnd, caption, kMaxCaption + 1);
+    Gdiplus::Font* font = s.ownFont ? s.ownFont.get() : (skin ? skin->font.get() : nullptr);
+    if (n > 0 && font && s.format && skin && skin->caption[look])
+        g.DrawString(caption, n, font, s.captionRect[look], s.format.get(), skin->caption[look].get());
+    s.surface.CopyToWindow(hwnd);
+}
+
+int CurrentLook(const ButtonState& s) {
+    if (s.latch == kLatchDisabled) return kLookDisabled;
+    if (s.press == kPressedInside || s.latch == kLatchOn) return kLookPressed;
+    return kLookIdle;
+}
+
+int LatchLook(const ButtonState& s) {
+    return s.latch == kLatchDisabled ? kLookDisabled : s.latch == kLatchOn ? kLookPressed : kLookIdle;
+}
+
+// ---- input ------------------------------------------------------------------------------------
+
+void NotifyMouse(HWND parent, int id, UINT msg, LPARAM lParam) {
+    if (parent) SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(msg, id), lParam);
+}
+
+void NotifyCommand(HWND hwnd, HWND parent, int id, WORD code) {
+    if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+bool Outside(const ButtonState& s, LPARAM lParam) {
+    const int x = GET_X_LPARAM(lParam);
+    const int y = GET_Y_LPARAM(lParam);
+    return x < 0 || y < 0 || x >= s.width || y >= s.height;
+}
+
+// Notifications may destroy the button (a screen switch on a click); the state is fetched
+// again after each one.
+void OnButtonDown(HWND hwnd, LPARAM lParam) {
+    ButtonState* s = StateOf(hwnd);
+    const HWND parent = s->parent;
+    const int id = s->id;
+    if (s->latch != kLatchDisabled) {
+        s->press = kPressedInside;
+        s->repeatFired = false;
+        DrawLook(hwnd, *s, kLookPressed);
+        SetCapture(hwnd);
+        if (s->repeatPeriod > 0) SetTimer(hwnd, kRepeatTimer, static_cast<UINT>(s->repeatPeriod), nullptr);
+        NotifyCommand(hwnd, parent, id, BN_PUSHED);
+    }
+    NotifyMouse(parent, id, WM_LBUTTONDOWN, lParam);
+}
+
+void OnMouseMove(HWND hwnd, LPARAM lParam) {
+    ButtonState* s = StateOf(hwnd);
+    if ((s->press == kNotPressed || s->press == kPressedInside) && GetCapture() == hwnd && Outside(*s, lParam)) {
+        // A press that never began (state 0 with the capture) is not possible; only a press
+        // that leaves the button changes its look.
+        if (s->press == kPressedInside) {
+            s->press = kPressedOutside;
+            DrawLook(hwnd, *s, LatchLook(*s));
+        }
+    } else if (s->press == kPressedOutside && !Outside(*s, lParam)) {
+        s->press = kPressedInside;
+        DrawLook(hwnd, *s, kLookPressed);
+    }
+    NotifyMouse(s->parent, s->id, WM_MOUSEMOVE, lParam);
+}
+
+void OnButtonUp(HWND hwnd, LPARAM lParam) {
+    ButtonState* s = StateOf(hwnd);
+    const HWND parent = s->parent;
+    const int id = s->id;
+    KillTimer(hwnd, kRepeatTimer);
+    const bool click = s->press == kPressedInside && !s->repeatFired;
+    s->press = kNotPressed;
+    if (click) {
+        NotifyCommand(hwnd, parent, id, BN_CLICKED);
+        if (!IsWindow(hwnd) || !(s = StateOf(hwnd))) return;
+    }
+    if (GetCapture() == hwnd) ReleaseCapture();
+    DrawLook(hwnd, *s, LatchLook(*s));
+    NotifyMouse(parent, id, WM_LBUTTONUP, lParam);
+}
+
+void OnRepeat(HWND hwnd) {
+    ButtonState* s = StateOf(hwnd);
+    if (s->press != kPressedInside) return;
+    s->repeatFired = true;
+    NotifyCommand(hwnd, s->parent, s->id, BN_CLICKED);
+}
+
+// ---- life -------------------------------------------------------------------------------------
+
+void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
+    ButtonState* s = new (std::nothrow) ButtonState;
+    if (!s) return;  // the window then draws nothing and does nothing
+    s->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
+    s->width = cs->cx;
+    s->height = cs->cy;
+    s->parent = cs->hwndParent;
+    const int fontSize = s->height / 3;
+    if (fontSize < 16) s->ownFont = draw::MakeFont(L"Arial", static_cast<float>(fontSize));
+    const float w = static_cast<float>(s->width - 8), h = static_cast<float>(s->height - 8);
+    s->captionRect[kLookIdle] = Gdiplus::RectF(4.0f, 4.0f, w, h);
+    s->captionRect[kLookPressed] = Gdiplus::RectF(5.0f, 5.0f, w, h);
+    s->captionRect[kLookDisabled] = Gdiplus::RectF(5.0f, 5.0f, w, h);
+    s->format = draw::MakeLineFormat(Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
+    s->iconSize = std::min(s->width, s->height) >= 48 ? 32 : 16;
+    s->iconX = (s->width - s->iconSize) / 2;
+    s->iconY = (s->height - s->iconSize) / 2;
+    s->surface.Reset(s->width, s->height);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+}
+
+void OnDestroy(HWND hwnd) {
+    ButtonState* s = StateOf(hwnd);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    if (!s) return;
+    KillTimer(hwnd, kRepeatTimer);
+    if (s->icon) DestroyIcon(s->icon);
+    delete s;
+}
+
+void OnSize(ButtonState& s, int width, int height) {
+    s.surface.Reset(width, height);
+    for (auto& f : s.face) f.reset();
+    const float dx = static_cast<float>(width - s.width) / 2.0f;
+    const float dy = static_cast<float>(height - s.height) / 2.0f;
+    for (auto& r : s.captionRect) r.Offset(dx, dy);
+    s.iconX = (width - s.iconSize) / 2;
+    s.iconY = (height - s.iconSize) / 2;
+    s.width = width;
+    s.height = height;
+}
+
+void SetIcon(HWND hwnd, ButtonState& s, WPARAM kind, HICON icon) {
+    if (s.icon) DestroyIcon(s.icon);
+    s.icon = nullptr;
+    if (kind == IMAGE_ICON && icon)
+        s.icon = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, s.iconSize, s.iconSize, LR_COPYFROMRESOURCE));
+    DrawLook(hwnd, s, CurrentLook(s));
+}
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) {
+        OnCreate(hwnd, reinterpret_cast<CREATESTRUCTW*>(lParam));
+        return 0;
+    }
+    ButtonState* s = StateOf(hwnd);
+    if (!s) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_DESTROY:
+        OnDestroy(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        draw::ValidatePaint(hwnd);
+        DrawLook(hwnd, *s, CurrentLook(*s));
+        return 0;
+    case WM_SIZE:
+        OnSize(*s, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case BM_GETCHECK:
+        return s->latch;
+    case BM_SETCHECK:
+        if (wParam <= kLatchDisabled) s->latch = static_cast<int>(wParam);
+        DrawLook(hwnd, *s, CurrentLook(*s));
+        return 0;
+    case BM_SETIMAGE:
+        SetIcon(hwnd, *s, wParam, reinterpret_cast<HICON>(lParam));
+        return 0;
+    case KVBM_SETALIGN:
+        if (s->format)
+            s->format->SetAlignment(wParam == kAlignLeft    ? Gdiplus::StringAlignmentNear
+                                    : wParam == kAlignRight ? Gdiplus::StringAlignmentFar
+                                                            : Gdiplus::StringAlignmentCenter);
+        return 0;
+    case KVBM_SETREPEAT:
+        s->repeatPeriod = lParam > 0 ? static_cast<int>(lParam) : 0;
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnButtonDown(hwnd, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(hwnd, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        OnButtonUp(hwnd, lParam);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kRepeatTimer) OnRepeat(hwnd);
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Losing the pointer mid-press (a message box, another window) ends the press without
+        // a click, as a release outside would.
+        if (reinterpret_cast<HWND>(lParam) != hwnd && s->press != kNotPressed) {
+            KillTimer(hwnd, kRepeatTimer);
+            s->press = kNotPressed;
+            DrawLook(hwnd, *s, LatchLook(*s));
+        }
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+int RegisterButtonClass(HINSTANCE instance) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ButtonProc;
+    wc.cbClsExtra = sizeof(void*);
+    wc.cbWndExtra = 4;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = KV_DESTBUTTON_CLASS;
+    if (!RegisterClassExW(&wc)) return 0;
+    ButtonSkin* skin = BuildSkin(instance);
+    HWND temp = TemporaryButton(instance);
+    if (!temp) {
+        FreeSkin(skin);
+        return 1;
+    }
+    SetClassLongPtrW(temp, 0, reinterpret_cast<LONG_PTR>(skin));
+    DestroyWindow(temp);
+    return 1;
+}
+
+void UnregisterButtonClass(HINSTANCE instance) {
+    HWND temp = TemporaryButton(instance);
+    if (temp) {
+        FreeSkin(reinterpret_cast<ButtonSkin*>(SetClassLongPtrW(temp, 0, 0)));
+        DestroyWindow(temp);
+    }
+    UnregisterClassW(KV_DESTBUTTON_CLASS, instance);
+}
+
+void SetButtonIcon(HINSTANCE instance, HWND parent, int id, int iconNumber) {
+    HWND button = GetDlgItem(parent, id);
+    if (!button) return;
+    // An own (not shared) handle, so destroying it after the button took its copy is right.
+    HICON icon = iconNumber ? static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconNumber), IMAGE_ICON, 0, 0,
+                                                            LR_DEFAULTSIZE))
+                            : nullptr;
+    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    if (icon) DestroyIcon(icon);
+}

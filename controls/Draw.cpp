@@ -1,0 +1,96 @@
+#include "controls/Draw.h"
+
+namespace draw {
+
+GdipPtr<Gdiplus::Font> MakeFont(const wchar_t* family, float size, Gdiplus::Unit unit, INT style) {
+    if (!(size > 0.0f)) return nullptr;
+    GdipPtr<Gdiplus::Font> font(new Gdiplus::Font(family, size, style, unit));
+    if (font && font->GetLastStatus() == Gdiplus::Ok) return font;
+    // A prefix or system without the family still gets readable captions.
+    const Gdiplus::FontFamily* generic = Gdiplus::FontFamily::GenericSansSerif();
+    if (!generic) return nullptr;
+    font.reset(new Gdiplus::Font(generic, size, style, unit));
+    if (font && font->GetLastStatus() == Gdiplus::Ok) return font;
+    return nullptr;
+}
+
+GdipPtr<Gdiplus::StringFormat> MakeLineFormat(Gdiplus::StringAlignment horizontal,
+                                             Gdiplus::StringAlignment vertical) {
+    GdipPtr<Gdiplus::StringFormat> format(new Gdiplus::StringFormat(Gdiplus::StringFormatFlagsNoWrap));
+    if (!format || format->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    format->SetAlignment(horizontal);
+    format->SetLineAlignment(vertical);
+    format->SetTrimming(Gdiplus::StringTrimmingNone);
+    return format;
+}
+
+float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font& font,
+                  const Gdiplus::StringFormat& format) {
+    if (!text || !*text) return 0.0f;
+    Gdiplus::RectF box;
+    Gdiplus::PointF origin(0.0f, 0.0f);
+    if (g.MeasureString(text, -1, &font, origin, &format, &box) != Gdiplus::Ok) return 0.0f;
+    return box.Width;
+}
+
+BackBuffer::~BackBuffer() { Release(); }
+
+void BackBuffer::Release() {
+    graphics_.reset();
+    if (dc_) {
+        if (oldBitmap_) SelectObject(dc_, oldBitmap_);
+        DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    dc_ = nullptr;
+    bitmap_ = nullptr;
+    oldBitmap_ = nullptr;
+    width_ = height_ = 0;
+}
+
+int BackBuffer::Reset(int width, int height) {
+    Release();
+    if (width <= 0 || height <= 0) return 0;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    dc_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!dc_ || !bitmap_) {
+        Release();
+        return 0;
+    }
+    oldBitmap_ = SelectObject(dc_, bitmap_);
+    graphics_.reset(new Gdiplus::Graphics(dc_));
+    if (!graphics_ || graphics_->GetLastStatus() != Gdiplus::Ok) {
+        Release();
+        return 0;
+    }
+    graphics_->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+    width_ = width;
+    height_ = height;
+    return 1;
+}
+
+void BackBuffer::CopyTo(HDC target, int x, int y) const {
+    if (!graphics_ || !target) return;
+    graphics_->Flush(Gdiplus::FlushIntentionSync);
+    BitBlt(target, x, y, width_, height_, dc_, 0, 0, SRCCOPY);
+}
+
+void BackBuffer::CopyToWindow(HWND window) const {
+    if (!graphics_ || !window) return;
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    CopyTo(dc);
+    ReleaseDC(window, dc);
+}
+
+}  // namespace draw

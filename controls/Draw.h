@@ -1,0 +1,68 @@
+#pragma once
+// The one place for drawing helpers: every control and screen draws through these, so the
+// fallbacks (missing fonts, failed buffers) behave the same everywhere.
+#include "base/Gdiplus.h"
+#include "base/Handles.h"
+
+namespace draw {
+
+inline Gdiplus::Color Rgb(BYTE r, BYTE g, BYTE b) { return Gdiplus::Color(255, r, g, b); }
+
+// A font of the family, or of the generic sans-serif family when that one is not installed.
+// Null when the size is not positive or no font can be made.
+GdipPtr<Gdiplus::Font> MakeFont(const wchar_t* family, float size, Gdiplus::Unit unit = Gdiplus::UnitPoint,
+                                INT style = Gdiplus::FontStyleRegular);
+
+// One-line text format: no wrapping, no trimming.
+GdipPtr<Gdiplus::StringFormat> MakeLineFormat(Gdiplus::StringAlignment horizontal,
+                                             Gdiplus::StringAlignment vertical);
+
+// Width of a one-line text measured in an unbounded layout, as it will be drawn.
+float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font& font,
+                  const Gdiplus::StringFormat& format);
+
+// A device context holding a 32-bit picture of a window's size. Everything of a paint is drawn
+// here and then copied to the window in one BitBlt, so nothing flickers. Move-only.
+class BackBuffer {
+public:
+    BackBuffer() = default;
+    virtual ~BackBuffer();
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
+
+    // (Re)makes the buffer; 0 when the size is empty or the buffer cannot be made.
+    int Reset(int width, int height);
+    void Release();
+    bool Valid() const { return graphics_ != nullptr; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    HDC Dc() const { return dc_; }
+    Gdiplus::Graphics* Graphics() const { return graphics_.get(); }
+    // Flushes GDI+ and copies the buffer to (x, y) of the target context.
+    void CopyTo(HDC target, int x = 0, int y = 0) const;
+    // The same to the window, through its own context: also right when WM_PAINT is sent
+    // directly and the window has nothing invalid.
+    void CopyToWindow(HWND window) const;
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ oldBitmap_ = nullptr;
+    GdipPtr<Gdiplus::Graphics> graphics_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// Validates the update region; controls then draw through their own buffers.
+inline void ValidatePaint(HWND window) {
+    PAINTSTRUCT ps;
+    BeginPaint(window, &ps);
+    EndPaint(window, &ps);
+}
+
+// Rectangle outline whose right and bottom lines sit at x + w and y + h, as GDI+ draws them.
+inline void Frame(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, int x, int y, int w, int h) {
+    g.DrawRectangle(&pen, x, y, w, h);
+}
+
+}  // namespace draw
