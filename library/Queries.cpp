@@ -275,7 +275,9 @@ void LibraryStore::PickAutoplayTitle(int shuffle, int* cursor, HWND queue) {
         int min = storesql::Int(range, 0, 0);
         int max = storesql::Int(range, 0, 1);
         int count = storesql::Int(range, 0, 2);
-        if (min == max) return;
+        // Nothing but the placeholder row (or nothing at all). A single title without the
+        // placeholder row is still a title to play.
+        if (count == 0 || (min == max && min == 0)) return;
 
         int r1 = rand();
         int r2 = rand();

@@ -331,6 +331,13 @@ TEST_F(QueryTest, ShufflePicksEveryTitleOnceIncludingTheHighestId) {
     TestList single;
     store.PickAutoplayTitle(1, &cursor, single.Get());
     EXPECT_EQ(single.Ids(), (std::vector<int>{*ids.begin()}));
+    // ... also once the placeholder row is gone, in either mode.
+    Sql("DELETE FROM Tmedia WHERE id=0;");
+    for (int shuffle : {1, 0}) {
+        TestList alone;
+        store.PickAutoplayTitle(shuffle, &cursor, alone.Get());
+        EXPECT_EQ(alone.Ids(), (std::vector<int>{*ids.begin()})) << shuffle;
+    }
 }
 
 TEST_F(QueryTest, AutoplaySkipsVideosUnlessAllowed) {
