@@ -26,6 +26,7 @@ public:
     std::vector<int> Commands(int id) const;
     std::wstring chars;  // WM_CHAR received
     int deleteItems = 0;
+    std::vector<RECT> drawItemRects;
     std::vector<ULONG_PTR> deletedData;
 
 private:

@@ -75,10 +75,13 @@ LRESULT CALLBACK ControlHost::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     auto* self = reinterpret_cast<ControlHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self) {
         switch (msg) {
+        case WM_DRAWITEM:
+            self->drawItemRects.push_back(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->rcItem);
+            self->notices.push_back({msg, wParam, lParam});
+            return TRUE;
         case WM_COMMAND:
         case WM_VSCROLL:
         case WM_HSCROLL:
-        case WM_DRAWITEM:
         case WM_USER + 18:
             self->notices.push_back({msg, wParam, lParam});
             break;
