@@ -213,6 +213,12 @@ LONGLONG PlaybackGraph::ReadDuration() {
 
 HRESULT PlaybackGraph::SeekTo(LONGLONG target) {
     if (!seeking_) return E_POINTER;
+    // A position past the end (a saved position of a file that changed) means the title is
+    // over: seek to its end, which ends it at once. Decoders handle a seek beyond the end
+    // badly; GStreamer plays the title again from the start.
+    const LONGLONG end = ReadDuration();
+    if (end > 0 && target > end) target = end;
+    if (target < 0) target = 0;
     return seeking_->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
 }
 

@@ -3,6 +3,8 @@
 #include "base/Messages.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
+#include "controls/Spectrum.h"
+#include "controls/Ticker.h"
 #include "library/LibraryStore.h"
 #include "playback/PlayerLayout.h"
 #include "shell/InfoWindows.h"
@@ -64,6 +66,8 @@ PlayerScreen::PlayerScreen(SharedContext* context)
     wc.lpszClassName = kPlayerClass;
     if (!RegisterClassExW(&wc)) DeleteObject(wc.hbrBackground);
     RegisterGraphEventClass(instance);
+    RegisterTickerClass(instance);
+    RegisterSpectrumClass(instance);
 
     CreateDrawingObjects();
 
@@ -332,10 +336,7 @@ void PlayerScreen::OnTitleEnding() {
     if (graph_.VideoTarget()) SendMessageW(graph_.VideoTarget(), PM_VIDEOSTATE, 0, 0);
     UpdateWindow(window_);
 
-    LONGLONG position = graph_.Position();
-    // A position past the end (a seek beyond it) is not a length; the title lasted its duration.
-    const LONGLONG duration = graph_.ReadDuration();
-    if (duration > 0 && position > duration) position = duration;
+    const LONGLONG position = graph_.Position();
     if (position != 0 && store_) {
         MediaRecord& current = queue_.Current();
         current.playtime = static_cast<uint32_t>(position / kUnitsPerSecond);

@@ -108,6 +108,15 @@ TEST_F(GraphTest, PauseSeekAndStop) {
     EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
 }
 
+TEST_F(GraphTest, ASeekPastTheEndEndsTheTitleAtOnce) {
+    Open(L"tone3s.mp3");
+    ASSERT_TRUE(SUCCEEDED(graph_.SeekTo(500 * kUnitsPerSecond)));
+    EXPECT_EQ(graph_.Position(), graph_.Duration());
+    ASSERT_TRUE(SUCCEEDED(graph_.Run()));
+    EXPECT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 1500));
+    EXPECT_EQ(sink_.positionAtEnd, graph_.Duration());
+}
+
 TEST_F(GraphTest, BuildingAgainReleasesTheOldGraph) {
     Open(L"tone3s.mp3");
     ASSERT_TRUE(SUCCEEDED(graph_.Run()));
