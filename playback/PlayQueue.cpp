@@ -79,8 +79,14 @@ void PlayQueue::Refill() {
     if (!store_ || !list_) return;
     const int rows = Rows();
     // Picks can fail (empty library, every candidate rejected): five tries per row at most.
-    for (int tries = 0; tries < 5 * rows && Count() < rows; ++tries)
+    // A pick that adds nothing has already rejected 101 candidates, so the library has no
+    // more to offer now; trying on would only hold the screen for seconds (a library smaller
+    // than a screenful costs thousands of statements). The next start tries again.
+    for (int tries = 0; tries < 5 * rows && Count() < rows; ++tries) {
+        const int before = Count();
         store_->PickAutoplayTitle(host_->ShuffleOn() ? 1 : 0, &cursor_, list_);
+        if (Count() == before) break;
+    }
     const int count = Count();
     const int top = static_cast<int>(SendMessageW(list_, LB_GETTOPINDEX, 0, 0));
     if (count - top < rows) SendMessageW(list_, LB_SETTOPINDEX, count > rows ? count - rows : 0, 0);
