@@ -740,7 +740,8 @@ void PlayerScreen::RestoreState() {
     int id = queue_.Current().id;
     void* p = &id;
     if (store_) store_->GetConfig("CurrentMedia", &p, kConfigInt);
-    MediaRecord* record = store_ ? store_->ReadRecord(id) : nullptr;
+    // No saved title: nothing to read (and nothing to report when the library is unreadable).
+    MediaRecord* record = store_ && id != 0 ? store_->ReadRecord(id) : nullptr;
     // The restored title must not become its own predecessor in the history.
     queue_.Current().id = 0;
     StartTitle(record, 0);
