@@ -102,9 +102,13 @@ class BrokenFiles(E2ETestCase):
         with open(os.path.join(self.s.data_folder(), 'Tunedeck.sql'), 'wb') as f:
             f.write(junk)
         proc = self.s.start()
-        # Each connection's first statement fails and is reported; the program then runs.
-        for _ in range(2):
-            self.s.dismiss_dialog(('SQLite error', 'file is not a database'))
+        # Each statement on the library fails and is reported; the program then runs.
+        dismissed = 0
+        while self.s.find_window('RVIXPLR_MN') is None or self.s.dialogs():
+            self.assertEqual(self.s.dismiss_dialog(), ('SQLite error', 'file is not a database'))
+            dismissed += 1
+            self.assertLess(dismissed, 10)
+        self.assertGreaterEqual(dismissed, 2)  # at least the two connections' first statements
         g = self.s.wait_window('RVIXPLR_MN')
         self.assertEqual((g['width'], g['height']), (512, 384))
         self.assertEqual(self.s.dialogs(), [])
