@@ -1,5 +1,6 @@
 #include "shell/Screens.h"
 #include "playback/PlayerScreen.h"
+#include "playback/video/VideoWindow.h"
 
 // A slot without a factory stays empty; the main window works around an empty slot.
 const ScreenFactories& ProgramScreens() {
@@ -9,7 +10,7 @@ const ScreenFactories& ProgramScreens() {
         nullptr,  // playlists
         nullptr,  // sorted lists
         nullptr,  // search
-        nullptr,  // video
+        CreateVideoWindow,  // video
         nullptr,  // settings
     }};
     return factories;
