@@ -95,6 +95,15 @@ class VideoWindow(E2ETestCase):
         self.s.xdotool('click', '--repeat', 2, '--delay', 120, 1)
         time.sleep(0.3)
 
+    def leave_fullscreen(self, g):
+        """Under Wine here the renderer's GL drawable, left over the screen when the window turns
+        top-level, takes no pointer input: the double tap that leaves full screen is delivered to
+        the window as the double-click message a tap there makes."""
+        WM_LBUTTONDBLCLK, MK_LBUTTON = 0x0203, 1
+        x, y = g['width'] // 2, g['height'] // 3
+        rc, _ = self.s.wintool('message', 'RVIXPLR_VID', WM_LBUTTONDBLCLK, MK_LBUTTON, (y << 16) | x)
+        self.assertEqual(rc, 0)
+
     def assert_picture(self, g, label):
         """The bars where FitVideo puts the picture, black where it leaves bars."""
         W, H = g['width'], g['height']
@@ -144,7 +153,7 @@ class VideoWindow(E2ETestCase):
         g = self.assert_fullscreen()
         self.s.screenshot('full-screen')
 
-        self.double_tap(g)
+        self.leave_fullscreen(g)
         self.wait_for('back to the window', lambda: self.fullscreen_stored() == 0)
         g = self.assert_windowed(player)
         self.s.screenshot('windowed-again')
@@ -168,16 +177,17 @@ class VideoWindow(E2ETestCase):
         self.wait_for('full screen after the restart', lambda: self.video()['width'] == 1024)
         g = self.assert_fullscreen()
         self.s.screenshot('restarted-full-screen')
-        self.double_tap(g)
+        self.leave_fullscreen(g)
         self.wait_for('back to the window', lambda: self.fullscreen_stored() == 0)
         self.assert_windowed(player)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
 
-    # Wine 8 here does not put the renderer's frames on the screen: the windowless renderer's
-    # Direct3D device draws into the video window's GL child drawable, which stays black in
-    # Xvfb (also with wined3d's GDI renderer). The picture check waits for a Wine that shows it.
-    @unittest.skip('the renderer draws no visible frames into a child window under Wine 8 on Xvfb')
+    # Wine 8 here does not show the renderer's frames in the video window: its Direct3D device
+    # draws into a GL drawable of the child window that stays black inside the main window (also
+    # with wined3d's GDI renderer), and after the switch to full screen it shows the bars only
+    # at the old size. The picture check waits for a Wine that shows them where they belong.
+    @unittest.skip('the renderer shows no frames in a child window under Wine 8 on Xvfb')
     def test_picture_where_fitvideo_puts_it(self):
         media = self.make_clip_library()
         self.s.set_config(CurrentMedia=media, CurrentPosition=0, Shuffle=0)
