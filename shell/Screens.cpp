@@ -1,5 +1,6 @@
 #include "shell/Screens.h"
 #include "playback/PlayerScreen.h"
+#include "playback/video/VideoWindow.h"
 #include "tuner/TunerScreen.h"
 
 // A slot without a factory stays empty; the main window works around an empty slot.
@@ -10,7 +11,7 @@ const ScreenFactories& ProgramScreens() {
         nullptr,              // playlists
         nullptr,              // sorted lists
         nullptr,              // search
-        nullptr,              // video
+        &CreateVideoWindow,   // video
         nullptr,              // settings
     }};
     return factories;

@@ -1,0 +1,553 @@
+// The video window inside a real main window, with a stand-in player in slot 0 that records
+// what the video window asks of it. The layout formulas are checked on their own first.
+#include "base/MessageBoxCapture.h"
+#include "base/Messages.h"
+#include "controls/ControlIds.h"
+#include "library/LibraryStore.h"
+#include "library/tests/TempFolder.h"
+#include "playback/video/VideoLayout.h"
+#include "playback/video/VideoWindow.h"
+#include "shell/MainWindow.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- layout formulas ------------------------------------------------------------------------
+
+struct Place {
+    int x, y, width, height;
+};
+bool operator==(const Place& a, const Place& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+std::ostream& operator<<(std::ostream& os, const Place& p) {
+    return os << p.x << "," << p.y << " " << p.width << "x" << p.height;
+}
+Place P(const VidPlace& v) { return {v.x, v.y, v.width, v.height}; }
+
+TEST(VideoLayout, WindowStripAndControlsFollowTheUnitAndTheMainClientArea) {
+    EXPECT_EQ(P(VideoWindowPlace(48, 800, 600)), (Place{0, 0, 800, 552}));
+    EXPECT_EQ(P(WindowedStripPlace(48, 800, 600)), (Place{0, 504, 800, 48}));
+    EXPECT_EQ(P(StripControlPlace(48, 800, 0)), (Place{2, 2, 140, 44}));
+    EXPECT_EQ(P(StripControlPlace(48, 800, kVidPauseId)), (Place{144, 0, 48, 48}));
+    EXPECT_EQ(P(StripControlPlace(48, 800, kVidTickerId)), (Place{194, 2, 506, 20}));
+    EXPECT_EQ(P(StripControlPlace(48, 800, kVidSliderId)), (Place{194, 24, 506, 22}));
+    EXPECT_EQ(P(StripControlPlace(48, 800, kVidSpectrumId)), (Place{701, 2, 97, 44}));
+    // An odd unit: every half is an integer division.
+    EXPECT_EQ(P(StripControlPlace(37, 640, kVidSliderId)), (Place{150, 18, 412, 16}));
+    EXPECT_EQ(P(StripControlPlace(37, 640, kVidTickerId)), (Place{150, 2, 412, 14}));
+
+    const RECT launcher = {0, 720, 100, 768};
+    EXPECT_EQ(P(FullScreenStripPlace(48, &launcher, 1024, 768)), (Place{100, 720, 924, 48}));
+    EXPECT_EQ(P(FullScreenStripPlace(48, nullptr, 1024, 768)), (Place{0, 720, 1024, 48}));
+}
+
+TEST(VideoLayout, ElapsedTimeAndSliderPosition) {
+    struct Case {
+        long duration, position;
+        int slider;
+        const wchar_t* text;
+    } cases[] = {
+        {3725, 61, 163, L"0:01:01"},
+        {3725, 3725, 10000, L"1:02:05"},
+        {0, 0, 0, L"0:00:00"},
+        {0, 17, 0, L"0:00:17"},                // no duration yet: the slider stays at the start
+        {400000, 300000, 7500, L"83:20:00"},   // a position times the range beyond 32 bits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StripSliderPosition(c.duration, c.position), c.slider) << c.duration << " " << c.position;
+        wchar_t text[40];
+        FormatElapsed(c.position, text, 40);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+// ---- the window with a stand-in player ------------------------------------------------------
+
+struct Received {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Received> gPlayerLog;
+
+LRESULT CALLBACK StandInProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case PM_SETVIDEOWINDOW:
+    case PM_REPAINTVIDEO:
+    case PM_PAUSE:
+    case PM_SEEK:
+    case PM_SAVESTATE:
+        gPlayerLog.push_back({msg, wp, lp});
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+class StandInPlayer : public PlayerScreenApi {
+public:
+    explicit StandInPlayer(SharedContext* ctx) {
+        window_ = CreateWindowExW(0, L"TD_VIDEOTEST_PLAYER", L"", WS_CHILD, 0, 0, 10, 10, ctx->mainWindow, nullptr,
+                                  ctx->instance, nullptr);
+        SendMessageW(ctx->mainWindow, AM_REGISTERSCREEN, kSlotPlayer, reinterpret_cast<LPARAM>(window_));
+    }
+    ~StandInPlayer() override {
+        if (IsWindow(window_)) DestroyWindow(window_);
+    }
+    void show(int flag) override { ShowWindow(window_, flag ? SW_SHOW : SW_HIDE); }
+    void SetPaused(int) override {}
+
+private:
+    HWND window_;
+};
+
+// The ticker keeps its text to itself; a subclass records what reaches it.
+WNDPROC gTickerProc = nullptr;
+std::wstring gTickerText;
+LRESULT CALLBACK TickerSpy(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SETTEXT) gTickerText = lp ? reinterpret_cast<const wchar_t*>(lp) : L"";
+    return CallWindowProcW(gTickerProc, hwnd, msg, wp, lp);
+}
+
+Screen* MakeStandIn(SharedContext* ctx) { return new StandInPlayer(ctx); }
+const ScreenFactories kScreens = {{MakeStandIn, nullptr, nullptr, nullptr, nullptr, CreateVideoWindow, nullptr}};
+
+void Pump(DWORD ms = 0) {
+    const DWORD end = GetTickCount() + ms;
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (ms) Sleep(10);
+    } while (static_cast<LONG>(GetTickCount() - end) < 0);
+}
+
+// The display counter of the pointer, as ShowCursor keeps it.
+int CursorCount() {
+    const int count = ShowCursor(TRUE);
+    ShowCursor(FALSE);
+    return count - 1;
+}
+
+RECT ScreenRect(HWND hwnd) {
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// A child's rectangle in its parent's client coordinates.
+Place ChildPlace(HWND child) {
+    RECT r = ScreenRect(child);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+// Colour counts in a rectangle of a window, read back from the screen.
+struct Colours {
+    int black = 0, green = 0, white = 0, blue = 0, total = 0;
+};
+Colours CountColours(HWND hwnd, RECT r) {
+    Colours c;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP image = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, image);
+    BitBlt(memory, 0, 0, width, height, dc, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    for (int i = 0; i < width * height; ++i) {
+        const int red = (pixels[i] >> 16) & 0xFF, green = (pixels[i] >> 8) & 0xFF, blue = pixels[i] & 0xFF;
+        ++c.total;
+        if (red < 30 && green < 30 && blue < 30) ++c.black;
+        if (green > 150 && red < 80 && blue < 80) ++c.green;
+        if (red > 240 && green > 240 && blue > 240) ++c.white;
+        if (blue > 120 && red < 80 && green < 80) ++c.blue;
+    }
+    SelectObject(memory, old);
+    DeleteObject(image);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+class VideoWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = StandInProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TD_VIDEOTEST_PLAYER";
+        RegisterClassW(&wc);
+        gPlayerLog.clear();
+        baseCursor = CursorCount();
+    }
+    void TearDown() override {
+        Stop();
+        DestroyLauncher();
+        Pump();
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(CursorCount(), baseCursor) << "the pointer's display counter is left unbalanced";
+    }
+    void Start() {
+        app = new MainWindow(GetModuleHandleW(nullptr), nullptr, &kScreens, folder.Path().c_str());
+        ASSERT_NE(app->Window(), nullptr);
+        // A main client area of 800 x 600, whatever frame the window has.
+        RECT outer = ScreenRect(app->Window()), client = {};
+        GetClientRect(app->Window(), &client);
+        SetWindowPos(app->Window(), nullptr, 0, 0, 800 + (outer.right - outer.left) - client.right,
+                     600 + (outer.bottom - outer.top) - client.bottom, SWP_NOZORDER);
+        Pump();
+        GetClientRect(app->Window(), &client);
+        ASSERT_EQ(client.right, 800);
+        ASSERT_EQ(client.bottom, 600);
+        ASSERT_EQ(app->Context().unitB, 48);
+        video = gVideoWindow;
+        ASSERT_NE(video, nullptr);
+    }
+    void Stop() {
+        delete app;
+        app = nullptr;
+        video = nullptr;
+    }
+    HWND Main() const { return app->Window(); }
+    HWND Video() const { return video->Window(); }
+    HWND StripControl(int id) const { return GetDlgItem(video->Strip(), id); }
+    int Latch(int id) const { return static_cast<int>(SendMessageW(StripControl(id), BM_GETCHECK, 0, 0)); }
+    void StartVideo() {
+        // As the player does: to the video window, then to the main window, which switches to
+        // the video screen and passes it on again.
+        SendMessageW(Video(), PM_VIDEOSTATE, 0, 1);
+        SendMessageW(Main(), PM_VIDEOSTATE, 0, 1);
+        Pump();
+    }
+    void EndVideo() {
+        SendMessageW(Main(), PM_VIDEOENDED, 0, 0);
+        SendMessageW(Video(), PM_VIDEOSTATE, 0, 0);
+        Pump();
+    }
+    void DoubleTap() {
+        SendMessageW(Video(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
+        Pump();
+    }
+    int Told(UINT msg, HWND window) {
+        int n = 0;
+        for (const Received& r : gPlayerLog) n += r.msg == msg && r.wParam == reinterpret_cast<WPARAM>(window);
+        return n;
+    }
+    int Count(UINT msg) {
+        int n = 0;
+        for (const Received& r : gPlayerLog) n += r.msg == msg;
+        return n;
+    }
+    int StoredFullscreen() {
+        int value = -1;
+        void* p = &value;
+        return app->Context().store->GetConfig("Fullscreen", &p, kConfigBool) ? value : -1;
+    }
+    void MakeLauncher(RECT r) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"RVIX_STRTBTTN";
+        RegisterClassW(&wc);
+        launcher = CreateWindowExW(WS_EX_TOOLWINDOW, L"RVIX_STRTBTTN", L"", WS_POPUP, r.left, r.top,
+                                   r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    void DestroyLauncher() {
+        if (launcher) DestroyWindow(launcher);
+        launcher = nullptr;
+    }
+
+    TempFolder folder;
+    MessageBoxCapture boxes;
+    MainWindow* app = nullptr;
+    VideoWindow* video = nullptr;
+    HWND launcher = nullptr;
+    int baseCursor = 0;
+};
+
+}  // namespace
+
+TEST_F(VideoWindowTest, CreatedHiddenInItsSlotWithADisabledStripLaidOutByTheUnit) {
+    Start();
+    wchar_t name[64];
+    GetClassNameW(Video(), name, 64);
+    EXPECT_STREQ(name, L"RVIXPLR_VID");
+    GetClassNameW(video->Strip(), name, 64);
+    EXPECT_STREQ(name, L"RVIXPLR_VIDCNT");
+    GetWindowTextW(Video(), name, 64);
+    EXPECT_STREQ(name, L"TRAVO video player");
+    HWND registered = nullptr;
+    SendMessageW(Main(), AM_GETSCREENWINDOW, kSlotVideo, reinterpret_cast<LPARAM>(&registered));
+    EXPECT_EQ(registered, Video());
+    EXPECT_EQ(GetParent(Video()), Main());
+    EXPECT_FALSE(IsWindowVisible(Video()));
+    EXPECT_GE(Told(PM_SETVIDEOWINDOW, Video()), 1) << "the player learns the window at its creation";
+
+    EXPECT_EQ(ChildPlace(Video()), (Place{0, 0, 800, 552}));
+    EXPECT_EQ(ChildPlace(video->Strip()), (Place{0, 504, 800, 48}));
+    EXPECT_EQ(ChildPlace(StripControl(kVidPauseId)), (Place{144, 0, 48, 48}));
+    EXPECT_EQ(ChildPlace(StripControl(kVidTickerId)), (Place{194, 2, 506, 20}));
+    EXPECT_EQ(ChildPlace(StripControl(kVidSliderId)), (Place{194, 24, 506, 22}));
+    EXPECT_EQ(ChildPlace(StripControl(kVidSpectrumId)), (Place{701, 2, 97, 44}));
+    GetClassNameW(StripControl(kVidSliderId), name, 64);
+    EXPECT_STREQ(name, L"KV_DESTSLIDER");
+    EXPECT_EQ(Latch(kVidPauseId), kLatchDisabled);
+    EXPECT_EQ(Latch(kVidSliderId), kLatchDisabled);
+
+    // Shown without a video: the black "No video" face, the strip along the bottom.
+    SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(1006, 0), reinterpret_cast<LPARAM>(app->ScreenButton(kSlotVideo)));
+    Pump(200);
+    EXPECT_EQ(app->CurrentScreen(), kSlotVideo);
+    EXPECT_TRUE(IsWindowVisible(Video()));
+    EXPECT_TRUE(IsWindowVisible(video->Strip()));
+    const Colours face = CountColours(Video(), RECT{200, 150, 600, 400});
+    EXPECT_GT(face.green, 20) << "the green text";
+    EXPECT_GT(face.black, face.total * 9 / 10);
+    EXPECT_EQ(CountColours(Video(), RECT{0, 0, 100, 100}).black, 100 * 100);
+    // Painting asks the player to repaint its frame.
+    gPlayerLog.clear();
+    InvalidateRect(Video(), nullptr, TRUE);
+    UpdateWindow(Video());
+    EXPECT_EQ(Count(PM_REPAINTVIDEO), 1);
+
+    // Main window resized: window and strip follow.
+    RECT outer = ScreenRect(Main());
+    SetWindowPos(Main(), nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top + 100,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    EXPECT_EQ(ChildPlace(Video()), (Place{0, 0, 1000, 652}));
+    EXPECT_EQ(ChildPlace(video->Strip()), (Place{0, 604, 1000, 48}));
+    EXPECT_EQ(ChildPlace(StripControl(kVidSliderId)), (Place{194, 24, 706, 22}));
+    EXPECT_EQ(ChildPlace(StripControl(kVidSpectrumId)), (Place{901, 2, 97, 44}));
+}
+
+TEST_F(VideoWindowTest, VideoStateEnablesTheStripWhichFollowsPositionPauseAndTitle) {
+    Start();
+    // Before any video: positions are ignored, the slider cannot seek.
+    SendMessageW(Main(), PM_POSITION, 3725, 61);
+    EXPECT_EQ(video->Position(), 0);
+    SendMessageW(video->Strip(), WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    EXPECT_EQ(Count(PM_SEEK), 0);
+
+    gPlayerLog.clear();
+    StartVideo();
+    EXPECT_EQ(video->VideoPresent(), 1);
+    EXPECT_EQ(app->CurrentScreen(), kSlotVideo);
+    EXPECT_TRUE(IsWindowVisible(Video()));
+    EXPECT_GE(Told(PM_SETVIDEOWINDOW, Video()), 2) << "told on show and again after the state";
+    EXPECT_EQ(Latch(kVidPauseId), kLatchNormal);
+    EXPECT_EQ(Latch(kVidSliderId), kLatchNormal);
+
+    // The second PM_VIDEOSTATE 1 (sent directly and relayed) changed nothing visible.
+    EXPECT_EQ(GetParent(Video()), Main());
+    EXPECT_EQ(ChildPlace(Video()), (Place{0, 0, 800, 552}));
+    EXPECT_FALSE(video->FullScreen());
+
+    SendMessageW(Main(), PM_POSITION, 3725, 61);
+    EXPECT_EQ(video->Position(), 61);
+    EXPECT_EQ(video->Duration(), 3725);
+    EXPECT_EQ(SendMessageW(StripControl(kVidSliderId), KVSL_GETPOS, 0, 0), 163);
+    SendMessageW(Video(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));  // a tap shows the strip
+    Pump(100);
+    const VidPlace box = StripControlPlace(48, 800, 0);
+    const Colours time = CountColours(video->Strip(), RECT{box.x + 1, box.y + 1, box.x + box.width - 1,
+                                                           box.y + box.height - 1});
+    EXPECT_GT(time.blue, 20) << "the elapsed time in blue";
+    EXPECT_GT(time.white, time.total / 2) << "on white";
+
+    gTickerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(StripControl(kVidTickerId), GWLP_WNDPROC,
+                                                               reinterpret_cast<LONG_PTR>(TickerSpy)));
+    SetWindowTextW(Video(), L"Pattern clip");
+    EXPECT_EQ(gTickerText, L"Pattern clip");
+    wchar_t text[64] = {};
+    GetWindowTextW(Video(), text, 64);
+    EXPECT_STREQ(text, L"TRAVO video player") << "the window keeps its own name";
+
+    // Pause from the strip: the main window broadcasts it, the button follows the broadcast.
+    gPlayerLog.clear();
+    SendMessageW(video->Strip(), WM_COMMAND, MAKEWPARAM(kVidPauseId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(StripControl(kVidPauseId)));
+    ASSERT_EQ(Count(PM_PAUSE), 1);
+    EXPECT_EQ(gPlayerLog[0].lParam, 1);
+    EXPECT_EQ(Latch(kVidPauseId), kLatchOn);
+    SendMessageW(video->Strip(), WM_COMMAND, MAKEWPARAM(kVidPauseId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(StripControl(kVidPauseId)));
+    EXPECT_EQ(gPlayerLog.back().lParam, 0);
+    EXPECT_EQ(Latch(kVidPauseId), kLatchNormal);
+
+    // Seeks: the thumb's value, or the slider's position when the value is 0.
+    gPlayerLog.clear();
+    SendMessageW(video->Strip(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 2500), 0);
+    SendMessageW(video->Strip(), WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    SendMessageW(video->Strip(), WM_HSCROLL, MAKEWPARAM(SB_LINELEFT, 0), 0);
+    ASSERT_EQ(Count(PM_SEEK), 2);
+    EXPECT_EQ(gPlayerLog[0].wParam, 2500u);
+    EXPECT_EQ(gPlayerLog[1].wParam, 163u);
+
+    // The video ends: back to the player, the strip idle and empty.
+    EndVideo();
+    EXPECT_EQ(app->CurrentScreen(), kSlotPlayer);
+    EXPECT_EQ(video->VideoPresent(), 0);
+    EXPECT_EQ(Latch(kVidPauseId), kLatchDisabled);
+    EXPECT_EQ(SendMessageW(StripControl(kVidSliderId), KVSL_GETPOS, 0, 0), 0);
+    EXPECT_EQ(video->Position(), 0);
+    EXPECT_EQ(gTickerText, L"");
+    SendMessageW(video->Strip(), PM_PAUSE, 0, 1);  // a disabled pause button stays disabled
+    EXPECT_EQ(Latch(kVidPauseId), kLatchDisabled);
+}
+
+TEST_F(VideoWindowTest, DoubleTapSwitchesFullScreenOnlyWithAVideoAndStoresTheChoice) {
+    Start();
+    SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(1006, 0), reinterpret_cast<LPARAM>(app->ScreenButton(kSlotVideo)));
+    Pump();
+    DoubleTap();
+    EXPECT_FALSE(video->FullScreen()) << "no video, no full screen";
+    EXPECT_EQ(GetParent(Video()), Main());
+    EXPECT_EQ(StoredFullscreen(), -1);
+
+    StartVideo();
+    gPlayerLog.clear();
+    DoubleTap();
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_TRUE(video->FullScreen());
+    EXPECT_EQ(GetAncestor(Video(), GA_PARENT), GetDesktopWindow());
+    EXPECT_EQ(GetWindowLongPtrW(Video(), GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_EQ(GetWindowLongPtrW(Video(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
+    RECT r = ScreenRect(Video());
+    EXPECT_EQ(r.right - r.left, sw);
+    EXPECT_EQ(r.bottom - r.top, sh);
+    // No launcher: the strip spans the bottom of the screen from x 0.
+    EXPECT_EQ(ChildPlace(video->Strip()), (Place{0, sh - 48, sw, 48}));
+    EXPECT_EQ(StoredFullscreen(), 1);
+    EXPECT_GE(Told(PM_SETVIDEOWINDOW, Video()), 1);
+
+    DoubleTap();
+    EXPECT_FALSE(video->FullScreen());
+    EXPECT_EQ(GetParent(Video()), Main());
+    EXPECT_NE(GetWindowLongPtrW(Video(), GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_EQ(ChildPlace(Video()), (Place{0, 0, 800, 552}));
+    EXPECT_EQ(ChildPlace(video->Strip()), (Place{0, 504, 800, 48}));
+    EXPECT_EQ(StoredFullscreen(), 0);
+
+    // With the launcher's start button the strip sits beside it.
+    MakeLauncher(RECT{0, sh - 48, 100, sh});
+    DoubleTap();
+    EXPECT_EQ(ChildPlace(video->Strip()), (Place{100, sh - 48, sw - 100, 48}));
+
+    // The video ends while in full screen: a double tap without a video still leaves it.
+    SendMessageW(Video(), PM_VIDEOSTATE, 0, 0);
+    Pump();
+    EXPECT_TRUE(video->FullScreen());
+    DoubleTap();
+    EXPECT_FALSE(video->FullScreen());
+    EXPECT_EQ(GetParent(Video()), Main());
+    EXPECT_EQ(StoredFullscreen(), 0);
+}
+
+TEST_F(VideoWindowTest, StoredFullScreenSurvivesARestartAndTheNextVideoStartsInTheWindow) {
+    Start();
+    StartVideo();
+    DoubleTap();
+    ASSERT_TRUE(video->FullScreen());
+    Stop();  // shut down in full screen: the program ends cleanly
+    Pump();
+
+    Start();
+    EXPECT_EQ(StoredFullscreen(), 1);
+    EXPECT_FALSE(video->FullScreen());
+    StartVideo();
+    EXPECT_FALSE(video->FullScreen());
+    EXPECT_EQ(GetParent(Video()), Main());
+    EXPECT_EQ(ChildPlace(Video()), (Place{0, 0, 800, 552}));
+    // A new video while the last one is shown full screen also comes back into the window.
+    DoubleTap();
+    ASSERT_TRUE(video->FullScreen());
+    StartVideo();
+    EXPECT_FALSE(video->FullScreen());
+    EXPECT_EQ(GetParent(Video()), Main());
+}
+
+TEST_F(VideoWindowTest, PointerAndStripHideFiveSecondsAfterTheirLastUseWhileAVideoPlays) {
+    Start();
+    StartVideo();
+    SetForegroundWindow(Main());
+    SendMessageW(Video(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
+    const DWORD started = GetTickCount();
+    ASSERT_TRUE(IsWindowVisible(video->Strip()));
+    Pump(3500);
+    EXPECT_EQ(video->PointerHidden(), 0);
+    EXPECT_TRUE(IsWindowVisible(video->Strip()));
+    while (GetTickCount() - started < 5600) Pump(50);
+    EXPECT_EQ(video->PointerHidden(), 1);
+    EXPECT_EQ(CursorCount(), baseCursor - 1);
+    EXPECT_FALSE(IsWindowVisible(video->Strip()));
+
+    // A repeated report of the same place is no movement; a real move shows the pointer.
+    SendMessageW(Video(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
+    EXPECT_EQ(video->PointerHidden(), 1);
+    SendMessageW(Video(), WM_MOUSEMOVE, 0, MAKELPARAM(301, 200));
+    EXPECT_EQ(video->PointerHidden(), 0);
+    EXPECT_EQ(CursorCount(), baseCursor);
+
+    // The pointer comes back when the screen is hidden and when the video ends, once only.
+    SendMessageW(Video(), WM_TIMER, 1, 0);
+    SendMessageW(Video(), WM_TIMER, 1, 0);
+    EXPECT_EQ(CursorCount(), baseCursor - 1) << "hidden once, however often the timer fires";
+    video->show(0);
+    EXPECT_EQ(video->PointerHidden(), 0);
+    EXPECT_EQ(CursorCount(), baseCursor);
+    video->show(1);
+    SendMessageW(Video(), WM_TIMER, 1, 0);
+    EXPECT_EQ(video->PointerHidden(), 1);
+    EndVideo();
+    EXPECT_EQ(video->PointerHidden(), 0);
+    EXPECT_EQ(CursorCount(), baseCursor);
+    EndVideo();  // a second end leaves the counter alone
+    EXPECT_EQ(CursorCount(), baseCursor);
+
+    // Without a video the pointer never hides.
+    video->show(1);
+    SendMessageW(Video(), WM_TIMER, 1, 0);
+    EXPECT_EQ(video->PointerHidden(), 0);
+}
+
+TEST_F(VideoWindowTest, WindowSizedToNothingIsRepaintedBackToItsPlace) {
+    Start();
+    StartVideo();
+    EndVideo();
+    SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(1006, 0), reinterpret_cast<LPARAM>(app->ScreenButton(kSlotVideo)));
+    Pump();
+    gPlayerLog.clear();
+    SetWindowPos(Video(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(Told(PM_SETVIDEOWINDOW, Video()), 1) << "the player refits to the new size";
+    RedrawWindow(Video(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    SendMessageW(Video(), WM_PAINT, 0, 0);
+    Pump();
+    EXPECT_EQ(ChildPlace(Video()), (Place{0, 0, 800, 552}));
+}
+
+TEST_F(VideoWindowTest, ClosingTheFullScreenWindowEndsTheProgramThroughTheMainWindow) {
+    Start();
+    StartVideo();
+    DoubleTap();
+    ASSERT_TRUE(video->FullScreen());
+    gPlayerLog.clear();
+    HWND main = Main();
+    SendMessageW(Video(), WM_CLOSE, 0, 0);
+    Pump(200);
+    EXPECT_FALSE(IsWindow(main)) << "the main window closed";
+    EXPECT_EQ(Count(PM_SAVESTATE), 1) << "the player saved its state on the way out";
+}
