@@ -37,7 +37,7 @@ class MainWindow(E2ETestCase):
         self.assertEqual((a['x'], a['y']), (client_width - unit, client_height - unit))
 
     def test_screen_buttons_latch_and_playlists_stays_disabled(self):
-        proc, g = self.s.start_tunedeck()
+        proc, g = self.s.start_on_empty_library()
         self.assert_layout(48, 0, g['client_width'], g['client_height'])
         self.assertEqual(self.latches(), [1, 0, 2, 0, 0, 0, 0])
         buttons = self.buttons()
@@ -57,12 +57,12 @@ class MainWindow(E2ETestCase):
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         # The tuner was the active source at exit: the next start shows it first.
         self.assertEqual(self.s.config()['RunMode'], '1')
-        proc, g = self.s.start_tunedeck()
+        proc, g = self.s.start_tunedeck()  # the player stays hidden, so no empty-library notice
         self.assertEqual(self.latches(), [0, 1, 2, 0, 0, 0, 0])
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
     def test_small_window_is_enlarged_to_the_minimum_without_launcher(self):
-        proc, g = self.s.start_tunedeck()
+        proc, g = self.s.start_on_empty_library()
         g = self.s.parse_geometry(self.s.wintool('resize', 'RVIXPLR_MN', 300, 200)[1].strip())
         time.sleep(0.5)
         g = self.s.find_window('RVIXPLR_MN')
@@ -75,7 +75,7 @@ class MainWindow(E2ETestCase):
     def test_launcher_sets_the_unit_and_the_first_button(self):
         self.s.start(os.path.join(tdharness.TOOLS, 'wintool.exe'), 'launcher', '100', '60')
         self.s.wait_window('RVIX_STRTBTTN')
-        proc, g = self.s.start_tunedeck()
+        proc, g = self.s.start_on_empty_library()
         self.assertEqual((g['width'], g['height']), (640, 480))  # 8B high, 4/3 as wide
         self.assert_layout(60, 100, g['client_width'], g['client_height'])
         self.s.screenshot('with-launcher')

@@ -11,7 +11,7 @@ LIBRARY_TABLES = ['Ttitle', 'Tartist', 'Talbum', 'Tyear', 'Tgenre', 'Tfile', 'Tt
 
 class Startup(E2ETestCase):
     def test_first_start_creates_both_files_and_a_512x384_window(self):
-        proc, g = self.s.start_tunedeck()
+        proc, g = self.s.start_on_empty_library()
         self.assertEqual((g['width'], g['height']), (512, 384))
         self.assertEqual(g['visible'], 1)
         shot = self.s.screenshot('first-start')
@@ -39,22 +39,23 @@ class Startup(E2ETestCase):
         self.assertIn('WindowPosH', cfg)
 
     def test_stored_height_gives_four_thirds_width(self):
-        proc, _ = self.s.start_tunedeck()
+        proc, _ = self.s.start_on_empty_library()
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         with sqlite3.connect(os.path.join(self.s.data_folder(), 'Tunedeck.cfg')) as c:
             c.execute("DELETE FROM Tconfig WHERE tag IN ('WindowWidth', 'WindowPosX', 'WindowPosH')")
             c.execute("UPDATE Tconfig SET value = '600' WHERE tag = 'WindowHeight'")
-        proc, g = self.s.start_tunedeck()
+        proc, g = self.s.start_on_empty_library()
         self.assertEqual((g['width'], g['height']), (800, 600))
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
     def test_startup_information_overrides_stored_geometry(self):
-        proc, _ = self.s.start_tunedeck()
+        proc, _ = self.s.start_on_empty_library()
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         self.s.set_config(WindowHeight=500, WindowWidth=700, WindowPosX=10, WindowPosH=20)
         launcher = self.s.start(os.path.join(tdharness.TOOLS, 'startwith.exe'), '40', '50', '640', '480',
                                 self.s.windows_path(tdharness.TUNEDECK))
         g = self.s.wait_window('RVIXPLR_MN')
+        self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         self.assertEqual((g['x'], g['y'], g['width'], g['height']), (40, 50, 640, 480))
         self.s.wintool('close', 'RVIXPLR_MN')
         self.assertEqual(self.s.wait_exit(launcher), 0)  # startwith passes on the program's exit code
@@ -63,12 +64,12 @@ class Startup(E2ETestCase):
                          ('40', '50', '640', '480'))
 
     def test_quitting_maximized_keeps_geometry_but_stores_run_mode(self):
-        proc, _ = self.s.start_tunedeck()
+        proc, _ = self.s.start_on_empty_library()
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         self.s.set_config(WindowHeight=450, WindowWidth=600, WindowPosX=30, WindowPosH=40)
         with sqlite3.connect(os.path.join(self.s.data_folder(), 'Tunedeck.cfg')) as c:
             c.execute("DELETE FROM Tconfig WHERE tag = 'RunMode'")
-        proc, g = self.s.start_tunedeck()
+        proc, g = self.s.start_on_empty_library()
         self.assertEqual((g['x'], g['y'], g['width'], g['height']), (30, 40, 600, 450))
         self.s.wintool('show', 'RVIXPLR_MN', 3)
         g = self.s.find_window('RVIXPLR_MN')
@@ -83,11 +84,13 @@ class Startup(E2ETestCase):
         first = self.s.start(os.path.join(tdharness.TOOLS, 'startwith.exe'), '70', '80', '520', '390',
                              self.s.windows_path(tdharness.TUNEDECK))
         g = self.s.wait_window('RVIXPLR_MN')
+        self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         self.assertEqual((g['x'], g['y']), (70, 80))
         second = self.s.start()
         self.assertEqual(self.s.wait_exit(first), 0)
         # The second reads what the first saved on its way out.
         g2 = self.s.wait_window('RVIXPLR_MN')
+        self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         self.assertNotEqual(g2['hwnd'], g['hwnd'])
         self.assertEqual((g2['x'], g2['y'], g2['width'], g2['height']), (70, 80, 520, 390))
         self.assertIsNone(second.poll())
@@ -102,13 +105,18 @@ class BrokenFiles(E2ETestCase):
         with open(os.path.join(self.s.data_folder(), 'Tunedeck.sql'), 'wb') as f:
             f.write(junk)
         proc = self.s.start()
-        # Each statement on the library fails and is reported; the program then runs.
-        dismissed = 0
-        while self.s.find_window('RVIXPLR_MN') is None or self.s.dialogs():
-            self.assertEqual(self.s.dismiss_dialog(), ('SQLite error', 'file is not a database'))
-            dismissed += 1
-            self.assertLess(dismissed, 10)
-        self.assertGreaterEqual(dismissed, 2)  # at least the two connections' first statements
+        # Each statement on the library fails and is reported; the program then runs and, finding
+        # no titles, says so.
+        errors = 0
+        while True:
+            box = self.s.dismiss_dialog()
+            if box[0] == 'Tunedeck':
+                self.assertEqual(box[1].strip(), self.s.EMPTY_LIBRARY[1])
+                break
+            self.assertEqual(box, ('SQLite error', 'file is not a database'))
+            errors += 1
+            self.assertLess(errors, 10)
+        self.assertGreaterEqual(errors, 2)  # at least the two connections' first statements
         g = self.s.wait_window('RVIXPLR_MN')
         self.assertEqual((g['width'], g['height']), (512, 384))
         self.assertEqual(self.s.dialogs(), [])
@@ -125,6 +133,7 @@ class BrokenFiles(E2ETestCase):
         self.s.screenshot('open-error')
         self.s.dismiss_dialog(('Sqlite error', 'unable to open database file'))
         g = self.s.wait_window('RVIXPLR_MN')
+        self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         self.assertEqual((g['width'], g['height']), (512, 384))
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         with self.s.db('Tunedeck.sql') as lib:

@@ -71,6 +71,16 @@ class Session:
         geometry = self.wait_window('RVIXPLR_MN', timeout)
         return proc, geometry
 
+    EMPTY_LIBRARY = ('Tunedeck', 'Please go to the settings window to add one or more folders containing music or '
+                     'video files.')
+
+    def start_on_empty_library(self, timeout=30):
+        """Starts the program on a library without titles: the player says so once, and the user
+        closes that notice."""
+        proc, geometry = self.start_tunedeck(timeout)
+        self.dismiss_dialog(self.EMPTY_LIBRARY)
+        return proc, geometry
+
     def wintool(self, *args, timeout=60):
         out_path = os.path.join(self.out, 'wintool.out')
         with open(out_path, 'w') as out:
@@ -107,7 +117,7 @@ class Session:
     def dismiss_dialog(self, expected=None, timeout=20):
         """Waits for a message box, checks it when told what to expect, and presses Enter on it."""
         boxes = self.wait_dialog(timeout)
-        if expected is not None and boxes[0] != expected:
+        if expected is not None and tuple(t.strip() for t in boxes[0]) != tuple(t.strip() for t in expected):
             raise AssertionError(f'expected message box {expected}, found {boxes}')
         self.xdotool('key', 'Return')
         end = time.time() + timeout
