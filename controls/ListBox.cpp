@@ -1,5 +1,6 @@
 #include "controls/ListBox.h"
 #include <commctrl.h>
+#include <algorithm>
 #include <new>
 #include <vector>
 #include "controls/ControlIds.h"
