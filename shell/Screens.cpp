@@ -1,15 +1,16 @@
 #include "shell/Screens.h"
+#include "screens/Screens.h"
 
 // A slot without a factory stays empty; the main window works around an empty slot.
 const ScreenFactories& ProgramScreens() {
     static const ScreenFactories factories = {{
         nullptr,  // player
         nullptr,  // tuner
-        nullptr,  // playlists
-        nullptr,  // sorted lists
-        nullptr,  // search
+        CreatePlaylistsScreen,    // playlists
+        CreateSortedListsScreen,  // sorted lists
+        CreateSearchScreen,       // search
         nullptr,  // video
-        nullptr,  // settings
+        CreateSettingsScreen,     // settings
     }};
     return factories;
 }
