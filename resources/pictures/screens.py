@@ -2,38 +2,15 @@
 from make_images import *  # noqa: F401,F403
 from pictures._palette import *  # noqa: F401,F403
 
-GREEN = (60, 200, 90, 255)
+from pictures.playback import GREEN, STROKES, arrow_with  # noqa: E402
+
 SKIN_TONE = (240, 200, 160, 255)
 FOLDER = (240, 190, 70, 255)
 FOLDER_DARK = (200, 140, 40, 255)
 
-# Strokes of the few capitals the button labels need, in a 0..1 cell.
-STROKES = {
-    'Q': [(0, 0, 1, 0), (1, 0, 1, 1), (1, 1, 0, 1), (0, 1, 0, 0), (0.6, 0.7, 1.1, 1.15)],
-    'U': [(0, 0, 0, 1), (0, 1, 1, 1), (1, 1, 1, 0)],
-    'E': [(1, 0, 0, 0), (0, 0, 0, 1), (0, 1, 1, 1), (0, 0.5, 0.8, 0.5)],
-    'A': [(0, 1, 0.5, 0), (0.5, 0, 1, 1), (0.2, 0.6, 0.8, 0.6)],
-    'L': [(0, 0, 0, 1), (0, 1, 1, 1)],
-}
-
-
-def caption(text, x0, y0, x1, y1, w=0.06):
-    n = len(text)
-    gap = 0.25
-    cw = (x1 - x0) / (n + gap * (n - 1))
-    parts = []
-    for k, ch in enumerate(text):
-        cx = x0 + k * cw * (1 + gap)
-        for (ax, ay, bx, by) in STROKES[ch]:
-            parts.append(line(cx + ax * cw, y0 + ay * (y1 - y0), cx + bx * cw, y0 + by * (y1 - y0), w))
-    return union(*parts)
-
-
-def labelled_arrow(text):
-    """A green play arrow over its label, like the player's NOW and NEXT."""
-    return [(GREEN, polygon([(0.12, 0.18), (0.58, 0.18), (0.58, 0.06), (0.9, 0.32), (0.58, 0.58), (0.58, 0.46),
-                             (0.12, 0.46)])),
-            (WHITE, caption(text, 0.1, 0.64, 0.9, 0.9))]
+# The labels of the queue arrows need two more capitals than the player's.
+STROKES.setdefault('Q', [(0, 0, 1, 0), (1, 0, 1, 1), (1, 1, 0, 1), (0, 1, 0, 0), (0.6, 0.7, 1.1, 1.15)])
+STROKES.setdefault('U', [(0, 0, 0, 1), (0, 1, 1, 1), (1, 1, 1, 0)])
 
 
 def keyboard_key():
@@ -81,11 +58,11 @@ def file_arrow():
 
 ICONS = {
     111: keyboard_key(),
-    211: labelled_arrow('QUEUE'),
+    211: arrow_with('QUEUE'),
     213: persons(),
     214: power(),
     231: folder(magnifier()),
     233: folder(circling_arrows()),
     234: folder(file_arrow()),
-    251: labelled_arrow('ALL'),
+    251: arrow_with('ALL'),
 }
