@@ -407,6 +407,8 @@ void SettingsScreen::DrawStatus() {
     g.FillRectangle(white_.get(), l.status.x, l.status.y, l.status.w, l.status.h);
     g.DrawRectangle(pen_.get(), l.status.x, l.status.y, l.status.w - 1, l.status.h - 1);
     std::wstring text = StatusText(added_, updated_, folder_.c_str());
+    // GDI+ breaks the line at the LF and would show the CR after it as a box.
+    for (size_t cr; (cr = text.find(L'\r')) != std::wstring::npos;) text.erase(cr, 1);
     g.DrawString(text.c_str(), -1, font_.get(),
                  Gdiplus::RectF(static_cast<float>(l.statusText.x), static_cast<float>(l.statusText.y),
                                 static_cast<float>(l.statusText.w), static_cast<float>(l.statusText.h)),
