@@ -75,7 +75,7 @@ class LibraryRoad(E2ETestCase):
 
     def test_road_of_one_title(self):
         lib = os.path.join(self.s.out, 'lib')
-        subprocess.run([sys.executable, FIXTURES, lib, '--files', str(FILES), '--duration', '6', '--per-folder', '20',
+        subprocess.run([sys.executable, FIXTURES, lib, '--files', str(FILES), '--duration', '40', '--per-folder', '20',
                         '--cache', os.path.join(tdharness.BUILD, 'e2e-out', 'fixture-cache')],
                        check=True, stdout=subprocess.DEVNULL)
         proc, g = self.s.start_tunedeck()
