@@ -20,16 +20,6 @@ QUEUE_LIST = 1115
 
 
 class LibraryRoad(E2ETestCase):
-    def tree(self):
-        rc, out = self.s.wintool('tree', 'RVIXPLR_MN')
-        rows = []
-        for line in out.splitlines():
-            f = line.split('\t')
-            if len(f) >= 9:
-                rows.append({'class': f[0], 'id': int(f[1]), 'parent': f[2], 'visible': int(f[3]), 'x': int(f[4]),
-                             'y': int(f[5]), 'width': int(f[6]), 'height': int(f[7]), 'text': f[8]})
-        return rows
-
     def screen(self, cls):
         for c in self.s.children('RVIXPLR_MN'):
             if c['class'] == cls:
@@ -121,7 +111,7 @@ class LibraryRoad(E2ETestCase):
         search = self.screen('RVIX_MDDB')
         self.tap_at(search, 0, 0, B, B)
         time.sleep(0.5)
-        keys = {c['text']: c for c in self.tree() if c['parent'] == 'KV_KEYBOARD' and c['visible']}
+        keys = {c['text']: c for c in self.s.tree('RVIXPLR_MN') if c['parent'] == 'KV_KEYBOARD' and c['visible']}
         for letter in 'kit':
             k = keys[letter]
             self.s.click(k['x'] + k['width'] // 2, k['y'] + k['height'] // 2)
@@ -133,7 +123,7 @@ class LibraryRoad(E2ETestCase):
         self.assertTrue(all('Kite' in r for r in results), results)
 
         # 4. A title tapped, then NOW: it plays and is heard.
-        rows = next(c for c in self.tree() if c['class'].upper() == 'LISTBOX' and c['id'] == 1505)
+        rows = next(c for c in self.s.tree('RVIXPLR_MN') if c['class'].upper() == 'LISTBOX' and c['id'] == 1505)
         self.s.click(rows['x'] + 200, rows['y'] + 24 + 12)  # the second result
         selected, _ = self.items('RVIXPLR_MN', 1505)
         self.assertEqual(selected, 1)
