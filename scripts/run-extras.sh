@@ -8,6 +8,7 @@ if [ ! -f "$demo/.complete" ]; then
 fi
 if [ -f "$demo/.complete" ]; then
   echo "Demo library: on the settings screen (gear button) tap the folder-with-magnifier button,"
-  echo "type this folder into the path field (or walk to it) and tap the folder button to add it:"
+  echo "tap a folder in the list, then type this folder into the path field and tap the"
+  echo "folder-with-arrow button to add it:"
   echo "  Z:$(printf '%s' "$demo" | tr '/' '\\')"
 fi
