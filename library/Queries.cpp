@@ -164,12 +164,17 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
         std::string narrow = NarrowAnsi(text);
         strncpy(pattern, narrow.c_str(), kSearchTextMax);
     }
-    for (char* p = pattern; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    SqlText sql(sqlite3_mprintf("SELECT %s WHERE title IN (SELECT id FROM Ttitle WHERE UPPER(val) LIKE '%%%q%%') OR "
-                                "artist IN (SELECT id FROM Tartist WHERE UPPER(val) LIKE '%%%q%%') OR file IN "
-                                "(SELECT id FROM Tfile WHERE UPPER(val) LIKE '%%%q%%') LIMIT 1000;",
-                                kMediaColumns, pattern, pattern, pattern));
+    // Percent signs and underscores the user typed are letters to look for, not wildcards.
+    std::string literal;
+    for (char* p = pattern; *p; ++p) {
+        char c = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+        if (c == '%' || c == '_' || c == '\\') literal += '\\';
+        literal += c;
+    }
+    SqlText sql(sqlite3_mprintf("SELECT %s WHERE title IN (SELECT id FROM Ttitle WHERE UPPER(val) LIKE '%%%q%%' ESCAPE "
+                                "'\\') OR artist IN (SELECT id FROM Tartist WHERE UPPER(val) LIKE '%%%q%%' ESCAPE '\\') "
+                                "OR file IN (SELECT id FROM Tfile WHERE UPPER(val) LIKE '%%%q%%' ESCAPE '\\') LIMIT 1000;",
+                                kMediaColumns, literal.c_str(), literal.c_str(), literal.c_str()));
     ListRows(sql.Get(), list, 0);
 }
 

@@ -68,7 +68,6 @@ def traffic():
 
 
 ICONS = {
-    233: plus(),
     239: seek(True),
     240: seek(False),
     241: step(True),

@@ -114,6 +114,18 @@ class Session:
                              'text': f[9]})
         return rows
 
+    def tree(self, cls):
+        """Every window below the top-level window of class cls, with its parent's class and its
+        screen rectangle (wintool tree)."""
+        rc, out = self.wintool('tree', cls)
+        rows = []
+        for line in out.splitlines():
+            f = line.split('\t')
+            if len(f) >= 9:
+                rows.append({'class': f[0], 'id': int(f[1]), 'parent': f[2], 'visible': int(f[3]), 'x': int(f[4]),
+                             'y': int(f[5]), 'width': int(f[6]), 'height': int(f[7]), 'text': f[8]})
+        return rows
+
     def dismiss_dialog(self, expected=None, timeout=20):
         """Waits for a message box, checks it when told what to expect, and presses Enter on it."""
         boxes = self.wait_dialog(timeout)

@@ -11,6 +11,9 @@
 //   wintool message CLASS MSG WPARAM LPARAM  send a message, print the result
 //   wintool childmsg CLASS ID MSG WPARAM LPARAM  the same to the child with that control id
 //   wintool resize CLASS WIDTH HEIGHT  set the outer size, print the geometry
+//   wintool tree CLASS                every descendant: class id parentclass visible screen-x y w h text
+//   wintool items CLASS ID            the items of the standard list with that id anywhere below
+//                                     CLASS: first line the selected index, then one item per line
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +122,33 @@ int Launcher(int width, int height) {
     return 0;
 }
 
+BOOL CALLBACK ListDescendant(HWND child, LPARAM) {
+    wchar_t cls[128], parentCls[128] = L"", text[512];
+    GetClassNameW(child, cls, 128);
+    if (HWND parent = GetParent(child)) GetClassNameW(parent, parentCls, 128);
+    GetWindowTextW(child, text, 512);
+    RECT r;
+    GetWindowRect(child, &r);
+    printf("%s\t%d\t%s\t%d\t%ld\t%ld\t%ld\t%ld\t%s\n", Utf8(cls).c_str(), GetDlgCtrlID(child), Utf8(parentCls).c_str(),
+           IsWindowVisible(child) ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top, OneLine(Utf8(text)).c_str());
+    return TRUE;
+}
+
+struct ListSearch {
+    int id;
+    HWND found;
+};
+BOOL CALLBACK FindList(HWND child, LPARAM p) {
+    auto* search = reinterpret_cast<ListSearch*>(p);
+    wchar_t cls[64];
+    GetClassNameW(child, cls, 64);
+    if (GetDlgCtrlID(child) == search->id && lstrcmpiW(cls, L"LISTBOX") == 0) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND Find(const char* cls) { return FindWindowW(Widen(cls).c_str(), nullptr); }
 
 }  // namespace
@@ -170,6 +200,23 @@ int main(int argc, char** argv) {
         if (argc >= 4) h = FindWindowExW(h, nullptr, Widen(argv[3]).c_str(), nullptr);
         if (!h) return 1;
         EnumChildWindows(h, ListChild, reinterpret_cast<LPARAM>(h));
+        return 0;
+    }
+    if (cmd == "tree") {
+        EnumChildWindows(h, ListDescendant, 0);
+        return 0;
+    }
+    if (cmd == "items" && argc >= 4) {
+        ListSearch search = {atoi(argv[3]), nullptr};
+        EnumChildWindows(h, FindList, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) return 1;
+        printf("%d\n", static_cast<int>(SendMessageW(search.found, LB_GETCURSEL, 0, 0)));
+        const int n = static_cast<int>(SendMessageW(search.found, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            wchar_t item[1024] = L"";
+            if (SendMessageW(search.found, LB_GETTEXTLEN, i, 0) < 1000) SendMessageW(search.found, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+            printf("%s\n", OneLine(Utf8(item)).c_str());
+        }
         return 0;
     }
     if (cmd == "resize" && argc >= 5) {

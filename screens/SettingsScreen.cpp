@@ -1,0 +1,479 @@
+#include "screens/SettingsScreen.h"
+#include <cwchar>
+#include <vector>
+#include "base/MessageBox.h"
+#include "base/Messages.h"
+#include "controls/Button.h"
+#include "controls/ControlIds.h"
+#include "controls/ControlWindow.h"
+#include "library/LibraryStore.h"
+#include "resources/ResourceIds.h"
+#include "scanner/Scanner.h"
+#include "scanner/ScannerMessages.h"
+#include "screens/FolderScreen.h"
+#include "screens/ResultRows.h"
+#include "screens/ScreenIds.h"
+#include "screens/Screens.h"
+#include "shell/InfoWindows.h"
+
+namespace settings {
+
+namespace {
+const OptionRow kOptions[] = {
+    {OPT_CONFIG | OPT_YESNO, L"Show a popup window for next song", L"No popup window for next song",
+     L"Enable or disable the popup window that can be show when the player is not visible.", "Popup", nullptr},
+    {OPT_CONFIG | OPT_YESNO, L"Scale video to fill screen (widescreen)", L"Standard video playback",
+     L"Scale video playback for normal view (with black bars) or widescreen mode (screen filled).", "Widescreen",
+     nullptr},
+    {OPT_CONFIG | OPT_YESNO, L"Video is adjusted for 7\" widescreen monitor", L"Video playback on standard monitor",
+     L"The video can be scaled to compensate for widescreen scaling of small in-car displays.", "Lilliput", nullptr},
+    {OPT_CONFIG | OPT_YESNO, L"On screen keyboard is enabled", L"On screen keyboard is disabled",
+     L"Set the default behavior of the on screen keyboard.", "OnScreenKeyboard", nullptr},
+    {OPT_CONFIG | OPT_YESNO, L"Searching starts at 3 characters", L"Searching is not restricted",
+     L"Searching is quite time-consuming on slow systems. Restriction skips some searches.", "SearchLimit", nullptr},
+    {OPT_READONLY | OPT_CONFIG | OPT_YESNO, L"Spectrum analyzer enabled", L"Spectrum analyzer disabled",
+     L"The spectrum analyzer works only on an original TRAVO mobile computer.", "Spectrum", nullptr},
+    {OPT_CONFIG | OPT_YESNO, L"Autoplay can select video tracks", L"Autoplay does not select video tracks",
+     L"Allow the autoplay selection to add videos.", "AutoVideo", nullptr},
+    {OPT_FUNCTION | OPT_EXEC, L"Clean database", nullptr, L"Remove unused entries from database.", nullptr,
+     &SettingsScreen::CleanDatabase},
+    {OPT_CONFIRM | OPT_FUNCTION | OPT_EXEC, L"Delete database", nullptr,
+     L"Delete the entire music database.\nDO NOT USE FOR FUN!", nullptr, &SettingsScreen::DeleteDatabase},
+    {OPT_CONFIRM | OPT_FUNCTION | OPT_EXEC, L"Delete player configuration", nullptr,
+     L"Delete the configuration settings.\nDO NOT USE FOR FUN!", nullptr, &SettingsScreen::DeleteConfiguration},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+}  // namespace
+
+const OptionRow* Options() { return kOptions; }
+
+const wchar_t* RowText(const OptionRow& row, int value) {
+    const bool yesNoKey = (row.flags & (OPT_CONFIG | OPT_YESNO)) == (OPT_CONFIG | OPT_YESNO);
+    if (yesNoKey && !value && row.textOff) return row.textOff;
+    return row.textOn ? row.textOn : L"";
+}
+
+OptionButtons ButtonsFor(const OptionRow& row, int value) {
+    OptionButtons b = {L"ON", kLatchDisabled, L"OFF", kLatchDisabled};
+    if (row.flags & OPT_YESNO) {
+        b.onLatch = value ? kLatchDisabled : kLatchNormal;
+        b.offLatch = value ? kLatchNormal : kLatchDisabled;
+    } else if (row.flags & OPT_EXEC) {
+        b = {L"OK", kLatchNormal, L"", kLatchDisabled};
+    }
+    if (row.flags & OPT_READONLY) b.onLatch = b.offLatch = kLatchDisabled;
+    return b;
+}
+
+const wchar_t* FlagConflict(int flags) {
+    if ((flags & OPT_CONFIG) && (flags & OPT_EXEC)) return L"Exec parameter not possible with database entry";
+    if ((flags & OPT_FUNCTION) && (flags & OPT_YESNO)) return L"Yes/no parameter not possible with function entry";
+    return nullptr;
+}
+
+std::wstring StatusText(unsigned long added, unsigned long updated, const wchar_t* folder) {
+    wchar_t counts[64];
+    swprintf(counts, 64, L"%lu files added, %lu updated\n\r", added, updated);
+    return std::wstring(counts) + (folder ? folder : L"");
+}
+
+Layout ComputeLayout(int W, int H, int B) {
+    Layout l;
+    const int rows = (H / 2 - B - 2) / kScreenItemHeight;
+    l.D = rows * kScreenItemHeight + 2;
+    l.E = (rows * kScreenItemHeight + 3) / 3;
+    l.options = {0, 0, W - 3 * B, H / 2 - B};
+    l.on = {W - 6 * B, l.D, 3 * B / 2, B};
+    l.off = {W - 9 * B / 2, l.D, 3 * B / 2, B};
+    l.quit = {W - 5 * B / 2, B / 2, 2 * B, B};
+    l.logo = {W - 5 * B / 2 - 7, 2 * B, 122, 24};
+    l.folders = {B, H / 2, W - B, H / 2 - B};
+    l.add = {0, H / 2, B, l.E};
+    l.remove = {0, H / 2 + l.E, B, l.E};
+    l.rescan = {0, H / 2 + 2 * l.E, B, l.E};
+    l.idle = {W - B, H - B, B, B};
+    l.description = {0, l.D - 1, W - 6 * B - 1, B};
+    l.status = {0, H - B, W - B, B};
+    l.statusText = {1, H - B + 1, W - 2, B - 2};
+    return l;
+}
+
+}  // namespace settings
+
+using namespace settings;
+
+namespace {
+SettingsScreen* gSettingsScreen = nullptr;
+
+void Place(HWND control, const Box& b) {
+    if (control) MoveWindow(control, b.x, b.y, b.w, b.h, TRUE);
+}
+}  // namespace
+
+Screen* CreateSettingsScreen(SharedContext* context) { return new SettingsScreen(context); }
+
+SettingsScreen::SettingsScreen(SharedContext* context) : context_(context), B_(context->unitB) {
+    black_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 0)));
+    white_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 255, 255, 255)));
+    pen_.reset(new Gdiplus::Pen(Gdiplus::Color(255, 0, 0, 0), 1.0f));
+    font_.reset(new Gdiplus::Font(L"Arial", static_cast<Gdiplus::REAL>(B_ / 4), Gdiplus::FontStyleRegular,
+                                  Gdiplus::UnitPoint));
+    format_.reset(new Gdiplus::StringFormat());
+    format_->SetAlignment(Gdiplus::StringAlignmentNear);
+    format_->SetTrimming(Gdiplus::StringTrimmingNone);
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &SettingsScreen::WindowProc;
+    wc.hInstance = context_->instance;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = CreateSolidBrush(RGB(200, 255, 200));
+    wc.lpszClassName = RVIX_STTNGS_CLASS;
+    if (!RegisterClassW(&wc)) DeleteObject(wc.hbrBackground);
+
+    RECT main = {};
+    GetClientRect(context_->mainWindow, &main);
+    const int W = main.right, H = main.bottom - B_;
+    gSettingsScreen = this;
+    CreateWindowExW(0, RVIX_STTNGS_CLASS, L"TRAVO settings", WS_CHILD | WS_CLIPCHILDREN, 0, 0, W, H,
+                    context_->mainWindow, nullptr, context_->instance, nullptr);
+    if (!window_) return;
+    scanner_.reset(new Scanner(window_, context_->store));
+    CreateControls();
+    MediaRecord roots = {};
+    roots.root = 1;
+    context_->store->ListLevel(&roots, Control(kSettingsFolders));
+    graphics_.reset(new Gdiplus::Graphics(window_));
+}
+
+SettingsScreen::~SettingsScreen() {
+    // The Scanner reports to this window: it goes first.
+    scanner_.reset();
+    graphics_.reset();
+    format_.reset();
+    font_.reset();
+    pen_.reset();
+    white_.reset();
+    black_.reset();
+    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    if (logo_) DeleteObject(logo_);
+    if (gSettingsScreen == this) gSettingsScreen = nullptr;
+}
+
+LRESULT CALLBACK SettingsScreen::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (gSettingsScreen) return gSettingsScreen->HandleMessage(hwnd, msg, wParam, lParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void SettingsScreen::OnCreate(HWND hwnd) {
+    window_ = hwnd;
+    graphics_.reset(new Gdiplus::Graphics(hwnd));
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    layout_ = ComputeLayout(rc.right, rc.bottom, B_);
+    SendMessageW(context_->mainWindow, AM_REGISTERSCREEN, kSlotSettings, reinterpret_cast<LPARAM>(hwnd));
+    RegisterFolderScreenClass(context_->instance);
+    lastAdded_.clear();
+}
+
+void SettingsScreen::CreateControls() {
+    RECT rc;
+    GetClientRect(window_, &rc);
+    layout_ = ComputeLayout(rc.right, rc.bottom, B_);
+    const Layout& l = layout_;
+    HINSTANCE instance = context_->instance;
+    const LPVOID scrollWidth = reinterpret_cast<LPVOID>(static_cast<INT_PTR>(2 * B_ / 3));
+    HWND options = CreateWindowExW(0, KV_LISTBOX_CLASS, L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_HASSTRINGS,
+                                   l.options.x, l.options.y, l.options.w, l.options.h, window_,
+                                   reinterpret_cast<HMENU>(kSettingsOptions), instance, scrollWidth);
+    SendMessageW(options, LB_SETITEMHEIGHT, 0, kScreenItemHeight);
+    ctl::SetLatch(ctl::CreateButton(window_, L"ON", kSettingsOn, l.on.x, l.on.y, l.on.w, l.on.h), kLatchDisabled);
+    ctl::SetLatch(ctl::CreateButton(window_, L"OFF", kSettingsOff, l.off.x, l.off.y, l.off.w, l.off.h),
+                  kLatchDisabled);
+    ctl::CreateButton(window_, L"", kSettingsQuit, l.quit.x, l.quit.y, l.quit.w, l.quit.h);
+    SetButtonIcon(instance, window_, kSettingsQuit, kIconPower);
+    HWND logo = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_NOTIFY, l.logo.x, l.logo.y,
+                                l.logo.w, l.logo.h, window_, reinterpret_cast<HMENU>(kSettingsLogo), instance, nullptr);
+    logo_ = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_LOGO));
+    SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_));
+    HWND folders = CreateWindowExW(0, KV_LISTBOX_CLASS, L"",
+                                   WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS, l.folders.x,
+                                   l.folders.y, l.folders.w, l.folders.h, window_,
+                                   reinterpret_cast<HMENU>(kSettingsFolders), instance, scrollWidth);
+    SendMessageW(folders, LB_SETITEMHEIGHT, 0, kScreenItemHeight);
+    ctl::CreateButton(window_, L"", kSettingsAddFolder, l.add.x, l.add.y, l.add.w, l.add.h);
+    SetButtonIcon(instance, window_, kSettingsAddFolder, kIconAddFolder);
+    ctl::SetLatch(ctl::CreateButton(window_, L"", kSettingsRemoveFolder, l.remove.x, l.remove.y, l.remove.w,
+                                    l.remove.h),
+                  kLatchDisabled);
+    SetButtonIcon(instance, window_, kSettingsRemoveFolder, kIconRecycle);
+    ctl::CreateButton(window_, L"", kSettingsRescan, l.rescan.x, l.rescan.y, l.rescan.w, l.rescan.h);
+    SetButtonIcon(instance, window_, kSettingsRescan, kIconRescan);
+    ctl::SetLatch(ctl::CreateButton(window_, L"", kSettingsIdle, l.idle.x, l.idle.y, l.idle.w, l.idle.h),
+                  kLatchDisabled);
+    SetButtonIcon(instance, window_, kSettingsIdle, kIconCancel);
+}
+
+void SettingsScreen::show(int flag) {
+    if (!window_) return;
+    if (!flag) {
+        ShowWindow(window_, SW_HIDE);
+        return;
+    }
+    HWND options = Control(kSettingsOptions);
+    LRESULT selected = SendMessageW(options, LB_GETCURSEL, 0, 0);
+    SendMessageW(options, LB_RESETCONTENT, 0, 0);
+    for (const OptionRow* row = Options(); row->flags; ++row) {
+        if (const wchar_t* conflict = FlagConflict(row->flags))
+            ShowMessageBoxW(window_, conflict, L"Config error", MB_ICONWARNING);
+        const int value = (row->flags & OPT_CONFIG) ? context_->store->GetConfigBool(row->key) : 0;
+        LRESULT index = SendMessageW(options, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(*row, value)));
+        if (index >= 0) SendMessageW(options, LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(row));
+    }
+    if (selected != LB_ERR) SendMessageW(options, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    ShowWindow(window_, SW_SHOW);
+}
+
+const OptionRow* SettingsScreen::SelectedRow(int* index) const {
+    HWND options = Control(kSettingsOptions);
+    LRESULT i = SendMessageW(options, LB_GETCURSEL, 0, 0);
+    if (i == LB_ERR) return nullptr;
+    LRESULT data = SendMessageW(options, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+    if (data == 0 || data == LB_ERR) return nullptr;
+    if (index) *index = static_cast<int>(i);
+    return reinterpret_cast<const OptionRow*>(data);
+}
+
+void SettingsScreen::OnOptionSelected() {
+    const OptionRow* row = SelectedRow(nullptr);
+    if (!row) return;
+    description_ = row->description;
+    Draw();
+    const bool yesNoKey = (row->flags & (OPT_CONFIG | OPT_YESNO)) == (OPT_CONFIG | OPT_YESNO);
+    const int value = yesNoKey ? context_->store->GetConfigBool(row->key) : 0;
+    const OptionButtons b = ButtonsFor(*row, value);
+    SetWindowTextW(Control(kSettingsOn), b.onText);
+    ctl::SetLatch(Control(kSettingsOn), b.onLatch);
+    SetWindowTextW(Control(kSettingsOff), b.offText);
+    ctl::SetLatch(Control(kSettingsOff), b.offLatch);
+}
+
+void SettingsScreen::ReplaceOptionItem(int index, const OptionRow* row, int value) {
+    HWND options = Control(kSettingsOptions);
+    SendMessageW(options, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    LRESULT at = SendMessageW(options, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                              reinterpret_cast<LPARAM>(RowText(*row, value)));
+    if (at >= 0) SendMessageW(options, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
+    SendMessageW(options, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void SettingsScreen::OnOnOrOk() {
+    int index = 0;
+    const OptionRow* row = SelectedRow(&index);
+    if (!row) return;
+    if ((row->flags & (OPT_CONFIG | OPT_YESNO)) == (OPT_CONFIG | OPT_YESNO)) {
+        // A read-only row's buttons stay disabled; a click that reaches here anyway changes nothing.
+        if (row->flags & OPT_READONLY) return;
+        context_->store->SetConfigBool(row->key, 1);
+        ReplaceOptionItem(index, row, 1);
+        ctl::SetLatch(Control(kSettingsOn), kLatchDisabled);
+        ctl::SetLatch(Control(kSettingsOff), kLatchNormal);
+        return;
+    }
+    if ((row->flags & (OPT_FUNCTION | OPT_EXEC)) == (OPT_FUNCTION | OPT_EXEC) && row->action) {
+        if ((row->flags & OPT_CONFIRM) &&
+            ShowMessageBoxW(window_, row->textOn, L"Are you really sure?", MB_ICONWARNING | MB_YESNO) != IDYES)
+            return;
+        (this->*(row->action))();
+        ctl::SetLatch(Control(kSettingsOn), kLatchDisabled);
+    }
+}
+
+void SettingsScreen::OnOff() {
+    int index = 0;
+    const OptionRow* row = SelectedRow(&index);
+    if (!row || (row->flags & (OPT_CONFIG | OPT_YESNO)) != (OPT_CONFIG | OPT_YESNO) || (row->flags & OPT_READONLY))
+        return;
+    context_->store->SetConfigBool(row->key, 0);
+    ReplaceOptionItem(index, row, 0);
+    ctl::SetLatch(Control(kSettingsOn), kLatchNormal);
+    ctl::SetLatch(Control(kSettingsOff), kLatchDisabled);
+}
+
+void SettingsScreen::CleanDatabase() {
+    if (scanner_) scanner_->RequestCollect();
+}
+
+void SettingsScreen::DeleteDatabase() {
+    // Deleting closes the scanner connection. The Scanner is stopped first (its walk ends
+    // after the entry in hand) and a fresh one takes requests afterwards, so no statement
+    // of the scanner thread can run on a connection that is being closed.
+    scanner_.reset();
+    context_->store->DeleteLibrary();
+    scanner_.reset(new Scanner(window_, context_->store));
+}
+
+void SettingsScreen::DeleteConfiguration() { context_->store->DeleteConfiguration(); }
+
+void SettingsScreen::AddFolder() {
+    OpenFolderScreen(context_->instance, window_, B_, lastAdded_.c_str());
+}
+
+void SettingsScreen::OnFolderChosen(wchar_t* path) {
+    if (!path) return;
+    if (context_->store->AddRoot(path) == 1) {
+        lastAdded_.assign(path, wcsnlen(path, folderpick::kPathChars - 1));
+        SendMessageW(Control(kSettingsFolders), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path));
+        if (scanner_) scanner_->RequestFolder(1, path);
+    }
+    GlobalFree(path);
+}
+
+void SettingsScreen::RemoveFolder() {
+    HWND folders = Control(kSettingsFolders);
+    LRESULT index = SendMessageW(folders, LB_GETCURSEL, 0, 0);
+    if (index == LB_ERR) return;
+    std::wstring text = ListItemText(folders, static_cast<int>(index));
+    context_->store->RemoveRoot(text.c_str());
+    SendMessageW(folders, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    ctl::SetLatch(Control(kSettingsRemoveFolder), kLatchDisabled);
+}
+
+void SettingsScreen::Rescan() {
+    if (!scanner_) return;
+    HWND folders = Control(kSettingsFolders);
+    for (LRESULT i = SendMessageW(folders, LB_GETCOUNT, 0, 0) - 1; i >= 0; --i) {
+        std::wstring text = ListItemText(folders, static_cast<int>(i));
+        if (!text.empty()) scanner_->RequestFolder(0, text.c_str());
+    }
+}
+
+void SettingsScreen::OnCommand(int id, int code) {
+    switch (id) {
+    case kSettingsOptions:
+        if (code == LBN_SELCHANGE) OnOptionSelected();
+        break;
+    case kSettingsOn:
+        if (code == BN_CLICKED) OnOnOrOk();
+        break;
+    case kSettingsOff:
+        if (code == BN_CLICKED) OnOff();
+        break;
+    case kSettingsFolders:
+        if (code == LBN_SELCHANGE) ctl::SetLatch(Control(kSettingsRemoveFolder), kLatchNormal);
+        break;
+    case kSettingsAddFolder:
+        if (code == BN_CLICKED) AddFolder();
+        break;
+    case kSettingsRemoveFolder:
+        if (code == BN_CLICKED) RemoveFolder();
+        break;
+    case kSettingsRescan:
+        if (code == BN_CLICKED) Rescan();
+        break;
+    case kSettingsQuit:
+        if (code == BN_CLICKED) PostMessageW(context_->mainWindow, WM_CLOSE, 0, 0);
+        break;
+    case kSettingsLogo:
+        if (code == STN_CLICKED) OpenAboutWindow(context_->instance, window_, B_);
+        break;
+    default:
+        break;
+    }
+}
+
+void SettingsScreen::OnSize() {
+    RECT rc;
+    GetClientRect(window_, &rc);
+    layout_ = ComputeLayout(rc.right, rc.bottom, B_);
+    const Layout& l = layout_;
+    Place(Control(kSettingsOptions), l.options);
+    Place(Control(kSettingsOn), l.on);
+    Place(Control(kSettingsOff), l.off);
+    Place(Control(kSettingsQuit), l.quit);
+    Place(Control(kSettingsLogo), l.logo);
+    Place(Control(kSettingsFolders), l.folders);
+    Place(Control(kSettingsAddFolder), l.add);
+    Place(Control(kSettingsRemoveFolder), l.remove);
+    Place(Control(kSettingsRescan), l.rescan);
+    Place(Control(kSettingsIdle), l.idle);
+    graphics_.reset(new Gdiplus::Graphics(window_));
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void SettingsScreen::DrawStatus() {
+    if (!graphics_) return;
+    const Layout& l = layout_;
+    Gdiplus::Graphics& g = *graphics_;
+    g.FillRectangle(white_.get(), l.status.x, l.status.y, l.status.w, l.status.h);
+    g.DrawRectangle(pen_.get(), l.status.x, l.status.y, l.status.w - 1, l.status.h - 1);
+    std::wstring text = StatusText(added_, updated_, folder_.c_str());
+    // GDI+ breaks the line at the LF and would show the CR after it as a box.
+    for (size_t cr; (cr = text.find(L'\r')) != std::wstring::npos;) text.erase(cr, 1);
+    g.DrawString(text.c_str(), -1, font_.get(),
+                 Gdiplus::RectF(static_cast<float>(l.statusText.x), static_cast<float>(l.statusText.y),
+                                static_cast<float>(l.statusText.w), static_cast<float>(l.statusText.h)),
+                 format_.get(), black_.get());
+    g.Flush(Gdiplus::FlushIntentionSync);
+}
+
+void SettingsScreen::Draw() {
+    if (!graphics_) return;
+    const Layout& l = layout_;
+    Gdiplus::Graphics& g = *graphics_;
+    g.FillRectangle(white_.get(), l.description.x, l.description.y, l.description.w, l.description.h);
+    g.DrawRectangle(pen_.get(), l.description.x, l.description.y, l.description.w, l.description.h);
+    if (description_)
+        g.DrawString(description_, -1, font_.get(),
+                     Gdiplus::RectF(static_cast<float>(l.description.x + 1), static_cast<float>(l.description.y + 1),
+                                    static_cast<float>(l.description.w - 2), static_cast<float>(l.description.h - 2)),
+                     format_.get(), black_.get());
+    DrawStatus();
+}
+
+LRESULT SettingsScreen::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE:
+        OnCreate(hwnd);
+        return 0;
+    case WM_SIZE:
+        if (window_) OnSize();
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        Draw();
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_DELETEITEM: {
+        auto* d = reinterpret_cast<DELETEITEMSTRUCT*>(lParam);
+        if (d && d->CtlID == kSettingsFolders && d->itemData != 0 && d->itemData != static_cast<ULONG_PTR>(-1))
+            FreeMediaRecord(reinterpret_cast<MediaRecord*>(d->itemData));
+        return TRUE;
+    }
+    case SCN_FOLDER: {
+        const wchar_t* path = reinterpret_cast<const wchar_t*>(wParam);
+        folder_ = path ? path : L"";
+        DrawStatus();
+        return 0;
+    }
+    case SCN_COUNTS:
+        added_ = static_cast<unsigned long>(wParam);
+        updated_ = static_cast<unsigned long>(lParam);
+        DrawStatus();
+        return 0;
+    case SELDIR_CHOSEN:
+        OnFolderChosen(reinterpret_cast<wchar_t*>(lParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd);
+        return 0;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}

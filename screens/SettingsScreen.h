@@ -1,0 +1,121 @@
+#pragma once
+// RVIX_STTNGS: the option table, the library folders and the Scanner's status line.
+#include <windows.h>
+#include <memory>
+#include <string>
+#include "base/Gdiplus.h"
+#include "base/Screen.h"
+
+class Scanner;
+class SettingsScreen;
+
+namespace settings {
+
+enum OptionFlags : int {
+    OPT_YESNO = 0x0001,
+    OPT_EXEC = 0x0002,
+    OPT_FUNCTION = 0x0100,
+    OPT_CONFIG = 0x0200,
+    OPT_READONLY = 0x1000,
+    OPT_CONFIRM = 0x2000,
+};
+
+typedef void (SettingsScreen::*OptionAction)();
+
+struct OptionRow {
+    int flags;  // 0 ends the table
+    const wchar_t* textOn;
+    const wchar_t* textOff;
+    const wchar_t* description;
+    const char* key;        // OPT_CONFIG
+    OptionAction action;    // OPT_FUNCTION
+};
+
+// The rows in display order, ended by a row with flags 0.
+const OptionRow* Options();
+
+// The list text of a row for the value of its key (only yes/no keys show their off text).
+const wchar_t* RowText(const OptionRow& row, int value);
+
+// What ON/OK (2009) and OFF (2010) show for a selected row whose key holds `value`.
+struct OptionButtons {
+    const wchar_t* onText;
+    int onLatch;
+    const wchar_t* offText;
+    int offLatch;
+};
+OptionButtons ButtonsFor(const OptionRow& row, int value);
+
+// The warning a row with flags that cannot work together gets; null when it is sound.
+const wchar_t* FlagConflict(int flags);
+
+// The status line: counts and the folder being walked.
+std::wstring StatusText(unsigned long added, unsigned long updated, const wchar_t* folder);
+
+struct Box {
+    int x, y, w, h;
+};
+// Every control and box of the screen for a client size W x H and unit B.
+struct Layout {
+    int D, E;
+    Box options, on, off, quit, logo, folders, add, remove, rescan, idle;
+    Box description, status, statusText;
+};
+Layout ComputeLayout(int W, int H, int B);
+
+}  // namespace settings
+
+class SettingsScreen : public Screen {
+public:
+    explicit SettingsScreen(SharedContext* context);
+    ~SettingsScreen() override;
+    void show(int flag) override;
+
+    HWND Window() const { return window_; }
+    Scanner* GetScanner() const { return scanner_.get(); }
+    // What the status line shows now.
+    std::wstring StatusLine() const { return settings::StatusText(added_, updated_, folder_.c_str()); }
+
+    // The actions of the option table.
+    void CleanDatabase();
+    void DeleteDatabase();
+    void DeleteConfiguration();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnCreate(HWND hwnd);
+    void CreateControls();
+    void OnSize();
+    void OnCommand(int id, int code);
+    void OnOptionSelected();
+    void OnOnOrOk();
+    void OnOff();
+    void ReplaceOptionItem(int index, const settings::OptionRow* row, int value);
+    void AddFolder();
+    void OnFolderChosen(wchar_t* path);
+    void RemoveFolder();
+    void Rescan();
+    void Draw();
+    void DrawStatus();
+    HWND Control(int id) const { return GetDlgItem(window_, id); }
+    const settings::OptionRow* SelectedRow(int* index) const;
+
+    SharedContext* context_;
+    int B_;
+    HWND window_ = nullptr;
+    std::unique_ptr<Scanner> scanner_;
+    HBITMAP logo_ = nullptr;
+    GdipPtr<Gdiplus::Graphics> graphics_;
+    GdipPtr<Gdiplus::SolidBrush> black_;
+    GdipPtr<Gdiplus::SolidBrush> white_;
+    GdipPtr<Gdiplus::Pen> pen_;
+    GdipPtr<Gdiplus::Font> font_;
+    GdipPtr<Gdiplus::StringFormat> format_;
+    settings::Layout layout_ = {};
+    const wchar_t* description_ = nullptr;
+    unsigned long added_ = 0;
+    unsigned long updated_ = 0;
+    std::wstring folder_;
+    std::wstring lastAdded_;
+};

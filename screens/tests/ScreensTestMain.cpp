@@ -1,0 +1,155 @@
+#include "base/Gdiplus.h"
+#include "base/Messages.h"
+#include "controls/Registration.h"
+#include "library/tests/DbQuery.h"
+#include "screens/ScreenIds.h"
+#include "screens/tests/ScreensTest.h"
+
+namespace {
+
+class ScreensEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+        RegisterTouchControls(GetModuleHandleW(nullptr));
+    }
+    void TearDown() override {
+        UnregisterTouchControls(GetModuleHandleW(nullptr));
+        Gdiplus::GdiplusShutdown(token_);
+    }
+
+private:
+    ULONG_PTR token_ = 0;
+};
+
+const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ScreensEnvironment);
+const wchar_t kMainClass[] = L"TD_MAIN_STANDIN";
+
+}  // namespace
+
+// One top-level window serves every test: destroying one under Wine without a window manager
+// takes seconds, its children go at once.
+MainStandIn::MainStandIn(int width, int height) {
+    static HWND shared = nullptr;
+    if (!shared) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+        wc.lpszClassName = kMainClass;
+        RegisterClassW(&wc);
+        shared = CreateWindowExW(0, kMainClass, L"main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    hwnd_ = shared;
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+MainStandIn::~MainStandIn() {
+    HWND child;
+    while ((child = GetWindow(hwnd_, GW_CHILD)) != nullptr) DestroyWindow(child);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+}
+
+LRESULT CALLBACK MainStandIn::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<MainStandIn*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) {
+        switch (msg) {
+        case AM_REGISTERSCREEN:
+            if (wParam < 7) self->registered[wParam] = reinterpret_cast<HWND>(lParam);
+            return 0;
+        case PM_PLAYNOW:
+        case PM_QUEUEINSERT:
+        case PM_QUEUEADD: {
+            auto* record = reinterpret_cast<MediaRecord*>(lParam);
+            self->player.push_back({msg, wParam, record ? record->id : -1, record ? record->title : 0,
+                                    record ? record->artist : 0, record ? record->album : 0});
+            FreeMediaRecord(record);
+            return 0;
+        }
+        case PM_REMOVERESULT_MSG: {
+            auto* record = reinterpret_cast<MediaRecord*>(lParam);
+            self->removeAnswers.push_back({static_cast<int>(wParam), record ? record->id : -1});
+            return 0;
+        }
+        case WM_CLOSE:
+            ++self->closes;
+            return 0;
+        }
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void ScreenFixture::SetUp() {
+    store = new LibraryStore(folder.Path().c_str());
+    store->OpenAll();
+    ASSERT_TRUE(store->UserDb() && store->ScannerDb() && store->ConfigDb());
+    main = new MainStandIn();
+    context.store = store;
+    context.instance = GetModuleHandleW(nullptr);
+    context.mainWindow = main->Window();
+    context.unitB = 48;
+}
+
+void ScreenFixture::TearDown() {
+    delete main;
+    main = nullptr;
+    delete store;
+    store = nullptr;
+}
+
+int ScreenFixture::AddTitle(const char* artist, const char* album, const char* title, const char* path) {
+    unsigned long hash = nextHash++;
+    store->StoreScannedFile(artist, album, title, 17, 1999, path, 1, hash);
+    return atoi(LibScalar("SELECT id FROM Tmedia WHERE hash=" + std::to_string(hash) + ";").c_str());
+}
+
+std::string ScreenFixture::LibScalar(const std::string& sql) { return Scalar(store->UserDb(), sql); }
+
+void Pump(int ms) {
+    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    do {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        if (static_cast<int>(end - GetTickCount()) <= 0) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (true);
+}
+
+HWND Child(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+void Click(HWND parent, int id) {
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Child(parent, id)));
+}
+
+void Select(HWND parent, int listId, int index) {
+    HWND list = Child(parent, listId);
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+int Latch(HWND parent, int id) { return static_cast<int>(SendMessageW(Child(parent, id), BM_GETCHECK, 0, 0)); }
+
+std::vector<std::wstring> Items(HWND list) {
+    std::vector<std::wstring> items;
+    LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring text(static_cast<size_t>(length < 0 ? 0 : length) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(wcslen(text.c_str()));
+        items.push_back(text);
+    }
+    return items;
+}
+
+std::wstring Text(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}

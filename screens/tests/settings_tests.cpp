@@ -1,0 +1,195 @@
+// The settings screen with its own Scanner walking real folders of the test's temporary
+// folder: options, folders added, removed and rescanned, and the destructive actions.
+#include <memory>
+#include "base/Messages.h"
+#include "controls/ControlIds.h"
+#include "library/tests/DbQuery.h"
+#include "scanner/Scanner.h"
+#include "screens/ScreenIds.h"
+#include "screens/Screens.h"
+#include "screens/SettingsScreen.h"
+#include "screens/tests/ScreensTest.h"
+
+namespace {
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+class SettingsTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        screen.reset(static_cast<SettingsScreen*>(CreateSettingsScreen(&context)));
+        window = screen->Window();
+        screen->show(1);
+    }
+    void TearDown() override {
+        screen.reset();
+        ScreenFixture::TearDown();
+    }
+    // A folder of `count` small MP3 files with content of their own (each its own hash).
+    std::string MakeLibrary(const char* name, int count) {
+        std::string dir = folder.Path() + "\\" + name;
+        CreateDirectoryA(dir.c_str(), nullptr);
+        for (int i = 0; i < count; ++i) {
+            std::string path = dir + "\\track" + std::to_string(i) + ".mp3";
+            HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            std::string content;
+            for (int k = 0; k < 200; ++k) content += std::string(name) + " frame " + std::to_string(i * 7919 + k * 31) + ";";
+            DWORD written = 0;
+            WriteFile(f, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+            CloseHandle(f);
+        }
+        return dir;
+    }
+    void Choose(const std::string& path) {
+        std::wstring wide = Wide(path);
+        auto* chosen = static_cast<wchar_t*>(GlobalAlloc(GPTR, (wide.size() + 1) * sizeof(wchar_t)));
+        wcscpy(chosen, wide.c_str());
+        SendMessageW(window, SELDIR_CHOSEN, wide.size() + 1, reinterpret_cast<LPARAM>(chosen));
+    }
+    int Titles() { return atoi(LibScalar("SELECT COUNT(*) FROM Tmedia WHERE id<>0;").c_str()); }
+    int RowIndex(const wchar_t* textOn) {
+        int i = 0;
+        for (const settings::OptionRow* row = settings::Options(); row->flags; ++row, ++i)
+            if (std::wstring(row->textOn) == textOn) return i;
+        return -1;
+    }
+    bool WaitIdle(int ms) {
+        return PumpUntil([&] { return !screen->GetScanner()->IsBusy(); }, ms);
+    }
+    std::unique_ptr<SettingsScreen> screen;
+    HWND window = nullptr;
+};
+
+TEST_F(SettingsTest, YesNoRowsWriteTheirKeyAndShowTheirText) {
+    EXPECT_EQ(main->registered[kSlotSettings], window);
+    HWND options = Child(window, kSettingsOptions);
+    auto items = Items(options);
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(items[0], L"No popup window for next song");  // an empty configuration reads 0
+    EXPECT_EQ(Latch(window, kSettingsOn), kLatchDisabled);
+
+    Select(window, kSettingsOptions, 4);
+    EXPECT_EQ(Latch(window, kSettingsOn), kLatchNormal);
+    EXPECT_EQ(Latch(window, kSettingsOff), kLatchDisabled);
+    Click(window, kSettingsOn);
+    EXPECT_EQ(store->GetConfigBool("SearchLimit"), 1);
+    EXPECT_EQ(Items(options)[4], L"Searching starts at 3 characters");
+    EXPECT_EQ(SendMessageW(options, LB_GETCURSEL, 0, 0), 4);
+    EXPECT_EQ(Latch(window, kSettingsOn), kLatchDisabled);
+    EXPECT_EQ(Latch(window, kSettingsOff), kLatchNormal);
+    Click(window, kSettingsOff);
+    EXPECT_EQ(Text(Child(window, kSettingsOff)), L"OFF");
+    EXPECT_EQ(store->GetConfigBool("SearchLimit"), 0);
+    EXPECT_EQ(Items(options)[4], L"Searching is not restricted");
+
+    // Changed elsewhere: the next show lists the new value, with the selection kept.
+    store->SetConfigBool("OnScreenKeyboard", 1);
+    screen->show(1);
+    EXPECT_EQ(Items(options)[3], L"On screen keyboard is enabled");
+    EXPECT_EQ(SendMessageW(options, LB_GETCURSEL, 0, 0), 4);
+
+    // The spectrum row is shown only.
+    store->SetConfigBool("Spectrum", 1);
+    Select(window, kSettingsOptions, 5);
+    EXPECT_EQ(Latch(window, kSettingsOn), kLatchDisabled);
+    EXPECT_EQ(Latch(window, kSettingsOff), kLatchDisabled);
+    Click(window, kSettingsOff);
+    EXPECT_EQ(store->GetConfigBool("Spectrum"), 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(SettingsTest, AddedFolderIsScannedWithCountsAndNotAddedTwice) {
+    std::string lib = MakeLibrary("Lib", 12);
+    Choose(lib);
+    EXPECT_EQ(Items(Child(window, kSettingsFolders)), std::vector<std::wstring>{Wide(lib)});
+    EXPECT_EQ(LibScalar("SELECT val FROM Troot;"), lib);
+    ASSERT_TRUE(WaitIdle(20000));
+    EXPECT_EQ(Titles(), 12);
+    EXPECT_EQ(screen->StatusLine().substr(0, 27), L"12 files added, 0 updated\n\r");
+
+    Choose(lib);
+    Pump(100);
+    EXPECT_EQ(Items(Child(window, kSettingsFolders)).size(), 1u);
+    EXPECT_FALSE(screen->GetScanner()->IsBusy());
+
+    // A rescan finds every file again; a folder that vanished meanwhile is skipped.
+    std::string gone = MakeLibrary("Gone", 2);
+    Choose(gone);
+    ASSERT_TRUE(WaitIdle(20000));
+    for (int i = 0; i < 2; ++i) DeleteFileA((gone + "\\track" + std::to_string(i) + ".mp3").c_str());
+    RemoveDirectoryA(gone.c_str());
+    Click(window, kSettingsRescan);
+    ASSERT_TRUE(WaitIdle(20000));
+    EXPECT_EQ(screen->StatusLine().substr(0, 15), L"0 files added, ");
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(SettingsTest, RemovingAFolderDropsItsRootAndDisablesTheButton) {
+    std::string a = MakeLibrary("A", 1), b = MakeLibrary("B", 1);
+    Choose(b);
+    Choose(a);
+    ASSERT_TRUE(WaitIdle(20000));
+    EXPECT_EQ(Latch(window, kSettingsRemoveFolder), kLatchDisabled);
+    Select(window, kSettingsFolders, 0);  // sorted: A first
+    EXPECT_EQ(Latch(window, kSettingsRemoveFolder), kLatchNormal);
+    Click(window, kSettingsRemoveFolder);
+    EXPECT_EQ(Items(Child(window, kSettingsFolders)), std::vector<std::wstring>{Wide(b)});
+    EXPECT_EQ(LibScalar("SELECT COUNT(*) FROM Troot;"), "1");
+    EXPECT_EQ(Latch(window, kSettingsRemoveFolder), kLatchDisabled);
+    // Its titles stay until the clean-up, which drops them.
+    EXPECT_EQ(Titles(), 2);
+    Select(window, kSettingsOptions, RowIndex(L"Clean database"));
+    EXPECT_EQ(Text(Child(window, kSettingsOn)), L"OK");
+    Click(window, kSettingsOn);
+    ASSERT_TRUE(WaitIdle(20000));
+    EXPECT_EQ(Titles(), 1);
+}
+
+TEST_F(SettingsTest, DeleteDatabaseAsksAndStopsARunningScanFirst) {
+    std::string lib = MakeLibrary("Big", 300);
+    Choose(lib);
+    ASSERT_TRUE(PumpUntil([&] { return Titles() >= 5; }, 20000));
+    Select(window, kSettingsOptions, RowIndex(L"Delete database"));
+
+    boxes.SetAnswer(IDNO);
+    Click(window, kSettingsOn);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"Are you really sure?");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"Delete database");
+    EXPECT_EQ(Latch(window, kSettingsOn), kLatchNormal);
+    EXPECT_TRUE(screen->GetScanner()->IsBusy());
+
+    boxes.SetAnswer(IDYES);
+    Click(window, kSettingsOn);
+    EXPECT_EQ(Latch(window, kSettingsOn), kLatchDisabled);
+    Pump(500);
+    // An empty library: no title of the interrupted walk came in after the deletion.
+    EXPECT_EQ(Titles(), 0);
+    EXPECT_EQ(LibScalar("SELECT COUNT(*) FROM Troot;"), "0");
+    EXPECT_GT(atoi(LibScalar("SELECT COUNT(*) FROM Tgenre;").c_str()), 100);
+    // The folder is still listed; a rescan walks it into the new library.
+    EXPECT_EQ(Items(Child(window, kSettingsFolders)).size(), 1u);
+    Click(window, kSettingsRescan);
+    ASSERT_TRUE(WaitIdle(60000));
+    EXPECT_EQ(Titles(), 300);
+    EXPECT_EQ(boxes.Count(), 2u);
+}
+
+TEST_F(SettingsTest, DeleteConfigurationBringsBackDefaults) {
+    store->SetConfigBool("Popup", 1);
+    Select(window, kSettingsOptions, RowIndex(L"Delete player configuration"));
+    boxes.SetAnswer(IDYES);
+    Click(window, kSettingsOn);
+    EXPECT_EQ(store->GetConfigBool("Popup"), 0);
+    screen->show(1);
+    EXPECT_EQ(Items(Child(window, kSettingsOptions))[0], L"No popup window for next song");
+}
+
+TEST_F(SettingsTest, CloseButtonClosesTheMainWindow) {
+    Click(window, kSettingsQuit);
+    Pump(50);
+    EXPECT_EQ(main->closes, 1);
+}
+
+}  // namespace
