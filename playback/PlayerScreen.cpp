@@ -1,4 +1,5 @@
 #include "playback/PlayerScreen.h"
+#include <string>
 #include "base/MessageBox.h"
 #include "base/Messages.h"
 #include "controls/Button.h"
@@ -398,6 +399,26 @@ void PlayerScreen::OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+bool PlayerScreen::DeleteTitleFile(const wchar_t* path) {
+    // A released graph may hold the file a moment longer; the graph of the title itself holds
+    // it until it goes, which is the case when nothing followed it in the queue.
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        if (DeleteFileW(path)) return true;
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            std::wstring text = std::wstring(L"The file is already gone:\n") + path;
+            ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONINFORMATION);
+            return true;
+        }
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) break;
+        if (attempt == 20) graph_.ReleaseGraph();
+        Sleep(50);
+    }
+    std::wstring text = std::wstring(L"The file could not be deleted:\n") + path;
+    ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONWARNING);
+    return false;
+}
+
 void PlayerScreen::OnRemoveResult(int answer, MediaRecord* record) {
     removeDialog_ = nullptr;
     if (!record) return;
@@ -416,11 +437,13 @@ void PlayerScreen::OnRemoveResult(int answer, MediaRecord* record) {
     } else {
         wchar_t* path = nullptr;
         store_->GetFieldText(record, kFieldFile, &path);
+        bool keepRow = false;
         if (path) {
-            DeleteFileW(path);
+            keepRow = !DeleteTitleFile(path);
             GlobalFree(path);
         }
-        store_->DeleteRecord(record);
+        // A file that could not be deleted keeps its row, so the library still knows it.
+        if (!keepRow) store_->DeleteRecord(record);
     }
 }
 

@@ -64,6 +64,8 @@ private:
     void OnTimer(UINT_PTR id);
     void OnSeek(int value);
     void OnRemoveResult(int answer, MediaRecord* record);
+    // true when the file is gone afterwards; a failure is shown to the user.
+    bool DeleteTitleFile(const wchar_t* path);
     void OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void DevWarning(WPARAM wParam);
     void ToggleHelp();

@@ -5,7 +5,6 @@ import os
 import subprocess
 import sys
 import time
-import unittest
 
 import tdharness
 from tdharness import E2ETestCase
@@ -68,10 +67,6 @@ class RemoveTitle(E2ETestCase):
         self.assertIn(after[ids[1]][2], listed)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
-    # Known fault of the player, not of the dialog: the answer DELETE reaches the player, the
-    # row goes, but the file stays on the disk (DeleteFileW fails while the released playback
-    # graph still holds the file under Wine, and the failure is ignored).
-    @unittest.expectedFailure
     def test_delete_removes_exactly_the_playing_file(self):
         proc, before, ids = self.start_playing_first()
         self.answer(2003, 'delete-asked')

@@ -79,7 +79,11 @@ class Tuner(E2ETestCase):
         return self.control(cls='RVIX_TNR') is not None
 
     def open_tuner(self):
-        proc, main = self.s.start_tunedeck()
+        # The library is empty: unless the last run ended on the tuner, the player shows first and
+        # says so once.
+        cfg = os.path.join(self.s.data_folder(), 'Tunedeck.cfg')
+        on_tuner = os.path.exists(cfg) and self.s.config().get('RunMode') == '1'
+        proc, main = self.s.start_tunedeck() if on_tuner else self.s.start_on_empty_library()
         self.tap(TUNER_BUTTON)
         self.wait_for(self.tuner_visible, 10, 'the tuner screen did not show')
         self.wait_for(lambda: self.state().get('powered') == '1', 10, 'the tuner was not powered up')
