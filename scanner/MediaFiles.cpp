@@ -1,0 +1,335 @@
+#include "scanner/MediaFiles.h"
+#include "base/Handles.h"
+#include "library/Genres.h"
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+const wchar_t* const kAudioExtensions[kAudioExtensionCount] = {
+    L"MPA", L"MP1", L"MP2", L"MP3", L"WAV", L"SND", L"AIF", L"AIFF", L"AIFC", L"AU", L"WMA",
+};
+const wchar_t* const kVideoExtensions[kVideoExtensionCount] = {
+    L"AVI", L"MPG", L"MPE", L"M1V", L"MPEG", L"ASF", L"WMV", L"MOV", L"QT",
+};
+
+namespace {
+
+constexpr int kExtensionChars = 19;
+constexpr DWORD kHashBlock = 256;
+constexpr unsigned kHashSample = 256;
+
+struct TagReaderEntry {
+    const wchar_t* extension;  // null: used for every file
+    TagReader reader;
+};
+const TagReaderEntry kTagReaders[] = {
+    {L"MP3", &ReadId3v1Tag},
+    {nullptr, &TitleFromFileName},
+};
+
+UniqueHandle OpenForReading(const wchar_t* path) {
+    return UniqueHandle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A tag field of up to 30 bytes ends at its first zero byte.
+void CopyTagField(char* to, const unsigned char* from, int length) {
+    int n = 0;
+    while (n < length && from[n] != 0) {
+        to[n] = static_cast<char>(from[n]);
+        ++n;
+    }
+    to[n] = '\0';
+}
+
+// Narrow text exactly as the ANSI code page spells it; false when a character had to be
+// replaced.
+bool NarrowExact(const wchar_t* text, std::string& out) {
+    out.clear();
+    if (!*text) return true;
+    const UINT cp = GetACP();
+    BOOL usedDefault = FALSE;
+    BOOL* used = cp == CP_UTF8 ? nullptr : &usedDefault;
+    const DWORD flags = cp == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int n = WideCharToMultiByte(cp, flags, text, -1, nullptr, 0, nullptr, used);
+    if (n <= 0) return false;
+    out.resize(static_cast<size_t>(n));
+    WideCharToMultiByte(cp, flags, text, -1, &out[0], n, nullptr, used);
+    out.resize(static_cast<size_t>(n - 1));
+    return !usedDefault;
+}
+
+// Lossy narrow text, for when nothing better exists.
+std::string NarrowLossy(const wchar_t* text) {
+    std::string out;
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return out;
+    out.resize(static_cast<size_t>(n));
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::wstring ShortPath(const std::wstring& path) {
+    DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (n == 0) return std::wstring();
+    std::wstring out(n, L'\0');
+    DWORD got = GetShortPathNameW(path.c_str(), &out[0], n);
+    if (got == 0 || got >= n) return std::wstring();
+    out.resize(got);
+    return out;
+}
+
+// Splits at every backslash, keeping empty parts so that "D:\" and "D:\\x" survive.
+std::vector<std::wstring> SplitPath(const std::wstring& path) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find(L'\\', start);
+        parts.push_back(path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// The folder in narrow text; each part the code page cannot spell is replaced by its short
+// name when the file system has one.
+std::string NarrowFolder(const wchar_t* folder) {
+    std::string exact;
+    if (NarrowExact(folder, exact)) return exact;
+    std::wstring shortFolder = ShortPath(folder);
+    if (shortFolder.empty()) return NarrowLossy(folder);
+    std::vector<std::wstring> longParts = SplitPath(folder), shortParts = SplitPath(shortFolder);
+    if (longParts.size() != shortParts.size()) return NarrowLossy(shortFolder.c_str());
+    std::string out, part;
+    for (size_t i = 0; i < longParts.size(); ++i) {
+        if (i > 0) out += '\\';
+        if (NarrowExact(longParts[i].c_str(), part))
+            out += part;
+        else
+            out += NarrowLossy(shortParts[i].c_str());
+    }
+    return out;
+}
+
+}  // namespace
+
+void UpperExtension(const wchar_t* path, wchar_t* extension, int size) {
+    if (size <= 0) return;
+    extension[0] = L'\0';
+    const wchar_t* dot = path ? wcsrchr(path, L'.') : nullptr;
+    if (!dot) return;
+    int limit = size - 1 < kExtensionChars ? size - 1 : kExtensionChars;
+    int n = 0;
+    while (n < limit && dot[1 + n]) {
+        extension[n] = dot[1 + n];
+        ++n;
+    }
+    extension[n] = L'\0';
+    CharUpperW(extension);
+}
+
+bool IsMediaExtension(const wchar_t* fileName, bool video) {
+    if (!fileName) return false;
+    const wchar_t* dot = wcsrchr(fileName, L'.');
+    // A longer extension cannot be one of ours; it must not match by its first 19 letters.
+    if (!dot || wcslen(dot + 1) > static_cast<size_t>(kExtensionChars)) return false;
+    wchar_t extension[kExtensionChars + 1];
+    UpperExtension(fileName, extension, kExtensionChars + 1);
+    const wchar_t* const* list = video ? kVideoExtensions : kAudioExtensions;
+    int count = video ? kVideoExtensionCount : kAudioExtensionCount;
+    for (int i = 0; i < count; ++i)
+        if (wcscmp(extension, list[i]) == 0) return true;
+    return false;
+}
+
+unsigned long HashFile(HANDLE file) {
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
+    unsigned long h = size;
+    unsigned long a = 0;
+    unsigned taken = 0;
+    LARGE_INTEGER start;
+    start.QuadPart = size / 25;
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return 0;
+    unsigned char block[kHashBlock];
+    for (;;) {
+        // Zeros stand for the bytes past the end of a short last block: the hash then
+        // depends on the file's bytes alone, and a zero is never sampled.
+        memset(block, 0, sizeof block);
+        DWORD got = 0;
+        // A read error (a range locked by another process) must not pass for the end of the
+        // file: the sample would be missing and unrelated files would share a hash.
+        if (!ReadFile(file, block, kHashBlock, &got, nullptr)) return 0;
+        if (got == 0) break;
+        for (unsigned i = 0; i < kHashBlock - 1; ++i) {
+            if (block[i] != 0 && block[i] != block[i + 1]) {
+                a = ((a << 8) | block[i]) & 0xFFFFFFFFul;
+                ++taken;
+            }
+            if (i % 4 == 3) h ^= a;
+        }
+        h = ((h << 3) | (h >> 29)) & 0xFFFFFFFFul;
+        if (taken >= kHashSample) break;
+    }
+    return h;
+}
+
+void TrimSpaces(char* text) {
+    if (!text) return;
+    size_t lead = 0;
+    while (text[lead] == ' ') ++lead;
+    size_t length = strlen(text + lead);
+    if (lead) memmove(text, text + lead, length + 1);
+    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+}
+
+void NormalizeTagText(char* title, char* artist, char* album, int size) {
+    if (size <= 0) return;
+    char* fields[3] = {title, artist, album};
+    std::string joined;
+    joined.reserve(3 * (static_cast<size_t>(size) + 1));
+    for (char* f : fields) {
+        if (!f) continue;
+        if (!joined.empty()) joined += ' ';
+        joined.append(f, strnlen(f, static_cast<size_t>(size)));
+    }
+    int underscores = 0, small = 0, capitals = 0;
+    for (char c : joined) {
+        if (c == '_') ++underscores;
+        if (c >= 'a' && c <= 'z') ++small;
+    }
+    if (underscores >= 2)
+        for (char* f : fields)
+            for (char* p = f; p && *p; ++p)
+                if (*p == '_') *p = ' ';
+    if (small == 0) {
+        for (char& c : joined)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        for (char* f : fields)
+            for (char* p = f; p && *p; ++p)
+                if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    }
+    for (char c : joined)
+        if (c >= 'A' && c <= 'Z') ++capitals;
+    if (capitals == 0)
+        for (char* f : fields)
+            for (char* p = f; p && *p; ++p)
+                if ((p == f || p[-1] == ' ') && *p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+}
+
+void ResetTagValues(TagValues& values) {
+    memset(&values, 0, sizeof values);
+    values.track = -1;
+}
+
+bool ParseId3v1Tag(const unsigned char* trailer, size_t length, char* title, char* artist, char* album,
+                   int size, char* year, int* genre, int* track) {
+    if (size < 30 || !trailer || length < kId3v1Size) return false;
+    if (memcmp(trailer, "TAG", 3) != 0) return false;
+    CopyTagField(title, trailer + 3, 30);
+    CopyTagField(artist, trailer + 33, 30);
+    CopyTagField(album, trailer + 63, 30);
+    TrimSpaces(title);
+    TrimSpaces(artist);
+    TrimSpaces(album);
+    CopyTagField(year, trailer + 93, 4);
+    // Byte 125 zero marks version 1.1: the comment is 28 bytes and byte 126 is the track.
+    if (trailer[125] == 0) *track = trailer[126];
+    // Genre numbers are ids of the seeded genre rows; a number past the list (255 is the
+    // tag's own "none") would point at no row, so it is left unwritten like "no genre".
+    *genre = trailer[127] < kGenreCount ? trailer[127] : 0;
+    return title[0] != '\0';
+}
+
+bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
+                  int* genre, int* track) {
+    if (size < 30) return false;
+    UniqueHandle file = OpenForReading(path);
+    if (!file) return false;
+    title[0] = '\0';
+    LARGE_INTEGER fileSize;
+    if (!GetFileSizeEx(file.Get(), &fileSize) || fileSize.QuadPart < kId3v1Size) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = -kId3v1Size;
+    if (!SetFilePointerEx(file.Get(), at, nullptr, FILE_END)) return false;
+    unsigned char trailer[kId3v1Size];
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), trailer, kId3v1Size, &got, nullptr) || got != kId3v1Size) return false;
+    return ParseId3v1Tag(trailer, got, title, artist, album, size, year, genre, track);
+}
+
+bool TitleFromFileName(const wchar_t* path, char* title, char*, char*, int size, char*, int*, int*) {
+    if (!path || size <= 0 || title[0] != '\0') return false;
+    const wchar_t* slash = wcsrchr(path, L'\\');
+    const wchar_t* name = slash ? slash + 1 : path;
+    std::string narrow = NarrowLossy(name);
+    // Cut to the buffer without splitting a double-byte character.
+    size_t limit = static_cast<size_t>(size - 1), keep = 0;
+    for (size_t i = 0; i < narrow.size();) {
+        size_t step = IsDBCSLeadByte(static_cast<BYTE>(narrow[i])) ? 2 : 1;
+        if (i + step > limit || i + step > narrow.size()) break;
+        i += step;
+        keep = i;
+    }
+    memcpy(title, narrow.data(), keep);
+    title[keep] = '\0';
+    char* dot = strrchr(title, '.');
+    if (dot) *dot = '\0';
+    return false;
+}
+
+int YearNumber(const char* year) {
+    if (!year) return 0;
+    while (*year == ' ') ++year;
+    int value = 0;
+    for (int n = 0; n < 9 && *year >= '0' && *year <= '9'; ++n, ++year) value = value * 10 + (*year - '0');
+    return value;
+}
+
+bool FormStoredPath(const wchar_t* folder, const wchar_t* fileName, char* path, int size) {
+    if (!folder || !fileName || size <= 0) return false;
+    std::string narrowFolder = NarrowFolder(folder);
+    std::string name;
+    if (!NarrowExact(fileName, name)) {
+        std::wstring full = std::wstring(folder) + L"\\" + fileName;
+        std::wstring shortFull = ShortPath(full);
+        size_t slash = shortFull.rfind(L'\\');
+        name = slash == std::wstring::npos ? NarrowLossy(fileName) : NarrowLossy(shortFull.c_str() + slash + 1);
+    }
+    int n = snprintf(path, static_cast<size_t>(size), "%s\\%s", narrowFolder.c_str(), name.c_str());
+    // A cut path would name another file, or none: such a file is not stored.
+    return n > 0 && n < size;
+}
+
+bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file) {
+    if (!folder || !*folder || !fileName || !*fileName) return false;
+    memset(&file, 0, sizeof file);
+    ResetTagValues(file.tags);
+    const int wideSize = video ? kVideoWidePath : kAudioWidePath;
+    const int narrowSize = video ? kVideoPathBytes : kAudioPathBytes;
+    wchar_t widePath[kVideoWidePath];
+    int n = _snwprintf(widePath, static_cast<size_t>(wideSize), L"%ls\\%ls", folder, fileName);
+    if (n < 0 || n >= wideSize) return false;
+    widePath[n] = L'\0';
+    if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return false;
+    {
+        UniqueHandle handle = OpenForReading(widePath);
+        if (!handle) return false;
+        file.hash = HashFile(handle.Get());
+    }
+    if (file.hash == 0) return false;
+
+    wchar_t extension[kExtensionChars + 1];
+    UpperExtension(widePath, extension, kExtensionChars + 1);
+    TagValues& t = file.tags;
+    for (const TagReaderEntry& entry : kTagReaders) {
+        if (entry.extension && wcscmp(entry.extension, extension) != 0) continue;
+        if (entry.reader(widePath, t.title, t.artist, t.album, kTagTextSize, t.year, &t.genre, &t.track)) break;
+    }
+    NormalizeTagText(t.title, t.artist, t.album, kTagTextSize);
+    return true;
+}

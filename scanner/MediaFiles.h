@@ -1,0 +1,94 @@
+#pragma once
+// Deciding what a file in a library folder is, and what the library keeps of it: the
+// content hash that is its identity, and the texts of its ID3v1 tag or its file name.
+#include <windows.h>
+#include <cstddef>
+
+class LibraryStore;
+
+constexpr int kAudioExtensionCount = 11;
+constexpr int kVideoExtensionCount = 9;
+extern const wchar_t* const kAudioExtensions[kAudioExtensionCount];
+extern const wchar_t* const kVideoExtensions[kVideoExtensionCount];
+
+constexpr int kTagTextSize = 256;  // title, artist and album buffers
+constexpr int kYearSize = 5;       // four characters and the end mark
+constexpr int kId3v1Size = 128;
+
+// Narrow path buffers: the stored path must fit, or the file is not stored at all.
+constexpr int kAudioPathBytes = 260;
+constexpr int kVideoPathBytes = 512;
+constexpr int kAudioWidePath = 520;
+constexpr int kVideoWidePath = 1024;
+
+// True when the text after the last "." of the name is one of the video (video true) or
+// audio (video false) extensions, in any letter case.
+bool IsMediaExtension(const wchar_t* fileName, bool video);
+
+// The extension after the last "." of a path, at most 19 characters, in upper case; empty
+// when there is none.
+void UpperExtension(const wchar_t* path, wchar_t* extension, int size);
+
+// Identity of a file from its size and a sample of its content; 0 when it cannot be
+// identified (empty, unreadable). Reads from the file's current handle position onward
+// after seeking, so the handle must be open for reading.
+unsigned long HashFile(HANDLE file);
+
+// Removes blanks (code 32 only) at both ends, in place.
+void TrimSpaces(char* text);
+
+// Letter case and underscores of the three texts, decided once for all three together.
+void NormalizeTagText(char* title, char* artist, char* album, int size);
+
+// Everything the tag readers may fill. Zero-filled, track -1 before the first reader.
+struct TagValues {
+    char title[kTagTextSize];
+    char artist[kTagTextSize];
+    char album[kTagTextSize];
+    char year[kYearSize];
+    int genre;
+    int track;
+};
+void ResetTagValues(TagValues& values);
+
+// The 128-byte trailer of an MP3 file, already read. True when it is a tag with a title
+// (false without "TAG", and for a blank title: the next reader supplies one).
+bool ParseId3v1Tag(const unsigned char* trailer, size_t length, char* title, char* artist, char* album,
+                   int size, char* year, int* genre, int* track);
+
+// The tag readers: fill what they find and answer true when no further reader is needed.
+typedef bool (*TagReader)(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
+                          int* genre, int* track);
+bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
+                  int* genre, int* track);
+bool TitleFromFileName(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
+                       int* genre, int* track);
+
+// Year text as a number: leading blanks skipped, digits up to the first other character.
+int YearNumber(const char* year);
+
+// Narrow form of a folder path and a file name joined by one backslash, as the library
+// keeps it. Names the ANSI code page cannot represent are given by their short (8.3)
+// names where the file system has them, so the stored path still opens the file. False
+// when the result does not fit in size bytes.
+bool FormStoredPath(const wchar_t* folder, const wchar_t* fileName, char* path, int size);
+
+// One file made ready for the library: everything StoreScannedFile takes.
+struct ScannedFile {
+    TagValues tags;
+    char path[kVideoPathBytes];
+    unsigned long hash;
+};
+
+// Hashes the file and reads its texts. False when it is not to be stored: missing
+// arguments, a path that does not fit, a file that cannot be opened or identified.
+bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file);
+
+// Stores a prepared file (artist and album "Video" for a video). True when the library
+// already knew its hash (or the store failed).
+bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video);
+
+// Hands one media file to the library. True when the library already knew its hash (or the
+// store failed), false for a new title or a file that was not stored.
+bool IdentifyAudioFile(LibraryStore* store, const wchar_t* folder, const wchar_t* fileName);
+bool IdentifyVideoFile(LibraryStore* store, const wchar_t* folder, const wchar_t* fileName);

@@ -1,0 +1,78 @@
+#pragma once
+// The folder walk of the scanner thread: one directory entry per step message, depth first,
+// with full paths of its own (never the process's current directory, which other windows
+// may use at the same time).
+#include "base/Handles.h"
+#include <windows.h>
+#include <string>
+#include <vector>
+
+constexpr int kWalkLevels = 25;  // level 0 is the root folder
+// A folder path must leave room for "\*" and the end mark within MAX_PATH.
+constexpr size_t kMaxFolderChars = MAX_PATH - 2;
+
+// What the walk needs from the thread that runs it.
+class ScanHost {
+public:
+    virtual ~ScanHost() = default;
+    // Posts a step message (SCN_DESCEND, SCN_NEXTENTRY) with a level to the walking thread.
+    virtual void PostStep(UINT message, int level) = 0;
+    // SCN_FOLDER and SCN_COUNTS; a path passed in wParam is valid only during the call.
+    virtual void Report(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // Hands one media file to the library; true when the library already had it.
+    virtual bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) = 0;
+};
+
+// Directory listing, FindFirstFileW style. Tests substitute listings the local file
+// system never produces.
+class FolderLister {
+public:
+    virtual ~FolderLister() = default;
+    virtual HANDLE First(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+    virtual bool Next(HANDLE listing, WIN32_FIND_DATAW* data);
+    virtual void Close(HANDLE listing);
+};
+
+class ScanWalk {
+public:
+    explicit ScanWalk(ScanHost& host, FolderLister* lister = nullptr);
+    virtual ~ScanWalk();
+    ScanWalk(const ScanWalk&) = delete;
+    ScanWalk& operator=(const ScanWalk&) = delete;
+
+    // SCN_ADDFOLDER: takes ownership of the GlobalAlloc'ed path; null is ignored.
+    void AddFolder(WPARAM flag, wchar_t* path);
+    void Descend(int level);
+    void NextEntry(int level);
+    // Drops the walk and every waiting folder (the thread is quitting).
+    void Stop();
+
+    bool Busy() const { return walking_ || startPending_ || !stack_.empty(); }
+    unsigned long Added() const { return added_; }
+    unsigned long Updated() const { return updated_; }
+
+private:
+    struct Request {
+        WPARAM flag;
+        UniqueGlobal path;
+    };
+    enum Outcome { kPosted, kEntered };
+
+    bool EnterRoot();
+    Outcome HandleEntry(int level, const WIN32_FIND_DATAW& entry, bool first);
+    void ListingEnded(int level);
+    void FinishRoot();
+    void CloseLevel(int level);
+
+    ScanHost& host_;
+    FolderLister defaultLister_;
+    FolderLister* lister_;
+    std::vector<Request> stack_;  // the folder requested last is walked first
+    UniqueGlobal root_;
+    bool walking_ = false;       // a root is being walked (level 0 is listed or about to be)
+    bool startPending_ = false;  // an SCN_DESCEND(0) is queued to start the next root
+    HANDLE listings_[kWalkLevels];
+    std::wstring folders_[kWalkLevels];  // full path of the folder listed at each level
+    unsigned long added_ = 0;
+    unsigned long updated_ = 0;
+};

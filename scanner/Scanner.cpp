@@ -1,0 +1,295 @@
+#include "scanner/Scanner.h"
+#include "base/MessageBox.h"
+#include "library/LibraryStore.h"
+#include "scanner/MediaFiles.h"
+#include "scanner/ScanWalk.h"
+#include "scanner/ScannerMessages.h"
+#include <atomic>
+#include <cwchar>
+#include <deque>
+
+namespace {
+constexpr DWORD kStartWaitMs = 1000;
+constexpr DWORD kQuitWaitMs = 2500;
+constexpr size_t kMaxRequestChars = 260;
+const wchar_t kRelayClass[] = L"TdScannerRelay";
+}  // namespace
+
+// The start block: shared by the Scanner object and its thread, freed by whichever of the
+// two lets go last (the thread may outlive a Scanner that stopped waiting for it).
+struct ScannerShared {
+    HWND relay = nullptr;         // the thread sends its reports here
+    HWND reportWindow = nullptr;  // ... and the relay passes them on to this window
+    LibraryStore* store = nullptr;
+    std::atomic<long> references{2};
+    std::atomic<bool> quitting{false};
+    std::atomic<long> pendingRequests{0};
+    std::atomic<bool> walking{false};
+    // The handshake event is set and cleared under this lock only, so the thread never sets
+    // an event the other side has already closed.
+    CRITICAL_SECTION handshakeLock;
+    HANDLE handshake = nullptr;
+    // Held by the thread during every library operation; once storeReleased is set the
+    // thread never touches the LibraryStore again.
+    CRITICAL_SECTION storeGate;
+    bool storeReleased = false;
+
+    ScannerShared() {
+        InitializeCriticalSection(&handshakeLock);
+        InitializeCriticalSection(&storeGate);
+    }
+    virtual ~ScannerShared() {
+        DeleteCriticalSection(&handshakeLock);
+        DeleteCriticalSection(&storeGate);
+    }
+    void SetHandshake(HANDLE event) {
+        EnterCriticalSection(&handshakeLock);
+        handshake = event;
+        LeaveCriticalSection(&handshakeLock);
+    }
+    void SignalHandshake() {
+        EnterCriticalSection(&handshakeLock);
+        if (handshake) SetEvent(handshake);
+        LeaveCriticalSection(&handshakeLock);
+    }
+    void Release() {
+        if (--references == 0) delete this;
+    }
+};
+
+namespace {
+
+// The thread's side of the walk: steps are posted to itself, reports go through the relay,
+// files go to the library through the store gate.
+class ThreadHost : public ScanHost {
+public:
+    explicit ThreadHost(ScannerShared& shared) : shared_(shared) {}
+    void PostStep(UINT message, int level) override {
+        PostThreadMessageW(GetCurrentThreadId(), message, static_cast<WPARAM>(level), 0);
+    }
+    void Report(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (shared_.quitting) return;
+        SendMessageW(shared_.relay, message, wParam, lParam);
+    }
+    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        // The file is read outside the gate: only the library operation is held up by it.
+        if (!PrepareScannedFile(folder, name, video, file_)) return false;
+        bool updated = false;
+        EnterCriticalSection(&shared_.storeGate);
+        if (!shared_.storeReleased && !shared_.quitting) updated = StoreScannedMedia(shared_.store, file_, video);
+        LeaveCriticalSection(&shared_.storeGate);
+        return updated;
+    }
+    void Collect() {
+        EnterCriticalSection(&shared_.storeGate);
+        if (!shared_.storeReleased && !shared_.quitting && shared_.store) shared_.store->RemoveOrphans();
+        LeaveCriticalSection(&shared_.storeGate);
+    }
+
+private:
+    ScannerShared& shared_;
+    ScannedFile file_;
+};
+
+// Thread messages that arrive while a message box runs its own loop on this thread would be
+// dispatched to no window and lost; the filter keeps them for the thread's own loop.
+thread_local std::deque<MSG>* tDeferred = nullptr;
+
+LRESULT CALLBACK KeepThreadMessages(int code, WPARAM wParam, LPARAM lParam) {
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    if (code >= 0 && msg && !msg->hwnd && tDeferred &&
+        (msg->message == SCN_ADDFOLDER || msg->message == SCN_COLLECT || msg->message == SCN_DESCEND ||
+         msg->message == SCN_NEXTENTRY)) {
+        tDeferred->push_back(*msg);
+        return TRUE;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void FreeRequestPath(const MSG& msg) {
+    if (msg.message == SCN_ADDFOLDER && msg.lParam) GlobalFree(reinterpret_cast<HGLOBAL>(msg.lParam));
+}
+
+DWORD WINAPI ScannerThread(void* param) {
+    ScannerShared* shared = static_cast<ScannerShared*>(param);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue exists from here on
+    shared->SignalHandshake();
+
+    std::deque<MSG> deferred;
+    tDeferred = &deferred;
+    HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, &KeepThreadMessages, nullptr, GetCurrentThreadId());
+    {
+        ThreadHost host(*shared);
+        ScanWalk walk(host);
+        // The quit flag is raised before WM_QUIT is posted. Checking it too ends the thread
+        // also when a message box's loop took WM_QUIT and posted it again behind the walk's
+        // own step messages.
+        while (!shared->quitting) {
+            if (!deferred.empty()) {
+                msg = deferred.front();
+                deferred.pop_front();
+            } else if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+                break;
+            }
+            if (msg.hwnd) {
+                DispatchMessageW(&msg);
+                continue;
+            }
+            switch (msg.message) {
+            case SCN_DESCEND:
+                walk.Descend(static_cast<int>(msg.wParam));
+                break;
+            case SCN_NEXTENTRY:
+                walk.NextEntry(static_cast<int>(msg.wParam));
+                break;
+            case SCN_ADDFOLDER:
+                walk.AddFolder(msg.wParam, reinterpret_cast<wchar_t*>(msg.lParam));
+                break;
+            case SCN_COLLECT:
+                host.Collect();
+                break;
+            default:
+                break;
+            }
+            // Busy before the request stops counting as pending, so IsBusy never blinks.
+            shared->walking = walk.Busy();
+            if (msg.message == SCN_ADDFOLDER || msg.message == SCN_COLLECT) --shared->pendingRequests;
+        }
+        walk.Stop();
+        shared->walking = false;
+    }
+    if (filter) UnhookWindowsHookEx(filter);
+    tDeferred = nullptr;
+    // Requests still queued behind the quit request own their paths.
+    for (const MSG& m : deferred) FreeRequestPath(m);
+    while (PeekMessageW(&msg, nullptr, SCN_ADDFOLDER, SCN_ADDFOLDER, PM_REMOVE)) FreeRequestPath(msg);
+    shared->SignalHandshake();
+    shared->Release();
+    return 0;
+}
+
+// A Scanner without a thread has no one to post to; thread id 0 is never a valid target.
+bool PostToThread(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    return threadId != 0 && PostThreadMessageW(threadId, message, wParam, lParam);
+}
+
+HANDLE StartWithCreateThread(LPTHREAD_START_ROUTINE routine, void* param, DWORD* threadId) {
+    return CreateThread(nullptr, 0, routine, param, 0, threadId);
+}
+
+// Reports arrive here on the user-interface thread and go on to the report window, unless
+// the Scanner is being destroyed: then the report window may be half torn down, and the
+// report is answered here so the thread can run to its end.
+LRESULT CALLBACK RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == SCN_FOLDER || message == SCN_COUNTS) {
+        auto* shared = reinterpret_cast<ScannerShared*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (!shared || shared->quitting || !shared->reportWindow) return 0;
+        return SendMessageW(shared->reportWindow, message, wParam, lParam);
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND CreateRelay(ScannerShared* shared) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &RelayProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kRelayClass;
+    RegisterClassW(&wc);  // fails harmlessly when already registered
+    HWND relay = CreateWindowExW(0, kRelayClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    if (relay) SetWindowLongPtrW(relay, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shared));
+    return relay;
+}
+
+}  // namespace
+
+Scanner::Scanner(HWND reportWindow, LibraryStore* store, ScannerThreadStarter starter) {
+    shared_ = new ScannerShared;
+    shared_->reportWindow = reportWindow;
+    shared_->store = store;
+    relay_.Reset(CreateRelay(shared_));
+    shared_->relay = relay_.Get();
+    UniqueHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    shared_->SetHandshake(started.Get());
+
+    thread_.Reset((starter ? starter : &StartWithCreateThread)(&ScannerThread, shared_, &threadId_));
+    if (!thread_) {
+        threadId_ = 0;
+        relay_.Reset();
+        delete shared_;
+        shared_ = nullptr;
+        ShowMessageBoxW(nullptr, L"Failed to start search engine", L"Tunedeck", MB_ICONERROR);
+        return;
+    }
+    if (WaitForSingleObject(started.Get(), kStartWaitMs) != WAIT_OBJECT_0) {
+        ShowMessageBoxW(nullptr, L"Failed to sync search engine", L"Tunedeck", MB_ICONERROR);
+        thread_.Reset();  // the thread keeps running and may still answer requests
+    } else {
+        SetThreadPriority(thread_.Get(), THREAD_PRIORITY_BELOW_NORMAL);
+    }
+    shared_->SetHandshake(nullptr);
+}
+
+Scanner::~Scanner() {
+    UniqueHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (shared_) {
+        shared_->SetHandshake(stopped.Get());
+        shared_->quitting = true;
+    }
+    if (!PostToThread(threadId_, WM_QUIT, 0, 0))
+        ShowMessageBoxW(nullptr, L"PostThreadMessage failed", L"Quit searchthread", MB_ICONERROR);
+
+    // Reports the thread sends meanwhile are answered by the relay without reaching the
+    // report window, so a thread that is sending one still gets to its end in time.
+    const ULONGLONG deadline = GetTickCount64() + kQuitWaitMs;
+    HANDLE event = stopped.Get();
+    for (;;) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= deadline) break;
+        DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, static_cast<DWORD>(deadline - now), QS_SENDMESSAGE);
+        if (r != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+
+    if (shared_) {
+        shared_->SetHandshake(nullptr);
+        // A thread that did not answer in time must not reach the library after this: the
+        // program releases it soon. It is stopped at the gate before its next operation.
+        if (TryEnterCriticalSection(&shared_->storeGate)) {
+            shared_->storeReleased = true;
+            LeaveCriticalSection(&shared_->storeGate);
+        }
+    }
+    if (relay_) SetWindowLongPtrW(relay_.Get(), GWLP_USERDATA, 0);
+    relay_.Reset();
+    if (shared_) {
+        shared_->Release();
+        shared_ = nullptr;
+    }
+}
+
+void Scanner::RequestFolder(int flag, const wchar_t* path) {
+    if (!path || !*path) return;
+    size_t length = wcslen(path);
+    if (length >= kMaxRequestChars) return;
+    HGLOBAL copy = GlobalAlloc(GPTR, (length + 1) * sizeof(wchar_t));
+    if (!copy) return;
+    wmemcpy(static_cast<wchar_t*>(copy), path, length);
+    if (shared_) ++shared_->pendingRequests;
+    if (!PostToThread(threadId_, SCN_ADDFOLDER, static_cast<WPARAM>(flag), reinterpret_cast<LPARAM>(copy))) {
+        if (shared_) --shared_->pendingRequests;
+        GlobalFree(copy);
+        ShowMessageBoxW(nullptr, L"PostThreadMessage failed", L"list entry add", MB_ICONERROR);
+    }
+}
+
+void Scanner::RequestCollect() {
+    if (shared_) ++shared_->pendingRequests;
+    if (!PostToThread(threadId_, SCN_COLLECT, 0, 0)) {
+        if (shared_) --shared_->pendingRequests;
+        ShowMessageBoxW(nullptr, L"PostThreadMessage failed", L"GarbageCollection", MB_ICONERROR);
+    }
+}
+
+bool Scanner::IsBusy() const { return shared_ && (shared_->pendingRequests > 0 || shared_->walking); }

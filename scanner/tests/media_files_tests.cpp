@@ -1,0 +1,332 @@
+#include "scanner/MediaFiles.h"
+#include "scanner/tests/TestFiles.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct ExtensionCase {
+    const wchar_t* name;
+    bool audio;
+    bool video;
+};
+
+TEST(MediaExtension, AudioAndVideoListsInAnyCase) {
+    const ExtensionCase cases[] = {
+        {L"song.mp3", true, false},     {L"song.MP3", true, false},   {L"SONG.mP3", true, false},
+        {L"a.b.wav", true, false},      {L"x.aiff", true, false},     {L"x.AIFC", true, false},
+        {L"x.au", true, false},         {L"x.wma", true, false},      {L"x.snd", true, false},
+        {L"clip.avi", false, true},     {L"clip.MPEG", false, true},  {L"clip.qt", false, true},
+        {L"clip.m1v", false, true},     {L"clip.WMV", false, true},   {L"song.mp4", false, false},
+        {L"song.txt", false, false},    {L"mp3", false, false},       {L"song.", false, false},
+        {L"song.mp3.txt", false, false}, {L"song.mp3x", false, false}, {L".mp3", true, false},
+        {L"x.MP3AAAAAAAAAAAAAAAAAAAAA", false, false},
+    };
+    for (const ExtensionCase& c : cases) {
+        SCOPED_TRACE(NarrowAnsi(c.name));
+        EXPECT_EQ(c.audio, IsMediaExtension(c.name, false));
+        EXPECT_EQ(c.video, IsMediaExtension(c.name, true));
+    }
+    EXPECT_FALSE(IsMediaExtension(nullptr, false));
+}
+
+unsigned long HashOf(const WideTemp& dir, const Bytes& bytes) {
+    std::wstring path = dir.File(L"h.bin");
+    EXPECT_TRUE(WriteBytes(path, bytes));
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, h);
+    unsigned long value = HashFile(h);
+    CloseHandle(h);
+    return value;
+}
+
+TEST(HashFile, SampledBlocksGiveKnownValues) {
+    WideTemp dir;
+    Bytes vector2500(2500);
+    for (size_t k = 0; k < vector2500.size(); ++k) vector2500[k] = static_cast<unsigned char>(k % 251 + 1);
+    Bytes zerosThenTail(1000, 0);
+    for (int i = 1; i <= 200; ++i) zerosThenTail.push_back(static_cast<unsigned char>(i));
+    Bytes hundred;
+    for (int i = 1; i <= 100; ++i) hundred.push_back(static_cast<unsigned char>(i));
+    // Expected values from a separate reference computation of the same sampling rule, in
+    // which the bytes past a short last block read as zeros.
+    struct {
+        const char* what;
+        Bytes bytes;
+        unsigned long hash;
+    } cases[] = {
+        {"2,500-byte vector: two full blocks", vector2500, 1264296392ul},
+        {"empty file cannot be identified", Bytes(), 0ul},
+        {"one byte", Bytes{7}, 48ul},
+        {"100 bytes: one short block", hundred, 135272448ul},
+        {"zeros, then a short tail", zerosThenTail, 2097085270ul},
+        {"one run of equal bytes samples nothing", Bytes(600, 5), 307200ul},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.hash, HashOf(dir, c.bytes));
+    }
+}
+
+TEST(HashFile, ShortLastBlockDependsOnlyOnTheFilesBytes) {
+    WideTemp dir;
+    // The same 300 bytes hashed after a file that leaves other bytes behind in memory.
+    Bytes tail = Body(300, 1);
+    unsigned long first = HashOf(dir, tail);
+    HashOf(dir, Body(5000, 2));
+    EXPECT_EQ(first, HashOf(dir, tail));
+    // Past the data the sampled value stays as it is, so only a change that reaches an
+    // exclusive-or point shows; byte 280 does (the short block holds bytes 268 to 299).
+    Bytes changed = tail;
+    changed[280] ^= 0x55;
+    EXPECT_NE(first, HashOf(dir, changed));
+}
+
+TEST(TagText, TrimSpacesOnlyBlanks) {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"  a b  ", "a b"}, {"", ""}, {"    ", ""}, {"\tx\t", "\tx\t"}, {"x", "x"}, {" x", "x"}};
+    for (auto& c : cases) {
+        char buf[32];
+        strcpy(buf, c.in);
+        TrimSpaces(buf);
+        EXPECT_STREQ(c.out, buf) << "from [" << c.in << "]";
+    }
+}
+
+TEST(TagText, NormalizeDecidesOnceForAllThreeFields) {
+    struct {
+        const char* in[3];
+        const char* out[3];
+    } cases[] = {
+        {{"HELLO WORLD", "THE BAND", "LIVE"}, {"Hello World", "The Band", "Live"}},
+        {{"Track_01_Intro", "", ""}, {"Track 01 Intro", "", ""}},
+        {{"my_song", "", ""}, {"My_song", "", ""}},
+        {{"a_b", "c_d", ""}, {"A B", "C D", ""}},
+        {{"hello world", "ABBA", ""}, {"hello world", "ABBA", ""}},  // mixed: left as it is
+        {{"SONG", "the band", ""}, {"SONG", "the band", ""}},
+        {{"1984", "", ""}, {"1984", "", ""}},
+        {{"\xC9T\xC9", "", ""}, {"\xC9t\xC9", "", ""}},  // accented letters neither counted nor changed
+        {{"x  y", "", "z"}, {"X  Y", "", "Z"}},
+    };
+    for (auto& c : cases) {
+        char f[3][kTagTextSize];
+        for (int i = 0; i < 3; ++i) strcpy(f[i], c.in[i]);
+        NormalizeTagText(f[0], f[1], f[2], kTagTextSize);
+        for (int i = 0; i < 3; ++i) EXPECT_STREQ(c.out[i], f[i]) << "field " << i << " of " << c.in[0];
+    }
+}
+
+struct Parsed {
+    bool result;
+    TagValues v;
+};
+
+Parsed Parse(const Bytes& trailer, const char* presetArtist = "") {
+    Parsed p;
+    ResetTagValues(p.v);
+    strcpy(p.v.artist, presetArtist);
+    p.result = ParseId3v1Tag(trailer.data(), trailer.size(), p.v.title, p.v.artist, p.v.album, kTagTextSize, p.v.year,
+                             &p.v.genre, &p.v.track);
+    return p;
+}
+
+TEST(Id3v1, VersionsTrackAndGenre) {
+    Parsed v1 = Parse(Id3v1({"HELLO WORLD", "THE BAND", "LIVE", "1999", "012345678901234567890123456789", -1, 17}));
+    EXPECT_TRUE(v1.result);
+    EXPECT_STREQ("HELLO WORLD", v1.v.title);
+    EXPECT_STREQ("THE BAND", v1.v.artist);
+    EXPECT_STREQ("LIVE", v1.v.album);
+    EXPECT_STREQ("1999", v1.v.year);
+    EXPECT_EQ(-1, v1.v.track);
+    EXPECT_EQ(17, v1.v.genre);
+
+    Parsed v11 = Parse(Id3v1({"Song", "Band", "Album", "2001", "short comment", 5, 8}));
+    EXPECT_TRUE(v11.result);
+    EXPECT_EQ(5, v11.v.track);
+    EXPECT_EQ(8, v11.v.genre);
+
+    // Fields fill all 30 bytes: no end mark inside the tag.
+    Parsed full = Parse(Id3v1({"T23456789012345678901234567890", "A23456789012345678901234567890",
+                               "B23456789012345678901234567890", "2020", "", 255, 0}));
+    EXPECT_STREQ("T23456789012345678901234567890", full.v.title);
+    EXPECT_STREQ("A23456789012345678901234567890", full.v.artist);
+    EXPECT_EQ(255, full.v.track);
+
+    // Padding blanks go; a blank title leaves the rest for the file name reader.
+    Parsed blank = Parse(Id3v1({"      ", "  Artist  ", " Album", "1980", "", 3, 2}));
+    EXPECT_FALSE(blank.result);
+    EXPECT_STREQ("", blank.v.title);
+    EXPECT_STREQ("Artist", blank.v.artist);
+    EXPECT_STREQ("Album", blank.v.album);
+    EXPECT_STREQ("1980", blank.v.year);
+    EXPECT_EQ(2, blank.v.genre);
+    EXPECT_EQ(3, blank.v.track);
+}
+
+TEST(Id3v1, MalformedTrailersChangeNothingOrStayInBounds) {
+    Bytes noTag = Id3v1({"Title", "Artist", "", "", "", -1, 1});
+    noTag[0] = 'T', noTag[1] = 'A', noTag[2] = 'X';
+    Parsed p = Parse(noTag, "kept");
+    EXPECT_FALSE(p.result);
+    EXPECT_STREQ("kept", p.v.artist);
+    EXPECT_EQ(-1, p.v.track);
+
+    Parsed ff = Parse(Bytes(128, 0xFF), "kept");
+    EXPECT_FALSE(ff.result);
+    EXPECT_STREQ("kept", ff.v.artist);
+
+    // "TAG" followed by 0xFF everywhere: texts of 30 bytes at most, no track, no genre row.
+    Bytes tagFF(128, 0xFF);
+    memcpy(tagFF.data(), "TAG", 3);
+    Parsed t = Parse(tagFF);
+    EXPECT_TRUE(t.result);
+    EXPECT_EQ(30u, strlen(t.v.title));
+    EXPECT_EQ(4u, strlen(t.v.year));
+    EXPECT_EQ(-1, t.v.track);
+    EXPECT_EQ(0, t.v.genre);
+    EXPECT_EQ(0, YearNumber(t.v.year));
+
+    Parsed shortBuf = Parse(Bytes{'T', 'A', 'G', 'x'});
+    EXPECT_FALSE(shortBuf.result);
+
+    TagValues v;
+    ResetTagValues(v);
+    Bytes good = Id3v1({"Title", "", "", "", "", 1, 1});
+    EXPECT_FALSE(ParseId3v1Tag(good.data(), good.size(), v.title, v.artist, v.album, 29, v.year, &v.genre, &v.track));
+}
+
+TEST(TagText, YearNumber) {
+    EXPECT_EQ(1999, YearNumber("1999"));
+    EXPECT_EQ(87, YearNumber("  87x"));
+    EXPECT_EQ(0, YearNumber("abcd"));
+    EXPECT_EQ(0, YearNumber(""));
+}
+
+TEST(TitleFromFileName, NameWithoutExtensionOnlyWhenNoTitle) {
+    struct {
+        const wchar_t* path;
+        const char* preset;
+        const char* title;
+    } cases[] = {
+        {L"C:\\m\\my_song.mp3", "", "my_song"}, {L"C:\\m\\a.b.wav", "", "a.b"},  {L"C:\\m\\noext", "", "noext"},
+        {L"C:\\m\\x.mp3", "Tagged", "Tagged"},  {L"C:\\m.d\\song", "", "song"}, {L"plain.mp3", "", "plain"},
+    };
+    for (auto& c : cases) {
+        TagValues v;
+        ResetTagValues(v);
+        strcpy(v.title, c.preset);
+        EXPECT_FALSE(TitleFromFileName(c.path, v.title, v.artist, v.album, kTagTextSize, v.year, &v.genre, &v.track));
+        EXPECT_STREQ(c.title, v.title);
+    }
+    // A name longer than the buffer is cut, never overrun.
+    std::wstring longName = L"C:\\m\\" + std::wstring(400, L'x') + L".mp3";
+    TagValues v;
+    ResetTagValues(v);
+    TitleFromFileName(longName.c_str(), v.title, v.artist, v.album, kTagTextSize, v.year, &v.genre, &v.track);
+    EXPECT_EQ(255u, strlen(v.title));
+}
+
+struct FileCase {
+    const wchar_t* name;
+    Bytes bytes;
+    bool video;
+    bool stored;
+    const char* title;
+    const char* artist;
+    const char* album;
+    int year;
+    int track;
+    int genre;
+};
+
+TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
+    WideTemp dir;
+    const Bytes body = Body(3000, 11);
+    FileCase cases[] = {
+        {L"Track_01_Intro.mp3", body, false, true, "Track 01 Intro", "", "", 0, -1, 0},
+        {L"my_song.mp3", Body(3000, 12), false, true, "My_song", "", "", 0, -1, 0},
+        {L"hello.mp3", Concat(Body(3000, 13), Id3v1({"HELLO WORLD", "THE BAND", "LIVE", "1999", "", 5, 17})), false,
+         true, "Hello World", "The Band", "Live", 1999, 5, 17},
+        {L"upper.MP3",
+         Concat(Body(3000, 14), Id3v1({"Mixed Case", "x", "", " 204", "a comment that fills 30 bytes.", -1, 3})),
+         false, true, "Mixed Case", "x", "", 204, -1, 3},
+        {L"blank_title.mp3", Concat(Body(3000, 15), Id3v1({"   ", "Some Artist", "Some Album", "1977", "", 2, 9})),
+         false, true, "blank_title", "Some Artist", "Some Album", 1977, 2, 9},
+        // Tags are read from MP3 files only.
+        {L"tagged.wav", Concat(Body(3000, 16), Id3v1({"Ignored", "Nobody", "", "1999", "", 1, 1})), false, true,
+         "Tagged", "", "", 0, -1, 0},
+        {L"clip.avi", Body(5000, 17), true, true, "Clip", "", "", 0, -1, 0},
+        {L"tiny.mp3", Bytes{1, 2, 3, 4, 5}, false, true, "Tiny", "", "", 0, -1, 0},
+        {L"empty.mp3", Bytes(), false, false, nullptr, nullptr, nullptr, 0, 0, 0},
+    };
+    for (FileCase& c : cases) {
+        SCOPED_TRACE(NarrowAnsi(c.name));
+        ASSERT_TRUE(WriteBytes(dir.File(c.name), c.bytes));
+        ScannedFile f;
+        bool ok = PrepareScannedFile(dir.Path().c_str(), c.name, c.video, f);
+        ASSERT_EQ(c.stored, ok);
+        if (!ok) continue;
+        EXPECT_STREQ(c.title, f.tags.title);
+        EXPECT_STREQ(c.artist, f.tags.artist);
+        EXPECT_STREQ(c.album, f.tags.album);
+        EXPECT_EQ(c.year, YearNumber(f.tags.year));
+        EXPECT_EQ(c.track, f.tags.track);
+        EXPECT_EQ(c.genre, f.tags.genre);
+        EXPECT_EQ(dir.Folder().Path() + "\\" + NarrowAnsi(c.name), f.path);
+        EXPECT_NE(0ul, f.hash);
+    }
+    ScannedFile f;
+    EXPECT_FALSE(PrepareScannedFile(dir.Path().c_str(), L"missing.mp3", false, f));
+    EXPECT_FALSE(PrepareScannedFile(nullptr, L"x.mp3", false, f));
+    EXPECT_FALSE(PrepareScannedFile(dir.Path().c_str(), nullptr, false, f));
+    EXPECT_FALSE(PrepareScannedFile(L"", L"x.mp3", false, f));
+}
+
+TEST(PrepareScannedFile, FileOpenElsewhereForWritingIsNotStored) {
+    WideTemp dir;
+    std::wstring path = dir.File(L"busy.mp3");
+    ASSERT_TRUE(WriteBytes(path, Body(2000, 21)));
+    HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+    ScannedFile f;
+    EXPECT_FALSE(PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
+    CloseHandle(writer);
+    EXPECT_TRUE(PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
+}
+
+TEST(PrepareScannedFile, PathsThatDoNotFitAreNotStored) {
+    WideTemp dir;
+    // A folder near the limit: the audio path (259 bytes) no longer fits, the video one does.
+    std::wstring folder = dir.Path() + L"\\" + std::wstring(199 - dir.Path().size(), L'd');
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    std::wstring name = std::wstring(260 - folder.size() - 1 - 4, L'n') + L".mp3";
+    ASSERT_TRUE(WriteBytes(folder + L"\\" + name, Body(1000, 22)));
+    ScannedFile f;
+    EXPECT_FALSE(PrepareScannedFile(folder.c_str(), name.c_str(), false, f));
+    std::wstring shorter = name.substr(1);
+    ASSERT_TRUE(WriteBytes(folder + L"\\" + shorter, Body(1000, 23)));
+    EXPECT_TRUE(PrepareScannedFile(folder.c_str(), shorter.c_str(), false, f));
+    EXPECT_EQ(folder.size() + 1 + shorter.size(), strlen(f.path));
+}
+
+TEST(PrepareScannedFile, NamesOutsideTheCodePageStillOpen) {
+    WideTemp dir;
+    const wchar_t* name = L"\x6F22\x5B57 \x0436 song.mp3";  // letters no Western code page has
+    ASSERT_TRUE(WriteBytes(dir.File(name), Body(2000, 31)));
+    ScannedFile f;
+    ASSERT_TRUE(PrepareScannedFile(dir.Path().c_str(), name, false, f));
+    HANDLE h = CreateFileA(f.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h) << f.path;
+    EXPECT_EQ(f.hash, HashFile(h));
+    CloseHandle(h);
+    EXPECT_NE(nullptr, strstr(f.tags.title, "Song")) << f.tags.title;
+
+    // Quotes and percent signs are kept as they are.
+    ASSERT_TRUE(WriteBytes(dir.File(L"it's 100% 'live'.mp3"), Body(2000, 32)));
+    ASSERT_TRUE(PrepareScannedFile(dir.Path().c_str(), L"it's 100% 'live'.mp3", false, f));
+    EXPECT_STREQ("It's 100% 'live'", f.tags.title);
+}
+
+}  // namespace

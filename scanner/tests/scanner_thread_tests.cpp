@@ -1,0 +1,462 @@
+// The Scanner on its own thread, reporting to a hidden window of the test's thread and
+// storing into a real library file, read back with a connection of the test's own.
+#include "base/MessageBoxCapture.h"
+#include "library/LibraryStore.h"
+#include "library/tests/DbQuery.h"
+#include "scanner/MediaFiles.h"
+#include "scanner/Scanner.h"
+#include "scanner/tests/ScannerTestSupport.h"
+#include "scanner/tests/TestFiles.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+namespace {
+
+constexpr DWORD kWalkTimeoutMs = 120000;
+
+struct Library {
+    TempFolder data;
+    LibraryStore store{data.Path().c_str()};
+    Library() { store.OpenAll(); }
+    sqlite3* Db() { return store.UserDb(); }
+    void AddRoot(const std::wstring& folder) {
+        SqlText sql(sqlite3_mprintf("INSERT INTO Troot(val) VALUES('%q');", NarrowAnsi(folder).c_str()));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(Db(), sql.Get(), nullptr, nullptr, nullptr));
+    }
+    int Titles() { return atoi(Scalar(Db(), "SELECT count(*) FROM Tmedia WHERE id > 0").c_str()); }
+};
+
+bool WaitIdle(Scanner& scanner, DWORD timeoutMs = kWalkTimeoutMs) {
+    return PumpUntil([&] { return !scanner.IsBusy(); }, timeoutMs);
+}
+
+// Every stored title with its texts, by stored path.
+struct Row {
+    std::string id, hash, title, artist, album, year, track, genre, root, rating;
+};
+std::map<std::string, Row> Rows(sqlite3* db) {
+    std::map<std::string, Row> rows;
+    for (auto& r : Query(db,
+                         "SELECT f.val, m.id, m.hash, t.val, a.val, al.val, y.val, m.track, m.genre, m.root, m.rating "
+                         "FROM Tmedia m JOIN Tfile f ON f.id = m.file LEFT JOIN Ttitle t ON t.id = m.title "
+                         "LEFT JOIN Tartist a ON a.id = m.artist LEFT JOIN Talbum al ON al.id = m.album "
+                         "LEFT JOIN Tyear y ON y.id = m.year WHERE m.id > 0"))
+        rows[r[0]] = {r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10]};
+    return rows;
+}
+
+TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
+    WideTemp music;
+    const std::wstring folder = music.Path();
+    ASSERT_TRUE(WriteBytes(folder + L"\\hello.mp3",
+                           Concat(Body(3000, 1), Id3v1({"HELLO WORLD", "THE BAND", "LIVE", "1999", "", 5, 17}))));
+    ASSERT_TRUE(WriteBytes(folder + L"\\clip.avi", Body(5000, 2)));
+    ASSERT_TRUE(WriteBytes(folder + L"\\empty.mp3", Bytes()));
+    Library lib;
+    lib.AddRoot(folder);
+
+    EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), L"hello.mp3"));
+    EXPECT_FALSE(IdentifyVideoFile(&lib.store, folder.c_str(), L"clip.avi"));
+    EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), L"empty.mp3"));
+    EXPECT_FALSE(IdentifyAudioFile(&lib.store, nullptr, L"hello.mp3"));
+    EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), nullptr));
+    EXPECT_TRUE(IdentifyAudioFile(&lib.store, folder.c_str(), L"hello.mp3"));  // known now
+
+    std::map<std::string, Row> rows = Rows(lib.Db());
+    ASSERT_EQ(2u, rows.size());
+    const Row& song = rows[NarrowAnsi(folder + L"\\hello.mp3")];
+    EXPECT_EQ("Hello World", song.title);
+    EXPECT_EQ("The Band", song.artist);
+    EXPECT_EQ("Live", song.album);
+    EXPECT_EQ("1999", song.year);
+    EXPECT_EQ("5", song.track);
+    EXPECT_EQ("17", song.genre);
+    const Row& clip = rows[NarrowAnsi(folder + L"\\clip.avi")];
+    EXPECT_EQ("Clip", clip.title);
+    EXPECT_EQ("Video", clip.artist);
+    EXPECT_EQ("Video", clip.album);
+    EXPECT_EQ("-1", clip.track);
+    EXPECT_EQ(Scalar(lib.Db(), "SELECT id FROM Troot"), clip.root);
+}
+
+TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
+    const std::wstring root = FixtureFolder(L"lib2000");
+    ASSERT_FALSE(root.empty()) << "TD_SCANNER_FIXTURES is not set (CTest sets it)";
+    std::vector<FixtureFile> files = ReadManifest(root);
+    ASSERT_GE(files.size(), 2000u);
+
+    Library lib;
+    lib.AddRoot(root);
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    ULONGLONG start = GetTickCount64();
+    scanner.RequestFolder(1, root.c_str());
+    ASSERT_TRUE(WaitIdle(scanner));
+    double seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
+    printf("[ scanner  ] first walk: %zu files in %.2f s (%.0f files/s)\n", files.size(), seconds,
+           static_cast<double>(files.size()) / seconds);
+
+    // Reset, then one report per media file; all new.
+    ASSERT_EQ(files.size() + 1, report.counts.size());
+    EXPECT_EQ(std::make_pair(0ul, 0ul), report.counts.front());
+    EXPECT_EQ(std::make_pair(static_cast<unsigned long>(files.size()), 0ul), report.counts.back());
+    EXPECT_EQ(root, report.folders.front());
+    EXPECT_EQ(GetCurrentThreadId(), report.reportThread);
+
+    std::map<std::string, Row> rows = Rows(lib.Db());
+    ASSERT_EQ(files.size(), rows.size());
+    const std::string rootId = Scalar(lib.Db(), "SELECT id FROM Troot");
+    for (const FixtureFile& f : files) {
+        std::string path = NarrowAnsi(f.path);
+        SCOPED_TRACE(path);
+        auto it = rows.find(path);
+        ASSERT_NE(rows.end(), it);
+        const Row& r = it->second;
+        EXPECT_EQ(std::to_string(f.hash), r.hash);
+        EXPECT_EQ(f.title, r.title);
+        EXPECT_EQ(f.artist, r.artist);
+        EXPECT_EQ(f.album, r.album);
+        EXPECT_EQ(std::to_string(f.track), r.track);
+        EXPECT_EQ(std::to_string(f.year), r.year);
+        EXPECT_EQ(f.genre ? std::to_string(f.genre) : "NULL", r.genre);
+        EXPECT_EQ(rootId, r.root);
+    }
+
+    // The same tree again: every file is known, nothing is added.
+    report.counts.clear();
+    start = GetTickCount64();
+    scanner.RequestFolder(0, root.c_str());
+    ASSERT_TRUE(WaitIdle(scanner));
+    seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
+    printf("[ scanner  ] rescan: %zu files in %.2f s (%.0f files/s)\n", files.size(), seconds,
+           static_cast<double>(files.size()) / seconds);
+    EXPECT_EQ(std::make_pair(0ul, static_cast<unsigned long>(files.size())), report.counts.back());
+    EXPECT_EQ(static_cast<int>(files.size()), lib.Titles());
+}
+
+TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
+    const std::wstring root = FixtureFolder(L"awkward");
+    ASSERT_FALSE(root.empty());
+    std::vector<FixtureFile> files = ReadManifest(root);
+    Library lib;
+    lib.AddRoot(root);
+    ReportWindow report;
+    MessageBoxCapture boxes;
+    // Another process has this one open for writing, sharing nothing.
+    const std::wstring locked = root + L"\\Awkward\\locked.mp3";
+    HANDLE holder = CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    {
+        Scanner scanner(report.Get(), &lib.store);
+        scanner.RequestFolder(1, root.c_str());
+        ASSERT_TRUE(WaitIdle(scanner));
+    }
+    CloseHandle(holder);
+    std::map<std::string, Row> rows = Rows(lib.Db());
+    size_t media = 0;
+    for (const FixtureFile& f : files) {
+        if (f.kind == "other") continue;
+        ++media;
+        SCOPED_TRACE(NarrowAnsi(f.path));
+        // A deep folder past level 24 is never entered.
+        bool tooDeep = f.kind.rfind("deep", 0) == 0 && atoi(f.kind.c_str() + 4) > 24;
+        bool found = false;
+        for (auto& r : rows)
+            if (r.second.hash == std::to_string(f.hash)) found = true;
+        if (tooDeep) --media;
+        if (tooDeep) {
+            EXPECT_FALSE(found);
+            continue;
+        }
+        EXPECT_EQ(f.stored && f.path != locked, found);
+    }
+    EXPECT_EQ(media, static_cast<size_t>(report.counts.back().first + report.counts.back().second));
+    // Every stored path opens its file, also where the name has letters the code page lacks.
+    for (auto& r : rows) {
+        HANDLE h = CreateFileA(r.first.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, h) << r.first;
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    // Only the depth warnings were shown; no database error.
+    for (const CapturedBox& b : boxes.Boxes()) EXPECT_EQ("Error", b.Caption8()) << b.Text8();
+    EXPECT_EQ("ok", Scalar(lib.Db(), "PRAGMA integrity_check"));
+    // No title refers to a genre the library does not have.
+    EXPECT_EQ("0", Scalar(lib.Db(), "SELECT count(*) FROM Tmedia WHERE genre IS NOT NULL AND genre NOT IN "
+                                   "(SELECT id FROM Tgenre)"));
+    // The 0xFF tag's title is taken byte for byte; its year is no number.
+    bool sawFF = false;
+    for (auto& r : rows)
+        if (r.second.title == std::string(30, '\xFF')) {
+            sawFF = true;
+            EXPECT_EQ("0", r.second.year);
+            EXPECT_EQ("NULL", r.second.genre);
+        }
+    EXPECT_TRUE(sawFF);
+}
+
+// A tagged MP3 of its own: body bytes of the seed, then an ID3v1.1 trailer.
+void WriteTagged(const std::wstring& path, unsigned seed, const char* title, const char* artist) {
+    ASSERT_TRUE(WriteBytes(path, Concat(Body(3000, seed), Id3v1({title, artist, "Album", "2001", "", 1, 12}))));
+}
+
+TEST(ScannerThread, MovedFilesKeepTheirRowScoreAndRating) {
+    WideTemp music;
+    const std::wstring root = music.Path();
+    CreateDirectoryW((root + L"\\Old").c_str(), nullptr);
+    CreateDirectoryW((root + L"\\New").c_str(), nullptr);
+    WriteTagged(root + L"\\Old\\one.mp3", 1, "First Song", "Band");
+    WriteTagged(root + L"\\Old\\two.mp3", 2, "Second Song", "Band");
+    Library lib;
+    lib.AddRoot(root);
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    scanner.RequestFolder(1, root.c_str());
+    ASSERT_TRUE(WaitIdle(scanner));
+    std::map<std::string, Row> before = Rows(lib.Db());
+    ASSERT_EQ(2u, before.size());
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(lib.Db(), "UPDATE Tmedia SET rating = 7, playtime = 183 WHERE id > 0", nullptr,
+                                      nullptr, nullptr));
+
+    ASSERT_TRUE(MoveFileW((root + L"\\Old\\one.mp3").c_str(), (root + L"\\New\\renamed.mp3").c_str()));
+    scanner.RequestFolder(0, root.c_str());
+    ASSERT_TRUE(WaitIdle(scanner));
+    EXPECT_EQ(std::make_pair(0ul, 2ul), report.counts.back());
+    std::map<std::string, Row> after = Rows(lib.Db());
+    ASSERT_EQ(2u, after.size());
+    const Row& moved = after[NarrowAnsi(root + L"\\New\\renamed.mp3")];
+    EXPECT_EQ(before[NarrowAnsi(root + L"\\Old\\one.mp3")].id, moved.id);
+    EXPECT_EQ("First Song", moved.title);
+    EXPECT_EQ("7", moved.rating);
+    EXPECT_EQ("183", Scalar(lib.Db(), "SELECT playtime FROM Tmedia WHERE id = " + moved.id));
+}
+
+TEST(ScannerThread, CollectRemovesTitlesOfRemovedRootsAndUnusedTexts) {
+    WideTemp music;
+    const std::wstring keep = music.Path() + L"\\Keep", drop = music.Path() + L"\\Drop";
+    CreateDirectoryW(keep.c_str(), nullptr);
+    CreateDirectoryW(drop.c_str(), nullptr);
+    WriteTagged(keep + L"\\k.mp3", 1, "Kept Song", "Kept Band");
+    WriteTagged(drop + L"\\d.mp3", 2, "Dropped Song", "Dropped Band");
+    Library lib;
+    lib.AddRoot(keep);
+    lib.AddRoot(drop);
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    scanner.RequestFolder(1, keep.c_str());
+    scanner.RequestFolder(1, drop.c_str());
+    ASSERT_TRUE(WaitIdle(scanner));
+    ASSERT_EQ(2, lib.Titles());
+
+    SqlText sql(sqlite3_mprintf("DELETE FROM Troot WHERE val = '%q';", NarrowAnsi(drop).c_str()));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(lib.Db(), sql.Get(), nullptr, nullptr, nullptr));
+    scanner.RequestCollect();
+    ASSERT_TRUE(WaitIdle(scanner));
+    EXPECT_EQ(1, lib.Titles());
+    EXPECT_EQ("Kept Song", Scalar(lib.Db(), "SELECT t.val FROM Tmedia m JOIN Ttitle t ON t.id = m.title WHERE m.id > 0"));
+    EXPECT_EQ("0", Scalar(lib.Db(), "SELECT count(*) FROM Tartist WHERE val = 'Dropped Band'"));
+    EXPECT_EQ("0", Scalar(lib.Db(), "SELECT count(*) FROM Ttitle WHERE val = 'Dropped Song'"));
+    EXPECT_EQ("1", Scalar(lib.Db(), "SELECT count(*) FROM Tartist WHERE val = 'Kept Band'"));
+}
+
+TEST(ScannerThread, QuitDuringALongWalkEndsAfterTheCurrentEntry) {
+    const std::wstring root = FixtureFolder(L"lib2000");
+    ASSERT_FALSE(root.empty());
+    Library lib;
+    lib.AddRoot(root);
+    ReportWindow report;
+    auto scanner = std::make_unique<Scanner>(report.Get(), &lib.store);
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, scanner->ThreadId());
+    ASSERT_NE(nullptr, thread);
+    scanner->RequestFolder(1, root.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return report.counts.size() > 100; }, kWalkTimeoutMs));
+
+    // Quit while the thread is sending its next report: the report must not hold it up,
+    // nor reach the window, which may be half torn down by then.
+    Sleep(200);  // not handling messages: the thread is now waiting in its next report
+    size_t reports = report.counts.size();
+    ULONGLONG start = GetTickCount64();
+    scanner.reset();
+    ULONGLONG waited = GetTickCount64() - start;
+    EXPECT_LE(waited, 2500u + 100u);
+    // The thread answers just before it returns.
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 500)) << "thread still running after " << waited << " ms";
+    printf("[ scanner  ] quit took %llu ms\n", static_cast<unsigned long long>(waited));
+    CloseHandle(thread);
+
+    int titles = lib.Titles();
+    PumpFor(300);
+    EXPECT_EQ(titles, lib.Titles()) << "titles stored after the scanner was gone";
+    EXPECT_EQ(reports, report.counts.size());
+    EXPECT_LT(titles, 2000);
+}
+
+// The thread never starts: every request and the quit fail to post.
+HANDLE NoThread(LPTHREAD_START_ROUTINE, void*, DWORD* id) {
+    *id = 0;
+    return nullptr;
+}
+
+TEST(ScannerThread, WithoutAThreadEveryRequestFailsWithItsMessage) {
+    MessageBoxCapture boxes;
+    Library lib;
+    ReportWindow report;
+    auto scanner = std::make_unique<Scanner>(report.Get(), &lib.store, &NoThread);
+    scanner->RequestFolder(1, L"C:\\Music");
+    scanner->RequestCollect();
+    EXPECT_FALSE(scanner->IsBusy());
+    ULONGLONG start = GetTickCount64();
+    scanner.reset();
+    ULONGLONG waited = GetTickCount64() - start;
+    // The wait for an answer follows even when the quit request could not be posted.
+    EXPECT_GE(waited, 2400u);
+    EXPECT_LE(waited, 2700u);
+
+    struct {
+        const char* text;
+        const char* caption;
+    } expected[] = {
+        {"Failed to start search engine", "Tunedeck"},
+        {"PostThreadMessage failed", "list entry add"},
+        {"PostThreadMessage failed", "GarbageCollection"},
+        {"PostThreadMessage failed", "Quit searchthread"},
+    };
+    std::vector<CapturedBox> shown = boxes.Boxes();
+    ASSERT_EQ(4u, shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(expected[i].text, shown[i].Text8());
+        EXPECT_EQ(expected[i].caption, shown[i].Caption8());
+        EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), shown[i].type);
+    }
+}
+
+// The thread starts too late for the start-up wait.
+HANDLE gLateThread = nullptr;
+HANDLE SuspendedThread(LPTHREAD_START_ROUTINE routine, void* param, DWORD* id) {
+    gLateThread = CreateThread(nullptr, 0, routine, param, CREATE_SUSPENDED, id);
+    HANDLE mine = nullptr;
+    DuplicateHandle(GetCurrentProcess(), gLateThread, GetCurrentProcess(), &mine, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    return mine;
+}
+
+TEST(ScannerThread, LateThreadIsReportedAndStillServes) {
+    MessageBoxCapture boxes;
+    Library lib;
+    ReportWindow report;
+    WideTemp music;
+    WriteTagged(music.File(L"a.mp3"), 5, "Late Song", "Band");
+    ULONGLONG start = GetTickCount64();
+    auto scanner = std::make_unique<Scanner>(report.Get(), &lib.store, &SuspendedThread);
+    ULONGLONG waited = GetTickCount64() - start;
+    EXPECT_GE(waited, 950u);
+    ASSERT_EQ(1u, boxes.Count());
+    EXPECT_EQ("Failed to sync search engine", boxes.Boxes()[0].Text8());
+    EXPECT_EQ("Tunedeck", boxes.Boxes()[0].Caption8());
+
+    // Once it runs, the thread takes requests as usual and quits on time.
+    ResumeThread(gLateThread);
+    Sleep(300);  // until its message queue exists
+    scanner->RequestFolder(1, music.Path().c_str());
+    ASSERT_TRUE(WaitIdle(*scanner, 10000));
+    EXPECT_EQ(1u, boxes.Count());
+    ASSERT_FALSE(report.counts.empty());
+    EXPECT_EQ(std::make_pair(1ul, 0ul), report.counts.back());
+    start = GetTickCount64();
+    scanner.reset();
+    EXPECT_LT(GetTickCount64() - start, 2500u);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(gLateThread, 1000));
+    CloseHandle(gLateThread);
+}
+
+TEST(ScannerThread, RequestsWithBadPathsAreIgnored) {
+    Library lib;
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    scanner.RequestFolder(1, nullptr);
+    scanner.RequestFolder(1, L"");
+    scanner.RequestFolder(1, std::wstring(260, L'x').c_str());
+    EXPECT_FALSE(scanner.IsBusy());
+    PumpFor(200);
+    EXPECT_TRUE(report.counts.empty());
+    // 259 characters is a request (of a folder that does not exist: reset, nothing walked).
+    scanner.RequestFolder(1, (L"C:\\" + std::wstring(256, L'x')).c_str());
+    ASSERT_TRUE(WaitIdle(scanner, 10000));
+    EXPECT_EQ(1u, report.counts.size());
+    EXPECT_TRUE(report.folders.empty());
+}
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
+    wchar_t cls[32] = {};
+    GetClassNameW(hwnd, cls, 32);
+    if (wcscmp(cls, L"#32770") == 0) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Folders 25 levels deep below root: walking it shows the depth warning.
+void MakeTooDeep(const std::wstring& root) {
+    CreateDirectoryW(root.c_str(), nullptr);
+    std::wstring deep = root;
+    for (int level = 1; level <= 25; ++level) {
+        deep += L"\\D";
+        CreateDirectoryW(deep.c_str(), nullptr);
+    }
+}
+
+HWND WaitForScannerBox(const Scanner& scanner) {
+    HWND box = nullptr;
+    PumpUntil(
+        [&] {
+            EnumThreadWindows(scanner.ThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&box));
+            return box != nullptr;
+        },
+        10000);
+    return box;
+}
+
+TEST(ScannerThread, RequestsArrivingWhileAWarningIsShownAreKept) {
+    // A real box this time: its own message loop runs on the scanner thread.
+    WideTemp music;
+    const std::wstring root = music.Path() + L"\\R", other = music.Path() + L"\\Other";
+    MakeTooDeep(root);
+    CreateDirectoryW(other.c_str(), nullptr);
+    WriteTagged(other + L"\\x.mp3", 9, "Waiting Song", "Band");
+    Library lib;
+    lib.AddRoot(other);
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    scanner.RequestFolder(1, root.c_str());
+    HWND box = WaitForScannerBox(scanner);
+    ASSERT_NE(nullptr, box);
+    scanner.RequestFolder(1, other.c_str());
+    scanner.RequestCollect();
+    PumpFor(300);  // the box's own loop has seen both requests by now
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitIdle(scanner, 10000)) << "a request was lost";
+    EXPECT_EQ("Waiting Song", Scalar(lib.Db(), "SELECT t.val FROM Tmedia m JOIN Ttitle t ON t.id = m.title WHERE m.id > 0"));
+}
+
+TEST(ScannerThread, QuitWhileAWarningIsShownEndsTheThread) {
+    WideTemp music;
+    MakeTooDeep(music.Path() + L"\\R");
+    Library lib;
+    ReportWindow report;
+    auto scanner = std::make_unique<Scanner>(report.Get(), &lib.store);
+    scanner->RequestFolder(1, (music.Path() + L"\\R").c_str());
+    ASSERT_NE(nullptr, WaitForScannerBox(*scanner));
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, scanner->ThreadId());
+    ULONGLONG start = GetTickCount64();
+    scanner.reset();
+    EXPECT_LE(GetTickCount64() - start, 2600u);
+    // Either the box ended with the quit request, or the thread goes when it is answered.
+    HWND box = nullptr;
+    EnumThreadWindows(GetThreadId(thread), &FindDialog, reinterpret_cast<LPARAM>(&box));
+    if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
+    CloseHandle(thread);
+}
+
+}  // namespace

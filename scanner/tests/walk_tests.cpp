@@ -1,0 +1,375 @@
+// The folder walk driven step by step on the test's own thread: every step message the walk
+// posts is queued here and handed back in order, as the scanner thread's loop would.
+#include "base/MessageBoxCapture.h"
+#include "scanner/MediaFiles.h"
+#include "scanner/ScanWalk.h"
+#include "scanner/ScannerMessages.h"
+#include "scanner/tests/TestFiles.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <set>
+
+namespace {
+
+struct Step {
+    UINT message;
+    int level;
+};
+
+class RecordingHost : public ScanHost {
+public:
+    void PostStep(UINT message, int level) override { steps.push_back({message, level}); }
+    void Report(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == SCN_FOLDER) {
+            folders.push_back(reinterpret_cast<const wchar_t*>(wParam));
+            if (onFolder) onFolder(folders.back());
+        } else if (message == SCN_COUNTS) {
+            counts.push_back({static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam)});
+        }
+    }
+    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        std::wstring path = std::wstring(folder) + L"\\" + name;
+        files.push_back(path);
+        if (video) videos.insert(path);
+        if (folders.empty() || folders.back() != folder) handledOutsideCurrentFolder = true;
+        return knownFiles.count(name) != 0;
+    }
+
+    std::deque<Step> steps;
+    std::vector<std::wstring> folders;
+    std::vector<std::pair<unsigned long, unsigned long>> counts;
+    std::vector<std::wstring> files;
+    std::set<std::wstring> videos;
+    std::set<std::wstring> knownFiles;  // names answered as "already in the library"
+    std::function<void(const std::wstring&)> onFolder;
+    bool handledOutsideCurrentFolder = false;
+};
+
+// Runs queued steps until none is left; the walk must never have more than one pending.
+void Drain(ScanWalk& walk, RecordingHost& host) {
+    for (int guard = 0; !host.steps.empty() && guard < 100000; ++guard) {
+        ASSERT_LE(host.steps.size(), 1u) << "more than one step message pending";
+        Step s = host.steps.front();
+        host.steps.pop_front();
+        if (s.message == SCN_DESCEND)
+            walk.Descend(s.level);
+        else
+            walk.NextEntry(s.level);
+    }
+    EXPECT_TRUE(host.steps.empty());
+    EXPECT_FALSE(walk.Busy());
+}
+
+wchar_t* Request(const std::wstring& path) {
+    auto* copy = static_cast<wchar_t*>(GlobalAlloc(GPTR, (path.size() + 1) * sizeof(wchar_t)));
+    wmemcpy(copy, path.c_str(), path.size());
+    return copy;
+}
+
+void MakeDir(const std::wstring& path) { ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << NarrowAnsi(path); }
+void MakeFile(const std::wstring& path, unsigned seed = 1) { ASSERT_TRUE(WriteBytes(path, Body(600, seed))); }
+
+std::wstring Parent(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+
+// The reported folders must trace a depth-first walk: each report enters a subfolder of the
+// previous one or returns to its parent.
+void ExpectDepthFirstTrace(const std::vector<std::wstring>& folders) {
+    for (size_t i = 1; i < folders.size(); ++i) {
+        const std::wstring& prev = folders[i - 1];
+        const std::wstring& cur = folders[i];
+        bool enters = Parent(cur) == prev;
+        bool returns = Parent(prev) == cur;
+        EXPECT_TRUE(enters || returns) << NarrowAnsi(prev) << " -> " << NarrowAnsi(cur);
+    }
+}
+
+TEST(FolderWalk, WalksDepthFirstAndHandlesOnlyMediaFiles) {
+    WideTemp dir;
+    const std::wstring root = dir.Path();
+    MakeDir(root + L"\\Sub1");
+    MakeDir(root + L"\\Sub1\\Sub2");
+    MakeDir(root + L"\\Empty");
+    MakeFile(root + L"\\a.mp3");
+    MakeFile(root + L"\\B.MP3");
+    MakeFile(root + L"\\clip.avi");
+    MakeFile(root + L"\\song.mp4");
+    MakeFile(root + L"\\notes.txt");
+    MakeFile(root + L"\\Sub1\\c.wav");
+    MakeFile(root + L"\\Sub1\\Sub2\\d.wma");
+    MakeFile(root + L"\\Sub1\\Sub2\\e.mpeg");
+
+    RecordingHost host;
+    host.knownFiles = {L"B.MP3"};
+    ScanWalk walk(host);
+    // The request may end in a backslash: the folder is reported as the system names it.
+    walk.AddFolder(1, Request(root + L"\\"));
+    Drain(walk, host);
+
+    std::set<std::wstring> handled(host.files.begin(), host.files.end());
+    std::set<std::wstring> expected = {root + L"\\a.mp3", root + L"\\B.MP3", root + L"\\clip.avi",
+                                       root + L"\\Sub1\\c.wav", root + L"\\Sub1\\Sub2\\d.wma",
+                                       root + L"\\Sub1\\Sub2\\e.mpeg"};
+    EXPECT_EQ(expected, handled);
+    EXPECT_EQ(expected.size(), host.files.size()) << "a file handled twice";
+    EXPECT_EQ((std::set<std::wstring>{root + L"\\clip.avi", root + L"\\Sub1\\Sub2\\e.mpeg"}), host.videos);
+    EXPECT_FALSE(host.handledOutsideCurrentFolder);
+
+    ASSERT_FALSE(host.folders.empty());
+    EXPECT_EQ(root, host.folders.front());
+    EXPECT_EQ(root, host.folders.back());
+    ExpectDepthFirstTrace(host.folders);
+    EXPECT_EQ(1, std::count(host.folders.begin(), host.folders.end(), root + L"\\Sub1\\Sub2"));
+
+    // Reset once, then one report per media file; B.MP3 counts as updated.
+    ASSERT_EQ(1 + expected.size(), host.counts.size());
+    EXPECT_EQ((std::pair<unsigned long, unsigned long>(0, 0)), host.counts.front());
+    EXPECT_EQ((std::pair<unsigned long, unsigned long>(5, 1)), host.counts.back());
+    EXPECT_EQ(5ul, walk.Added());
+    EXPECT_EQ(1ul, walk.Updated());
+}
+
+TEST(FolderWalk, LastRequestedFirstAndCountersRunOverOneBusyPeriod) {
+    WideTemp dir;
+    const std::wstring a = dir.Path() + L"\\A", b = dir.Path() + L"\\B", c = dir.Path() + L"\\C";
+    MakeDir(a);
+    MakeDir(b);
+    MakeDir(c);
+    MakeFile(a + L"\\1.mp3");
+    MakeFile(b + L"\\2.mp3");
+    MakeFile(b + L"\\3.mp3");
+    MakeFile(c + L"\\4.mp3");
+
+    RecordingHost host;
+    ScanWalk walk(host);
+    walk.AddFolder(0, Request(a));
+    walk.AddFolder(0, Request(b));
+    walk.AddFolder(0, nullptr);  // ignored
+    EXPECT_EQ(1u, host.steps.size());
+    Drain(walk, host);
+    ASSERT_GE(host.folders.size(), 2u);
+    EXPECT_EQ(b, host.folders.front());
+    EXPECT_EQ(a, host.folders.back());
+    EXPECT_EQ(1, std::count(host.folders.begin(), host.folders.end(), a));
+    EXPECT_EQ(1, std::count(host.folders.begin(), host.folders.end(), b));
+    // One reset only; the counts run on from B into A.
+    EXPECT_EQ(1, std::count(host.counts.begin(), host.counts.end(), std::make_pair(0ul, 0ul)));
+    EXPECT_EQ(std::make_pair(3ul, 0ul), host.counts.back());
+
+    // A request after the scanner went idle starts counting afresh.
+    walk.AddFolder(0, Request(c));
+    EXPECT_EQ(std::make_pair(0ul, 0ul), host.counts.back());
+    Drain(walk, host);
+    EXPECT_EQ(std::make_pair(1ul, 0ul), host.counts.back());
+
+    // A request while walking is only stacked.
+    host.counts.clear();
+    walk.AddFolder(0, Request(a));
+    walk.AddFolder(0, Request(c));
+    EXPECT_EQ(1u, host.steps.size());
+    EXPECT_EQ(1u, host.counts.size());
+    Drain(walk, host);
+}
+
+TEST(FolderWalk, MissingRootsAreSkippedAndTheNextRootWalked) {
+    WideTemp dir;
+    const std::wstring good = dir.Path() + L"\\Good";
+    MakeDir(good);
+    MakeFile(good + L"\\x.mp3");
+    MakeFile(dir.Path() + L"\\plain.mp3");
+
+    RecordingHost host;
+    ScanWalk walk(host);
+    walk.AddFolder(0, Request(good));
+    walk.AddFolder(0, Request(dir.Path() + L"\\NoSuchFolder"));
+    walk.AddFolder(0, Request(dir.Path() + L"\\plain.mp3"));  // a file, not a folder
+    Drain(walk, host);
+    EXPECT_EQ(std::vector<std::wstring>{good}, host.folders);
+    EXPECT_EQ(std::vector<std::wstring>{good + L"\\x.mp3"}, host.files);
+}
+
+// Lists a folder completely when it is opened, folders first and without "." and "..": the
+// order of a file system whose listings do not start with the dot entries.
+class FoldersFirstLister : public FolderLister {
+public:
+    std::function<void(const std::wstring& pattern)> afterFirst;
+    HANDLE First(const wchar_t* pattern, WIN32_FIND_DATAW* data) override {
+        std::vector<WIN32_FIND_DATAW> entries;
+        WIN32_FIND_DATAW e;
+        HANDLE h = FindFirstFileW(pattern, &e);
+        if (h == INVALID_HANDLE_VALUE) return h;
+        do {
+            if (wcscmp(e.cFileName, L".") && wcscmp(e.cFileName, L"..")) entries.push_back(e);
+        } while (FindNextFileW(h, &e));
+        FindClose(h);
+        std::stable_sort(entries.begin(), entries.end(), [](const WIN32_FIND_DATAW& x, const WIN32_FIND_DATAW& y) {
+            bool dx = x.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, dy = y.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+            if (dx != dy) return dx;
+            return wcscmp(x.cFileName, y.cFileName) < 0;
+        });
+        if (entries.empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        listings_.push_back({entries, 1});
+        *data = entries[0];
+        if (afterFirst) afterFirst(pattern);
+        return reinterpret_cast<HANDLE>(listings_.size());
+    }
+    bool Next(HANDLE listing, WIN32_FIND_DATAW* data) override {
+        Listing& l = listings_[reinterpret_cast<size_t>(listing) - 1];
+        if (l.next >= l.entries.size()) return false;
+        *data = l.entries[l.next++];
+        return true;
+    }
+    void Close(HANDLE listing) override { listings_[reinterpret_cast<size_t>(listing) - 1].entries.clear(); }
+
+private:
+    struct Listing {
+        std::vector<WIN32_FIND_DATAW> entries;
+        size_t next;
+    };
+    std::vector<Listing> listings_;
+};
+
+// Root (level 0) / L01 / ... / L26, each folder with a file and a second subfolder "Side".
+std::wstring MakeDeepTree(const std::wstring& root, int depth) {
+    std::wstring folder = root;
+    for (int level = 1; level <= depth; ++level) {
+        wchar_t name[8];
+        swprintf(name, 8, L"\\L%02d", level);
+        folder += name;
+        MakeDir(folder);
+        MakeFile(folder + L"\\f.mp3", static_cast<unsigned>(level));
+    }
+    return folder;
+}
+
+int DeepestHandledLevel(const RecordingHost& host, const std::wstring& root) {
+    int deepest = -1;
+    for (const std::wstring& f : host.files) {
+        int level = static_cast<int>(std::count(f.begin() + static_cast<long>(root.size()), f.end(), L'\\')) - 1;
+        deepest = std::max(deepest, level);
+    }
+    return deepest;
+}
+
+TEST(FolderWalk, TwentyFiveLevelsAtMost) {
+    WideTemp dir;
+    // Short names keep the deepest paths within the folder path limit.
+    const std::wstring root = dir.Path() + L"\\R";
+    MakeDir(root);
+    MakeDeepTree(root, 26);
+    // An entry of level 24 listed after the skipped subfolder is still handled.
+    std::wstring level24 = root;
+    for (int l = 1; l <= 24; ++l) {
+        wchar_t name[8];
+        swprintf(name, 8, L"\\L%02d", l);
+        level24 += name;
+    }
+    MakeFile(level24 + L"\\zz_after.mp3", 99);
+
+    {
+        MessageBoxCapture boxes;
+        RecordingHost host;
+        ScanWalk walk(host);
+        walk.AddFolder(0, Request(root));
+        Drain(walk, host);
+        EXPECT_EQ(24, DeepestHandledLevel(host, root));
+        EXPECT_EQ(25u, host.files.size());  // f.mp3 at levels 1 to 24, and zz_after.mp3
+        ASSERT_EQ(1u, boxes.Count());
+        // "." and ".." come first in these listings, so the deep folder is a later entry.
+        EXPECT_EQ("Recurse depth maximum, skipping directory", boxes.Boxes()[0].Text8());
+        EXPECT_EQ("Error", boxes.Boxes()[0].Caption8());
+        EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes.Boxes()[0].type);
+    }
+    {
+        // Folders listed first: at level 24 the first entry is the subfolder that would be
+        // level 25.
+        MessageBoxCapture boxes;
+        RecordingHost host;
+        FoldersFirstLister lister;
+        ScanWalk walk(host, &lister);
+        walk.AddFolder(0, Request(root));
+        Drain(walk, host);
+        EXPECT_EQ(25u, host.files.size());
+        ASSERT_EQ(1u, boxes.Count());
+        EXPECT_EQ("Recurse depth over 25", boxes.Boxes()[0].Text8());
+        EXPECT_EQ("Error", boxes.Boxes()[0].Caption8());
+        // After the first-entry subfolders the walk went on with level 24's next entries.
+        EXPECT_NE(host.files.end(), std::find(host.files.begin(), host.files.end(), level24 + L"\\zz_after.mp3"));
+    }
+}
+
+TEST(FolderWalk, FolderThatDisappearsIsSkipped) {
+    WideTemp dir;
+    const std::wstring root = dir.Path();
+    MakeDir(root + L"\\A_gone");
+    MakeFile(root + L"\\A_gone\\x.mp3");
+    MakeDir(root + L"\\B_keep");
+    MakeFile(root + L"\\B_keep\\y.mp3");
+    MakeFile(root + L"\\c.mp3");
+
+    RecordingHost host;
+    FoldersFirstLister lister;
+    // The root's listing names A_gone; it is removed before the walk gets there.
+    lister.afterFirst = [&](const std::wstring& pattern) {
+        if (pattern == root + L"\\*") TempFolder::RemoveTree(NarrowAnsi(root + L"\\A_gone"));
+    };
+    ScanWalk walk(host, &lister);
+    walk.AddFolder(0, Request(root));
+    Drain(walk, host);
+    EXPECT_EQ((std::vector<std::wstring>{root + L"\\B_keep\\y.mp3", root + L"\\c.mp3"}), host.files);
+    // Entered, found unlistable, and back in the root to go on with its next entry.
+    EXPECT_EQ((std::vector<std::wstring>{root, root + L"\\A_gone", root, root + L"\\B_keep", root}), host.folders);
+}
+
+TEST(FolderWalk, StopDropsTheWalkAndEveryWaitingFolder) {
+    WideTemp dir;
+    MakeDir(dir.Path() + L"\\S");
+    MakeFile(dir.Path() + L"\\S\\a.mp3");
+    RecordingHost host;
+    ScanWalk walk(host);
+    walk.AddFolder(0, Request(dir.Path()));
+    walk.AddFolder(0, Request(dir.Path() + L"\\S"));
+    Step s = host.steps.front();
+    host.steps.clear();
+    walk.Descend(s.level);  // the walk is now inside S
+    EXPECT_TRUE(walk.Busy());
+    walk.Stop();
+    EXPECT_FALSE(walk.Busy());
+    // Step messages still queued find nothing to do.
+    host.steps.clear();
+    walk.NextEntry(0);
+    walk.NextEntry(1);
+    EXPECT_TRUE(host.steps.empty());
+}
+
+// Stores nothing; answers with the path the library would keep.
+class PathHost : public RecordingHost {
+public:
+    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        RecordingHost::HandleFile(folder, name, video);
+        ScannedFile file;
+        if (PrepareScannedFile(folder, name, video, file)) storedPaths.push_back(file.path);
+        return false;
+    }
+    std::vector<std::string> storedPaths;
+};
+
+// Drive S: of the test prefix is a small folder tree (made with the fixtures): a.mp3 and
+// Sub\inner.mp3.
+TEST(FolderWalk, DriveRootKeepsItsBackslash) {
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"S:\\Sub")) << "drive S: is not set up (CTest does it)";
+    PathHost host;
+    ScanWalk walk(host);
+    walk.AddFolder(0, Request(L"S:\\"));
+    Drain(walk, host);
+    EXPECT_EQ((std::vector<std::wstring>{L"S:\\", L"S:\\Sub", L"S:\\"}), host.folders);
+    // The file path is the folder and the name joined by a backslash, as formed.
+    std::sort(host.storedPaths.begin(), host.storedPaths.end());
+    EXPECT_EQ((std::vector<std::string>{"S:\\Sub\\inner.mp3", "S:\\\\a.mp3"}), host.storedPaths);
+}
+
+}  // namespace
