@@ -129,6 +129,8 @@ void MainWindow::CreateButtons() {
 void MainWindow::CreateScreens() {
     for (int slot : kCreateOrder)
         if (factories_.create[slot]) screens_[slot] = factories_.create[slot](&context_);
+    // Without a settings screen its registration never comes: restore once everything exists.
+    if (!table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
 }
 
 void MainWindow::DeleteScreens() {

@@ -1,9 +1,10 @@
 #include "shell/Screens.h"
+#include "playback/PlayerScreen.h"
 
 // A slot without a factory stays empty; the main window works around an empty slot.
 const ScreenFactories& ProgramScreens() {
     static const ScreenFactories factories = {{
-        nullptr,  // player
+        CreatePlayerScreen,  // player
         nullptr,  // tuner
         nullptr,  // playlists
         nullptr,  // sorted lists

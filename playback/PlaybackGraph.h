@@ -1,0 +1,114 @@
+#pragma once
+// The player's connection to DirectShow: one filter graph per title, a VMR-7 renderer in
+// windowless mode and the hidden event window that DirectShow's threads post to.
+// User-interface thread only. Between titles no graph exists and every call that needs
+// an interface does nothing (positions read as 0).
+#include "base/Handles.h"
+#include <windows.h>
+// dshow.h pulls in strsafe.h, which would otherwise poison swprintf for every includer.
+#ifndef STRSAFE_NO_DEPRECATE
+#define STRSAFE_NO_DEPRECATE
+#endif
+#include <dshow.h>
+#include <strmif.h>
+
+// Posted by DirectShow to the event window when graph events are queued.
+constexpr UINT PM_GRAPHEVENT = WM_USER + 7;
+
+constexpr LONGLONG kUnitsPerSecond = 10000000;  // DirectShow times are counts of 100 ns
+constexpr long kAttenuatedVolume = -2000;       // -20 dB
+
+enum GraphState { kGraphStopped = 0, kGraphPaused = 1, kGraphRunning = 2 };
+
+// What the end of a stream asks of its owner.
+class GraphEventSink {
+public:
+    virtual ~GraphEventSink() = default;
+    // The stream reached its end; the graph still exists, so the position can be read.
+    virtual void OnTitleEnding() = 0;
+    // The graph has been released; the owner starts what comes next.
+    virtual void OnTitleEnded() = 0;
+};
+
+// Registers RVIX_DSHW with the player's class settings (its background and cursor).
+void RegisterGraphEventClass(HINSTANCE instance);
+
+class PlaybackGraph {
+public:
+    PlaybackGraph() = default;
+    virtual ~PlaybackGraph();
+    PlaybackGraph(const PlaybackGraph&) = delete;
+    PlaybackGraph& operator=(const PlaybackGraph&) = delete;
+
+    // The hidden RVIX_DSHW window, owned by the player window; events reach sink through it.
+    HWND CreateEventWindow(HINSTANCE instance, HWND owner, GraphEventSink* sink);
+    // The window whose area the renderer may draw in until a video window is given.
+    void SetClippingWindow(HWND window) { clippingWindow_ = window; }
+
+    // Releases any graph, then builds a new one. Each failure is shown (caption "Error")
+    // and returns its code at once, leaving the partial graph for the next release.
+    HRESULT BuildGraph();
+    // Stops, then releases every interface. Safe with no graph.
+    void ReleaseGraph();
+    bool Built() const { return static_cast<bool>(builder_); }
+
+    // RenderFile, then duration and a seek to the start. A failed render is not reported:
+    // the caller goes on with the incomplete graph, which plays nothing.
+    HRESULT OpenTitle(const wchar_t* path);
+    void ApplyVolume();  // per the attenuate flag
+    void SetAttenuate(int flag);
+    int Attenuate() const { return attenuate_; }
+
+    HRESULT Run();
+    HRESULT Pause();
+    HRESULT Stop();
+    // 0 stopped (also without a graph), 1 paused, 2 running; read with a 10 ms timeout.
+    int State();
+    bool HasControl() const { return static_cast<bool>(control_); }
+    bool HasSeeking() const { return static_cast<bool>(seeking_); }
+    bool HasAudio() const { return static_cast<bool>(audio_); }
+    bool HasWindowless() const { return static_cast<bool>(windowless_); }
+
+    LONGLONG Position();            // 100-ns units; 0 without a graph
+    LONGLONG ReadDuration();        // asks the graph; 0 without one
+    HRESULT SeekTo(LONGLONG target);  // absolute; the stop position is left as it is
+    LONGLONG Duration() const { return duration_; }
+    void SetDuration(LONGLONG duration) { duration_ = duration; }
+
+    // 1 when the rendered title has a picture (the windowless renderer knows its size).
+    int DetectVideo();
+    int VideoPresent() const { return videoPresent_; }
+    void SetVideoPresent(int flag) { videoPresent_ = flag; }
+
+    // Points the renderer at target and fits the picture into its client area.
+    HRESULT FitVideo(HWND target, int widescreen, int lilliput);
+    void SetVideoTarget(HWND target);
+    HWND VideoTarget() const { return videoTarget_; }
+    void RepaintVideo();
+    void DisplayModeChanged();
+
+    // PM_GRAPHEVENT: empties the event queue; EC_COMPLETE ends the title through the sink.
+    LRESULT DrainGraphEvents();
+
+private:
+    void ReleaseVideoTargetDC();
+
+    ComPtr<IGraphBuilder> builder_;
+    ComPtr<IGraphConfig> config_;
+    ComPtr<IMediaControl> control_;
+    ComPtr<IMediaEvent> event_;
+    ComPtr<IMediaSeeking> seeking_;
+    ComPtr<IVMRWindowlessControl> windowless_;
+    ComPtr<IFilterGraph> filterGraph_;
+    ComPtr<IBaseFilter> renderer_;
+    ComPtr<IBasicAudio> audio_;
+    UniqueHwnd eventWindow_;
+    HWND clippingWindow_ = nullptr;  // the player window
+    HWND clippedTo_ = nullptr;       // what the renderer clips to now
+    HWND videoTarget_ = nullptr;
+    HDC videoTargetDC_ = nullptr;
+    GraphEventSink* sink_ = nullptr;
+    LONGLONG duration_ = 0;
+    int videoPresent_ = 0;
+    int attenuate_ = 0;
+};

@@ -1,0 +1,122 @@
+#pragma once
+// The player screen (slot 0, class RVIX_PLYR): transport and queue buttons, the time panel,
+// the now-playing texts, the position slider and the play queue. It owns the playback graph
+// and the queue logic. Other windows reach it only through the PM_ messages; the main window
+// also calls show and SetPaused. User-interface thread only; one per process.
+#include "base/Gdiplus.h"
+#include "base/Screen.h"
+#include "playback/PlayQueue.h"
+#include "playback/PlaybackGraph.h"
+#include <windows.h>
+
+// The remove dialog answers with this (wParam 0 cancel, 1 remove from the library,
+// 2 delete the file; lParam the dialog's copy of the title's record).
+constexpr UINT PM_REMOVERESULT = WM_USER + 15;
+
+// Creates the player screen; the main window keeps and deletes it.
+Screen* CreatePlayerScreen(SharedContext* context);
+
+class PlayerScreen : public PlayerScreenApi, public GraphEventSink, public QueueHost {
+public:
+    explicit PlayerScreen(SharedContext* context);
+    ~PlayerScreen() override;
+    PlayerScreen(const PlayerScreen&) = delete;
+    PlayerScreen& operator=(const PlayerScreen&) = delete;
+
+    void show(int flag) override;
+    // Pauses a running title (true) or runs it (false); the transport latches follow.
+    void SetPaused(int pause) override;
+
+    HWND Window() const { return window_; }
+    PlayQueue& Queue() { return queue_; }
+    PlaybackGraph& Graph() { return graph_; }
+    const wchar_t* TitleText() const { return titleText_; }
+    const wchar_t* AlbumText() const { return albumText_; }
+    const wchar_t* ScoreText() const { return scoreText_; }
+
+    // QueueHost
+    void StartTitle(MediaRecord* record, int userStart) override;
+    int ShuffleOn() override;
+    int RepeatOn() override;
+    void SelectionGone() override;
+    void QueueRanDry() override;
+    void UserPlayed() override;
+
+    // GraphEventSink
+    void OnTitleEnding() override;
+    void OnTitleEnded() override;
+
+    // PM_SAVESTATE / PM_RESTORESTATE
+    void SaveState();
+    void RestoreState();
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void CreateDrawingObjects();
+    void CreateControls();
+    HWND CreateButton(int id, const wchar_t* caption, int icon, int latch);
+    void OnCreate(HWND hwnd);
+    void OnSize();
+    void OnCommand(WPARAM wParam, LPARAM lParam);
+    void OnClick(int id, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void OnSeek(int value);
+    void OnRemoveResult(int answer, MediaRecord* record);
+    void OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void DevWarning(WPARAM wParam);
+    void ToggleHelp();
+    void EndHelp();
+    void ToggleRemoveDialog();
+    void ShowVote(int delta, int button);
+
+    int Latch(int id) const;
+    void SetLatch(int id, int state);
+    HWND Control(int id) const { return GetDlgItem(window_, id); }
+
+    // Now-playing display: texts, the time panel and the queue rows.
+    void ComposeTexts(const MediaRecord* record);
+    void PlaceTexts();
+    void RefreshTimePanel();
+    void RebuildListDrawing();
+    void DrawQueueRow(const DRAWITEMSTRUCT* item);
+    void PaintEmptyRows(HWND innerList);
+
+    SharedContext* context_;
+    LibraryStore* store_;
+    int B_, T_, R_;
+    HWND window_ = nullptr;
+    RECT client_ = {};
+    PlaybackGraph graph_;
+    PlayQueue queue_;
+
+    GdipPtr<Gdiplus::Graphics> surface_;
+    GdipPtr<Gdiplus::SolidBrush> whiteBrush_, lightBrush_, blueBrush_;
+    GdipPtr<Gdiplus::Pen> blackPen_;
+    GdipPtr<Gdiplus::Font> largeFont_, smallFont_;
+    GdipPtr<Gdiplus::Bitmap> stateImages_[3];
+    GdipPtr<Gdiplus::Bitmap> panel_;
+    GdipPtr<Gdiplus::Graphics> panelGraphics_;
+
+    // Queue rows are drawn on the device context each WM_DRAWITEM brings.
+    HWND listWindow_ = nullptr;
+    GdipPtr<Gdiplus::SolidBrush> rowBlack_, rowWhite_, rowLight_, rowDark_;
+    GdipPtr<Gdiplus::Font> rowFont_;
+
+    wchar_t titleText_[66] = {};
+    wchar_t albumText_[66] = {};
+    wchar_t scoreText_[30] = {};
+    wchar_t path_[2048] = {};
+
+    int helpMode_ = 0;
+    HCURSOR savedCursor_ = nullptr;
+    HWND helpWindow_ = nullptr;
+    HWND removeDialog_ = nullptr;
+    int stateSaved_ = 0;
+    int emptyMessageShown_ = 0;
+    bool comReady_ = false;
+};
+
+// The one player; its window procedure reaches it through here.
+extern PlayerScreen* gPlayer;

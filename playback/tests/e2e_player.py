@@ -1,0 +1,217 @@
+"""The player end to end: a generated library of real MP3 files is scanned into the database,
+the program is started on a saved title and queue, and a person's taps (xdotool, at the
+buttons' places from the layout formulas) are checked by what is heard from the null sink and
+what the library and configuration files hold afterwards."""
+import os
+import sqlite3
+import subprocess
+import sys
+import time
+
+import tdharness
+from tdharness import E2ETestCase
+
+sys.path.insert(0, os.path.dirname(__file__))
+from e2e_audio import Recorder  # noqa: E402
+
+FIXTURES = os.path.join(tdharness.SOURCE, 'tools', 'fixtures', 'make_fixtures.py')
+SCANFOLDER = os.path.join(tdharness.BUILD, 'playback', 'scanfolder.exe')
+B = 48  # no launcher window: the layout unit is 48
+
+
+def layout(W, H):
+    """Button rectangles (x, y, w, h) in the player's client area, by the layout formulas."""
+    T, R = 2 * B // 3, 5 * B // 2
+    w5 = (W - 5 * B) // 5
+    return {
+        'previous': (0, R, w5, B),
+        'play': (w5, R, w5, B),
+        'stop': (2 * w5, R, w5, B),
+        'pause': (3 * w5, R, w5, B),
+        'next': (4 * w5, R, W - 5 * B - 4 * w5, B),
+        'thumb_down': (0, 0, 3 * B // 2, T),
+        'thumb_up': (3 * B // 2, 0, 3 * B - 3 * B // 2, T),
+        'list': (0, R + B, W, H - R - B),
+    }
+
+
+class Player(E2ETestCase):
+    def make_library(self, durations):
+        lib = os.path.join(self.s.out, 'lib')
+        subprocess.run([sys.executable, FIXTURES, lib, '--files', str(len(durations)), '--per-folder', '20',
+                        '--untagged-every', '0', '--duration', *[str(d) for d in durations],
+                        '--cache', os.path.join(tdharness.BUILD, 'e2e-out', 'fixture-cache')],
+                       check=True, stdout=subprocess.DEVNULL)
+        proc = self.s.start(SCANFOLDER, self.s.windows_path(lib))
+        self.assertEqual(self.s.wait_exit(proc, 120), 0)
+        with self.s.db('Tunedeck.sql') as c:
+            rows = c.execute('SELECT m.id, f.val FROM Tmedia m JOIN Tfile f ON f.id = m.file '
+                             'WHERE m.id > 0 ORDER BY f.val').fetchall()
+        self.assertEqual(len(rows), len(durations))
+        # Files are named in generation order, so sorting by path gives the durations' order.
+        return [r[0] for r in rows], {r[0]: self.linux_path(r[1]) for r in rows}
+
+    @staticmethod
+    def linux_path(windows_path):
+        return windows_path[2:].replace('\\', '/')
+
+    def save_queue(self, ids):
+        with sqlite3.connect(os.path.join(self.s.data_folder(), 'Tunedeck.cfg')) as c:
+            c.execute('DELETE FROM Tplaying')
+            c.executemany('INSERT INTO Tplaying (id) VALUES (?)', [(i,) for i in ids])
+
+    def queue(self):
+        with self.s.db('Tunedeck.cfg') as c:
+            return [r[0] for r in c.execute('SELECT id FROM Tplaying ORDER BY x')]
+
+    def history(self):
+        with self.s.db('Tunedeck.cfg') as c:
+            return [r[0] for r in c.execute('SELECT id FROM Thistory ORDER BY x')]
+
+    def score(self, media_id):
+        with self.s.db('Tunedeck.sql') as c:
+            return c.execute('SELECT rating FROM Tmedia WHERE id = ?', (media_id,)).fetchone()[0] or 0
+
+    def playtime(self, media_id):
+        with self.s.db('Tunedeck.sql') as c:
+            return c.execute('SELECT playtime FROM Tmedia WHERE id = ?', (media_id,)).fetchone()[0] or 0
+
+    def wait_for(self, what, check, timeout=20):
+        end = time.time() + timeout
+        while time.time() < end:
+            if check():
+                return
+            time.sleep(0.2)
+        self.s.screenshot('timeout')
+        raise AssertionError(f'{what} did not happen within {timeout} s')
+
+    def player_origin(self):
+        for child in self.s.children('RVIXPLR_MN'):
+            if child['class'] == 'RVIX_PLYR':
+                return child
+        raise AssertionError('no player screen')
+
+    def tap(self, name):
+        p = self.player_origin()
+        x, y, w, h = layout(p['width'], p['height'])[name]
+        self.s.click(p['screen_x'] + x + w // 2, p['screen_y'] + y + h // 2)
+
+    def heard(self, seconds, label):
+        rec = Recorder(os.path.join(self.s.out, f'{label}.raw'))
+        time.sleep(seconds)
+        rms = rec.stop()
+        print(f'{label}: RMS {rms:.4f}')
+        return rms
+
+    def test_playing_advancing_votes_pause_and_resume(self):
+        ids, _ = self.make_library([4] + [30] * 9)
+        first, second, third = ids[0], ids[1], ids[2]
+        self.s.set_config(CurrentMedia=first, CurrentPosition=0, Shuffle=0)
+        self.save_queue(ids[1:6])
+
+        proc, _ = self.s.start_tunedeck()
+        self.s.wait_window('RVIXPLR_MN')
+        self.assertGreater(self.heard(1.5, 'first-title'), 0.1)
+        self.s.screenshot('first-title')
+
+        # The 4-second title ends by itself, its measured length is kept and the head plays.
+        self.wait_for('the next title', lambda: self.history() == [first])
+        self.assertEqual(self.playtime(first), 4)
+        self.assertGreater(self.heard(1.0, 'second-title'), 0.1)
+
+        # Next skips the second title and costs it one point.
+        self.tap('next')
+        self.wait_for('the skip', lambda: self.history() == [first, second])
+        self.assertEqual(self.score(second), -1)
+        self.tap('thumb_up')
+        self.wait_for('thumb up', lambda: self.score(third) == 5)
+        self.tap('thumb_down')
+        self.wait_for('thumb down', lambda: self.score(third) == 0)
+        self.s.screenshot('voted')
+
+        # Previous plays the second title again; the third waits at the head of the queue.
+        self.tap('previous')
+        self.wait_for('the step back', lambda: self.history() == [first, second, third])
+
+        self.tap('pause')
+        time.sleep(0.5)
+        self.assertLess(self.heard(1.0, 'paused'), 0.01)
+        self.s.screenshot('paused')
+        self.tap('pause')
+        self.assertGreater(self.heard(1.5, 'resumed'), 0.1)
+
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        cfg = self.s.config()
+        self.assertEqual(int(cfg['CurrentMedia']), second)
+        position = int(cfg['CurrentPosition'])
+        saved_queue = self.queue()
+        # A screenful (the list is 5 rows high here), the history row not among them.
+        self.assertEqual(len(saved_queue), 5)
+        self.assertNotIn(third, saved_queue)
+
+        # The next start resumes the same title at the same place with the same queue.
+        proc, _ = self.s.start_tunedeck()
+        started = time.time()
+        self.assertGreater(self.heard(1.5, 'resumed-after-restart'), 0.1)
+        running = time.time() - started
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        cfg = self.s.config()
+        self.assertEqual(int(cfg['CurrentMedia']), second)
+        self.assertGreaterEqual(int(cfg['CurrentPosition']), position)
+        self.assertLessEqual(int(cfg['CurrentPosition']), position + int(running) + 2)
+        self.assertEqual(self.queue(), saved_queue)
+
+        # A second instance started while the first plays takes over where it was.
+        first_proc, _ = self.s.start_tunedeck()
+        time.sleep(2)
+        second_proc = self.s.start()
+        self.assertEqual(self.s.wait_exit(first_proc, 30), 0)
+        taken_over = int(self.s.config()['CurrentPosition'])
+        self.s.wait_window('RVIXPLR_MN')
+        self.assertGreater(self.heard(1.5, 'second-instance'), 0.1)
+        self.assertEqual(self.s.close_tunedeck(second_proc), 0)
+        cfg = self.s.config()
+        self.assertEqual(int(cfg['CurrentMedia']), second)
+        self.assertGreaterEqual(int(cfg['CurrentPosition']), taken_over)
+        self.assertEqual(self.queue(), saved_queue)
+
+    def test_bad_titles_end_cleanly_and_the_queue_goes_on(self):
+        ids, paths = self.make_library([30] * 6)
+        deleted, not_audio, empty, good, beyond = ids[0], ids[1], ids[2], ids[3], ids[4]
+        os.remove(paths[deleted])
+        with open(paths[not_audio], 'wb') as f:
+            f.write(b'this is not audio\n' * 500)
+        open(paths[empty], 'wb').close()
+
+        # The saved title is gone from the library; the saved queue names a deleted row too.
+        self.s.set_config(CurrentMedia=99999, CurrentPosition=12, Shuffle=0)
+        self.save_queue([deleted, 99998, not_audio, empty, good])
+        proc, _ = self.s.start_tunedeck()
+        time.sleep(1.5)
+        self.assertLess(self.heard(1.0, 'nothing-restored'), 0.01)
+        self.assertEqual(self.history(), [])
+
+        # Next starts the head: three bad files end one after the other, then a title plays.
+        self.tap('next')
+        self.wait_for('the good title', lambda: self.history() == [deleted, not_audio, empty])
+        time.sleep(1.0)  # the decoder takes a moment to start after three failed graphs
+        self.assertGreater(self.heard(1.5, 'good-title'), 0.1)
+        for bad in (deleted, not_audio, empty):
+            self.assertEqual(self.playtime(bad), 0)
+        self.s.assert_no_dialogs()
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.assertEqual(int(self.s.config()['CurrentMedia']), good)
+        self.assertNotIn(99998, self.queue())
+
+        # A saved position past the end: the title ends at once and the queue goes on; its
+        # stored length is not the bogus position.
+        self.s.set_config(CurrentMedia=beyond, CurrentPosition=5000)
+        proc, _ = self.s.start_tunedeck()
+        self.wait_for('the end of the sought title', lambda: self.history()[-1:] == [beyond])
+        self.assertLessEqual(self.playtime(beyond), 31)
+        self.assertGreater(self.heard(1.5, 'after-beyond'), 0.1)
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+
+
+if __name__ == '__main__':
+    tdharness.main()

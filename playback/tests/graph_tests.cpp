@@ -1,0 +1,189 @@
+#include "base/MessageBoxCapture.h"
+#include "playback/PlaybackGraph.h"
+#include "playback/tests/TestSupport.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+// Records what the end of a stream asks for, and the position while the graph still exists.
+class RecordingSink : public GraphEventSink {
+public:
+    explicit RecordingSink(PlaybackGraph* graph) : graph_(graph) {}
+    void OnTitleEnding() override {
+        ++ending;
+        positionAtEnd = graph_->Position();
+        builtAtEnding = graph_->Built();
+    }
+    void OnTitleEnded() override {
+        ++ended;
+        builtAtEnded = graph_->Built();
+    }
+    int ending = 0, ended = 0;
+    bool builtAtEnding = false, builtAtEnded = true;
+    LONGLONG positionAtEnd = -1;
+
+private:
+    PlaybackGraph* graph_;
+};
+
+class GraphTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        RegisterGraphEventClass(GetModuleHandleW(nullptr));
+        host_ = CreateHostWindow();
+        graph_.SetClippingWindow(host_);
+        ASSERT_NE(graph_.CreateEventWindow(GetModuleHandleW(nullptr), host_, &sink_), nullptr);
+    }
+    void TearDown() override {
+        graph_.ReleaseGraph();
+        DestroyWindow(host_);
+        CoUninitialize();
+    }
+    // Builds and opens a title the way the player does for every title.
+    void Open(const wchar_t* name) {
+        ASSERT_TRUE(SUCCEEDED(graph_.BuildGraph())) << ShownTexts();
+        path_ = FixturePath(name);
+        graph_.OpenTitle(path_.c_str());
+    }
+
+    std::string ShownTexts() {
+        std::string all;
+        for (const auto& box : boxes_.Boxes()) all += "[" + box.Caption8() + "] " + box.Text8() + "\n";
+        return all;
+    }
+
+    MessageBoxCapture boxes_;
+    HWND host_ = nullptr;
+    PlaybackGraph graph_;
+    RecordingSink sink_{&graph_};
+    std::wstring path_;
+};
+}  // namespace
+
+TEST_F(GraphTest, TitlePlaysToItsEndAndTheGraphIsReleased) {
+    Open(L"tone1s.mp3");
+    EXPECT_TRUE(graph_.HasControl());
+    EXPECT_TRUE(graph_.HasSeeking());
+    EXPECT_TRUE(graph_.HasAudio());
+    EXPECT_TRUE(graph_.HasWindowless());
+    // The MP3 encoder pads a little; one second is what was generated.
+    EXPECT_NEAR(static_cast<double>(graph_.Duration()), 1.0 * kUnitsPerSecond, 0.1 * kUnitsPerSecond);
+    EXPECT_EQ(graph_.Position(), 0);
+    EXPECT_EQ(graph_.DetectVideo(), 0);
+    EXPECT_EQ(graph_.VideoPresent(), 0);
+
+    ASSERT_TRUE(SUCCEEDED(graph_.Run()));
+    EXPECT_EQ(graph_.State(), kGraphRunning);
+    ASSERT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 8000));
+    EXPECT_EQ(sink_.ending, 1);
+    EXPECT_TRUE(sink_.builtAtEnding);
+    EXPECT_FALSE(sink_.builtAtEnded);
+    // The measured length is what the library keeps: about the whole title.
+    EXPECT_NEAR(static_cast<double>(sink_.positionAtEnd), static_cast<double>(graph_.Duration()),
+                0.2 * kUnitsPerSecond);
+    // Without a graph every query answers "nothing".
+    EXPECT_EQ(graph_.State(), kGraphStopped);
+    EXPECT_EQ(graph_.Position(), 0);
+    EXPECT_FALSE(SUCCEEDED(graph_.Run()));
+    EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
+}
+
+TEST_F(GraphTest, PauseSeekAndStop) {
+    Open(L"tone3s.mp3");
+    ASSERT_TRUE(SUCCEEDED(graph_.Run()));
+    PumpFor(300);
+    ASSERT_TRUE(SUCCEEDED(graph_.Pause()));
+    PumpUntil([&] { return graph_.State() == kGraphPaused; }, 2000);
+    EXPECT_EQ(graph_.State(), kGraphPaused);
+    LONGLONG paused = graph_.Position();
+    PumpFor(400);
+    // A paused graph does not move on.
+    EXPECT_NEAR(static_cast<double>(graph_.Position()), static_cast<double>(paused), 0.05 * kUnitsPerSecond);
+
+    ASSERT_TRUE(SUCCEEDED(graph_.SeekTo(2 * kUnitsPerSecond)));
+    EXPECT_NEAR(static_cast<double>(graph_.Position()), 2.0 * kUnitsPerSecond, 0.1 * kUnitsPerSecond);
+    ASSERT_TRUE(SUCCEEDED(graph_.Run()));
+    ASSERT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 5000));
+    EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
+}
+
+TEST_F(GraphTest, ASeekPastTheEndEndsTheTitleAtOnce) {
+    Open(L"tone3s.mp3");
+    ASSERT_TRUE(SUCCEEDED(graph_.SeekTo(500 * kUnitsPerSecond)));
+    EXPECT_EQ(graph_.Position(), graph_.Duration());
+    ASSERT_TRUE(SUCCEEDED(graph_.Run()));
+    EXPECT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 1500));
+    EXPECT_EQ(sink_.positionAtEnd, graph_.Duration());
+}
+
+TEST_F(GraphTest, BuildingAgainReleasesTheOldGraph) {
+    Open(L"tone3s.mp3");
+    ASSERT_TRUE(SUCCEEDED(graph_.Run()));
+    PumpFor(200);
+    // The next title gets a fresh graph; the first one's end never arrives.
+    Open(L"tone1s.mp3");
+    EXPECT_NEAR(static_cast<double>(graph_.Duration()), 1.0 * kUnitsPerSecond, 0.1 * kUnitsPerSecond);
+    ASSERT_TRUE(SUCCEEDED(graph_.Run()));
+    ASSERT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 8000));
+    PumpFor(1500);
+    EXPECT_EQ(sink_.ended, 1);
+}
+
+TEST_F(GraphTest, VideoIsDetectedAndFittedIntoItsWindow) {
+    // The video window exists before the title, as it does in the program.
+    HWND target = CreateHostWindow(L"video target");
+    graph_.SetVideoTarget(target);
+    Open(L"pattern.avi");
+    graph_.ApplyVolume();
+    ASSERT_TRUE(SUCCEEDED(graph_.Run()));
+    EXPECT_EQ(graph_.DetectVideo(), 1);
+    EXPECT_EQ(graph_.VideoPresent(), 1);
+    // A hidden target only gets the clipping window; a shown one gets the picture placed.
+    EXPECT_TRUE(SUCCEEDED(graph_.FitVideo(target, 0, 0)));
+    ShowWindow(target, SW_SHOW);
+    EXPECT_TRUE(SUCCEEDED(graph_.FitVideo(target, 1, 1)));
+    graph_.RepaintVideo();
+    EXPECT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 8000));
+    graph_.SetVideoTarget(nullptr);
+    DestroyWindow(target);
+    EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
+}
+
+// Files that cannot be played: rendering fails without a message, and the title still
+// ends by itself once it is run, so whatever comes next is started.
+TEST_F(GraphTest, UnplayableFilesEndWithoutHanging) {
+    const wchar_t* names[] = {L"notaudio.mp3", L"empty.mp3", L"no-such-file.mp3"};
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(testing::Message() << NarrowAnsi(name));
+        sink_ = RecordingSink(&graph_);
+        Open(name);
+        graph_.ApplyVolume();
+        graph_.Run();
+        EXPECT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 5000));
+        EXPECT_FALSE(graph_.Built());
+    }
+    EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
+}
+
+TEST(GraphWithoutCom, FirstStepFailsAndIsReported) {
+    // A thread that never initialised COM cannot create the graph.
+    MessageBoxCapture boxes;
+    HRESULT hr = S_OK;
+    bool built = true;
+    std::thread worker([&] {
+        PlaybackGraph graph;
+        hr = graph.BuildGraph();
+        built = graph.Built();
+        EXPECT_EQ(graph.State(), kGraphStopped);
+        EXPECT_EQ(graph.Position(), 0);
+    });
+    worker.join();
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_FALSE(built);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, L"IID_IGraphBuilder failed");
+    EXPECT_EQ(shown[0].caption, L"Error");
+    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK));
+}
