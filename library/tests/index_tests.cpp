@@ -59,7 +59,9 @@ protected:
     // Every list the library makes, each as its texts and record words in list order.
     std::vector<std::string> AllLists() {
         std::vector<std::string> out;
-        auto take = [&](const std::string& name, TestList& list) {
+        // One list for all: each top-level window destroyed under Wine costs a good part of a second.
+        TestList list;
+        auto take = [&](const std::string& name) {
             std::string line = name + ":";
             for (int i = 0; i < list.Count(); ++i) {
                 line += " [" + NarrowAnsi(list.Text(i).c_str());
@@ -68,6 +70,7 @@ protected:
                 line += "]";
             }
             out.push_back(line);
+            list.Clear();
         };
         const int ids[] = {1, 2, 3, 4, 5, 6};
         const int levels[] = {LE_TITLE, LE_ARTIST, LE_ALBUM, LE_ROOT, LE_FILE};
@@ -78,24 +81,20 @@ protected:
                     MediaRecord filter = {};
                     filter.entryFlags = level;
                     if (word) RecordWords(&filter)[word] = id;
-                    TestList list;
                     store.ListLevel(&filter, list.Get());
-                    take("level " + std::to_string(level) + " word " + std::to_string(word) + "=" + std::to_string(id),
-                         list);
+                    take("level " + std::to_string(level) + " word " + std::to_string(word) + "=" + std::to_string(id));
                 }
             }
         }
         for (int word : {2, 3, 4, 11}) {
             MediaRecord filter = {};
             RecordWords(&filter)[word] = 2;
-            TestList list;
             store.ListLevel(&filter, list.Get());
-            take("values " + std::to_string(word), list);
+            take("values " + std::to_string(word));
         }
         for (const wchar_t* text : {L"a", L"wa", L"SONG 1", L"hits", L"z", L"", L"alpha"}) {
-            TestList list;
             store.SearchTitles(text, list.Get());
-            take("search " + NarrowAnsi(text), list);
+            take("search " + NarrowAnsi(text));
         }
         for (int artist : {0, 2, 3, 5}) {
             for (int invalid : {0, 1}) {
@@ -103,17 +102,15 @@ protected:
                 filter.artist = artist;
                 filter.invalid = invalid;
                 filter.entryFlags = LE_ARTIST | LE_TITLE | LE_TIME | LE_TITLETEXT;
-                TestList list;
                 store.ListTitlesMatching(&filter, list.Get());
-                take("matching artist " + std::to_string(artist) + " invalid " + std::to_string(invalid), list);
+                take("matching artist " + std::to_string(artist) + " invalid " + std::to_string(invalid));
             }
         }
         for (int shuffle : {0, 1}) {
             srand(7);
-            TestList queue;
             int cursor = 0;
-            for (int i = 0; i < 12; ++i) store.PickAutoplayTitle(shuffle, &cursor, queue.Get());
-            take("autoplay " + std::to_string(shuffle), queue);
+            for (int i = 0; i < 12; ++i) store.PickAutoplayTitle(shuffle, &cursor, list.Get());
+            take("autoplay " + std::to_string(shuffle));
         }
         return out;
     }
