@@ -18,7 +18,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;msco
 export WINEPREFIX=$work/prefix
 rm -rf "$work"; mkdir -p "$work"
 cp -a "$build/wineprefix" "$WINEPREFIX"
-datadir=$WINEPREFIX/drive_c/users/$USER/AppData/Roaming/Kelvar
+datadir=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Kelvar
 
 n=91; while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
 Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
