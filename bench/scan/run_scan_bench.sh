@@ -15,7 +15,7 @@ now() { date +%s.%N; }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); mpd: $(mpd --version | head -1)"
-wineserver -p 30  # one server for all runs, so no run pays for its start
+wineserver -p 30 || true  # one server for all runs (fails harmlessly when one is up)
 for n in "${sizes[@]}"; do
   tree=$data/lib$((n / 1000))k
   [ -f "$tree.manifest.tsv" ] || python3 "$here/tools/fixtures/make_fixtures.py" "$tree" --files "$n" --per-folder 50 --clean >/dev/null

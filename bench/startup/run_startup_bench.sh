@@ -25,7 +25,7 @@ Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=:$n
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-wineserver -p 60
+wineserver -p 60 || true
 
 # The saved queue: the configuration file as the program creates it, with 12 titles queued.
 python3 - "$work/Tunedeck.cfg" "$library" <<'PY'
