@@ -36,6 +36,20 @@ const char* const kLibrarySchema[] = {
     "VALUES(0, 0, 0, 0, 0, 0, 0, 0);",
 };
 
+// Lookups the library repeats for every file scanned and every list row. Made after the
+// tables, at every open, so that files written by earlier versions gain them; the tables
+// themselves stay exactly as created. The title/artist pair is indexed as expressions that
+// only the entry text's duplicate count names: an index on the plain columns would let the
+// browsing lists' DISTINCT and IN queries walk it and come out in another order.
+const char* const kLibraryIndexes =
+    "CREATE INDEX IF NOT EXISTS Imedia_hash ON Tmedia(hash);"
+    "CREATE INDEX IF NOT EXISTS Imedia_entry ON Tmedia(title + 0, artist + 0);"
+    "CREATE INDEX IF NOT EXISTS Ititle_val ON Ttitle(val);"
+    "CREATE INDEX IF NOT EXISTS Iartist_val ON Tartist(val);"
+    "CREATE INDEX IF NOT EXISTS Ialbum_val ON Talbum(val);"
+    "CREATE INDEX IF NOT EXISTS Iyear_val ON Tyear(val);"
+    "CREATE INDEX IF NOT EXISTS Ifile_val ON Tfile(val);";
+
 const char* const kConfigSchema[] = {
     "CREATE TABLE Tconfig(tag VARCHAR(8) PRIMARY KEY, value VARCHAR(4));",
     "CREATE TABLE Tplaying(x INTEGER PRIMARY KEY, id INTEGER);",
@@ -166,6 +180,9 @@ void LibraryStore::OpenLibrary() {
     sqlite3_busy_timeout(scanner_.Get(), kScannerBusyTimeoutMs);
     ExecReported(scanner_.Get(), "PRAGMA synchronous = OFF;");
     if (!existed) CreateLibrarySchema();
+    // Only speed depends on the indexes: a file that cannot take them (damaged, read-only,
+    // locked) works as before, and its first real statement reports what is wrong.
+    sqlite3_exec(user_.Get(), kLibraryIndexes, nullptr, nullptr, nullptr);
 }
 
 void LibraryStore::OpenConfiguration() {

@@ -92,9 +92,10 @@ std::wstring LibraryStore::TitleText(const MediaRecord* record, bool wantArtist,
     text += title;
     if (wantAlbum) text += FieldText(record, kFieldAlbum);
     if (!artist.empty() || !title.empty()) {
-        // Titles that share title and artist are told apart by their album.
-        SqlText sql(sqlite3_mprintf("SELECT COUNT(id) FROM Tmedia WHERE title=%d AND artist=%d;", record->title,
-                                    record->artist));
+        // Titles that share title and artist are told apart by their album. The expressions
+        // are those of the index Imedia_entry, which no other query can use.
+        SqlText sql(sqlite3_mprintf("SELECT COUNT(id) FROM Tmedia WHERE title + 0=%d AND artist + 0=%d;",
+                                    record->title, record->artist));
         if (storesql::Scalar(user_.Get(), sql.Get()) > 1) {
             std::wstring album = FieldText(record, kFieldAlbum);
             if (!album.empty()) text += L" (" + album + L")";

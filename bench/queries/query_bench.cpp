@@ -1,0 +1,192 @@
+// Search and queue refill on a large library, through the program's own code: SearchTitles
+// filling a KV_LISTBOX (emptied first and painted after, as on the search screen) for one,
+// two and three typed letters, and the player's PlayQueue::Refill topping an empty queue up
+// to a screenful. Prints the median and the worst time, and the statements and SQLite
+// virtual-machine steps each took (work that does not depend on the machine's load).
+//
+//   wine query_bench.exe <data folder> [--no-indexes]
+//
+// The data folder holds a library made by scan_bench. --no-indexes drops the indexes after
+// the open (the next open of the file makes them again).
+#include "base/Gdiplus.h"
+#include "base/MessageBoxCapture.h"
+#include "controls/ControlIds.h"
+#include "controls/Registration.h"
+#include "library/LibraryStore.h"
+#include "playback/PlayQueue.h"
+#include <windows.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+long long gStatements = 0;
+long long gSteps = 0;
+
+int CountStatement(unsigned type, void*, void* statement, void*) {
+    if (type == SQLITE_TRACE_PROFILE) {
+        ++gStatements;
+        gSteps += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 0);
+    }
+    return 0;
+}
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DELETEITEM) {
+        const auto* item = reinterpret_cast<const DELETEITEMSTRUCT*>(lParam);
+        if (item && item->itemData && item->itemData != static_cast<ULONG_PTR>(LB_ERR))
+            GlobalFree(reinterpret_cast<HGLOBAL>(item->itemData));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class BenchHost : public QueueHost {
+public:
+    void StartTitle(MediaRecord* record, int) override { FreeMediaRecord(record); }
+    int ShuffleOn() override { return shuffle; }
+    int RepeatOn() override { return 0; }
+    void SelectionGone() override {}
+    void QueueRanDry() override { ++dry; }
+    void UserPlayed() override {}
+    int shuffle = 1;
+    int dry = 0;
+};
+
+struct Sample {
+    double ms;
+    long long statements, steps;
+    int rows;
+};
+
+void Print(const char* name, std::vector<Sample> samples) {
+    if (samples.empty()) return;
+    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
+    const Sample& median = samples[samples.size() / 2];
+    const Sample& worst = samples.back();
+    long long statements = 0, steps = 0, rows = 0;
+    for (const Sample& s : samples) {
+        statements += s.statements;
+        steps += s.steps;
+        rows += s.rows;
+    }
+    double n = static_cast<double>(samples.size());
+    printf("%-22s %3zu runs: median %7.1f ms, worst %7.1f ms; per run %6.0f rows, %7.0f statements, %10.0f VM steps\n",
+           name, samples.size(), median.ms, worst.ms, rows / n, statements / n, steps / n);
+    fflush(stdout);
+}
+
+template <typename F>
+Sample Timed(F work) {
+    gStatements = 0;
+    gSteps = 0;
+    auto start = std::chrono::steady_clock::now();
+    int rows = work();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return {ms, gStatements, gSteps, rows};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: query_bench <data folder> [--no-indexes]\n");
+        return 2;
+    }
+    bool dropIndexes = argc > 2 && strcmp(argv[2], "--no-indexes") == 0;
+    MessageBoxCapture boxes;
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    ULONG_PTR gdiplus = 0;
+    Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    RegisterTouchControls(instance);
+    {
+        LibraryStore store(argv[1]);
+        store.OpenAll();
+        sqlite3* db = store.UserDb();
+        if (!db) return 1;
+        if (dropIndexes)
+            sqlite3_exec(db,
+                         "DROP INDEX IF EXISTS Imedia_hash; DROP INDEX IF EXISTS Imedia_entry;"
+                         "DROP INDEX IF EXISTS Ititle_val; DROP INDEX IF EXISTS Iartist_val;"
+                         "DROP INDEX IF EXISTS Ialbum_val; DROP INDEX IF EXISTS Iyear_val;"
+                         "DROP INDEX IF EXISTS Ifile_val;",
+                         nullptr, nullptr, nullptr);
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) - 1 FROM Tmedia;", -1, &count, nullptr);
+        printf("query_bench %s: %d titles%s\n", argv[1], sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1,
+               dropIndexes ? " (indexes dropped)" : "");
+        sqlite3_finalize(count);
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &CountStatement, nullptr);
+        sqlite3_trace_v2(store.ConfigDb(), SQLITE_TRACE_PROFILE, &CountStatement, nullptr);
+
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &HostProc;
+        wc.hInstance = instance;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = L"TdQueryBenchHost";
+        RegisterClassW(&wc);
+        HWND host = CreateWindowExW(0, wc.lpszClassName, L"query_bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 480, nullptr,
+                                    nullptr, instance, nullptr);
+        HWND list = CreateWindowExW(0, KV_LISTBOX_CLASS, L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_HASSTRINGS, 0, 0,
+                                    760, 400, host, reinterpret_cast<HMENU>(1), instance,
+                                    reinterpret_cast<void*>(static_cast<INT_PTR>(32)));
+
+        // What a person types on the on-screen keyboard: words of the library, a letter at a
+        // time, and a word found nowhere (every text is read to the end for it).
+        const char* const words[] = {"song", "artist", "blue", "coast", "echo", "tide", "track", "river", "qxz", "jvw"};
+        std::vector<Sample> byLength[3];
+        for (int round = 0; round < 2; ++round)
+            for (const char* word : words)
+                for (int length = 1; length <= 3; ++length) {
+                    std::wstring typed(word, word + length);
+                    byLength[length - 1].push_back(Timed([&] {
+                        SendMessageW(list, LB_RESETCONTENT, 0, 0);
+                        store.SearchTitles(typed.c_str(), list);
+                        UpdateWindow(list);
+                        return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+                    }));
+                }
+        Print("search, 1 letter", byLength[0]);
+        Print("search, 2 letters", byLength[1]);
+        Print("search, 3 letters", byLength[2]);
+        SendMessageW(list, LB_RESETCONTENT, 0, 0);
+
+        // The queue as the player screen makes it: its item height, a screenful of rows, and a
+        // history of 100 titles for the autoplay pick to check.
+        SetWindowPos(list, nullptr, 0, 0, 760, 8 * 48, SWP_NOZORDER);
+        SendMessageW(list, LB_SETITEMHEIGHT, 0, 48);
+        for (int i = 1; i <= kHistoryKept; ++i) {
+            MediaRecord played = {};
+            played.id = i * 37;
+            store.AddHistory(&played);
+        }
+        BenchHost player;
+        PlayQueue queue(&store, &player);
+        queue.SetList(list);
+        printf("queue: a screenful is %d rows\n", queue.Rows());
+        for (int shuffle : {1, 0}) {
+            player.shuffle = shuffle;
+            std::vector<Sample> refills;
+            for (int run = 0; run < 20; ++run) {
+                SendMessageW(list, LB_RESETCONTENT, 0, 0);
+                refills.push_back(Timed([&] {
+                    queue.Refill();
+                    UpdateWindow(list);
+                    return queue.Count();
+                }));
+            }
+            Print(shuffle ? "refill, shuffle" : "refill, in order", refills);
+        }
+        SendMessageW(list, LB_RESETCONTENT, 0, 0);
+        DestroyWindow(host);
+        printf("message boxes: %u\n", static_cast<unsigned>(boxes.Count()));
+    }
+    UnregisterTouchControls(instance);
+    Gdiplus::GdiplusShutdown(gdiplus);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# First scan and rescan of generated trees of 10,000 and 50,000 tagged MP3 files, by the
+# program's Scanner (scan_bench.exe under Wine) and by mpd building its database on the same
+# trees, side by side. Trees are made once under build/benchdata (about 30 s per 10,000).
+#   bench/scan/run_scan_bench.sh [sizes...]        default: 10000 50000
+# Set NO_INDEXES=1 to run the Scanner with the indexes dropped (the statements as before).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${TUNEDECK_BUILD:-$here/build}
+data=$build/benchdata
+sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(10000 50000)
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
+mpc_() { mpc -q -h 127.0.0.1 -p 6611 "$@"; }
+now() { date +%s.%N; }
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); mpd: $(mpd --version | head -1)"
+wineserver -p 30 || true  # one server for all runs (fails harmlessly when one is up)
+for n in "${sizes[@]}"; do
+  tree=$data/lib$((n / 1000))k
+  [ -f "$tree.manifest.tsv" ] || python3 "$here/tools/fixtures/make_fixtures.py" "$tree" --files "$n" --per-folder 50 --clean >/dev/null
+  echo "== $n files: $tree"
+
+  # Tunedeck: the Scanner thread into a fresh library.
+  out=$(mktemp)
+  winpath="Z:${tree//\//\\}"
+  datapath="Z:${data//\//\\}\\tunedeck$n"
+  /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
+    ${NO_INDEXES:+--no-indexes} | tee "$out"
+  echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
+  td_first=$(awk '/^first scan/ {for (i=1;i<=NF;i++) if ($i=="s:") print $(i-1)}' "$out")
+  td_re=$(awk '/^rescan/ {for (i=1;i<=NF;i++) if ($i=="s:") print $(i-1)}' "$out")
+
+  # mpd: an empty database first (mpd builds one by itself when there is none), then the
+  # tree's database built by "mpc update", timed to its end; then an update of the same tree.
+  m=$(mktemp -d)
+  mkdir "$m/empty"
+  conf() {
+    cat >"$m/mpd.conf" <<CONF
+music_directory "$1"
+db_file "$m/db"
+log_file "$m/log"
+bind_to_address "127.0.0.1"
+port "6611"
+zeroconf_enabled "no"
+audio_output {
+  type "null"
+  name "null"
+}
+CONF
+  }
+  start_mpd() {
+    mpd --no-daemon "$m/mpd.conf" & mpd_pid=$!
+    for _ in $(seq 400); do mpc_ status >/dev/null 2>&1 && break; sleep 0.05; done
+  }
+  conf "$m/empty"; start_mpd; mpc_ update --wait; kill $mpd_pid; wait $mpd_pid || true
+  conf "$tree"; start_mpd
+  t0=$(now); mpc_ update --wait; t1=$(now)
+  mpc_ update --wait; t2=$(now)
+  songs=$(mpc -h 127.0.0.1 -p 6611 stats | awk '/Songs/ {print $2}')
+  mpd_rss=$(awk '/VmHWM/ {print $2}' /proc/$mpd_pid/status)
+  kill $mpd_pid; wait $mpd_pid || true
+  mpd_first=$(echo "$t1 - $t0" | bc -l); mpd_re=$(echo "$t2 - $t1" | bc -l)
+  printf 'mpd        %6s songs: database build %7.2f s: %7.0f files/s; update of the unchanged tree %.2f s; peak resident %s KB\n' \
+    "$songs" "$mpd_first" "$(echo "$n / $mpd_first" | bc -l)" "$mpd_re" "$mpd_rss"
+  printf 'ratio first scan: Tunedeck %.2f s, mpd %.2f s: Tunedeck is %.2fx as fast\n' "$td_first" "$mpd_first" \
+    "$(echo "$mpd_first / $td_first" | bc -l)"
+  printf 'rescan: Tunedeck %.2f s (every file read again), mpd update %.2f s (unchanged files skipped)\n' "$td_re" "$mpd_re"
+  rm -rf "$m" "$out" "$out.time"
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
