@@ -28,9 +28,15 @@ std::string Control(const std::string& command) {
     std::wstring control = std::wstring(PipeName()) + L".control";
     char answer[512] = {};
     DWORD got = 0;
-    if (!CallNamedPipeW(control.c_str(), const_cast<char*>(command.c_str()), static_cast<DWORD>(command.size() + 1),
-                        answer, sizeof(answer) - 1, &got, 2000))
-        return "no service";
+    // Between two clients the service may not have its next control pipe instance up yet, which
+    // reads as "no such pipe" rather than "busy": try again for a moment before giving up.
+    bool answered = false;
+    for (int attempt = 0; attempt < 40 && !answered; ++attempt) {
+        answered = CallNamedPipeW(control.c_str(), const_cast<char*>(command.c_str()),
+                                  static_cast<DWORD>(command.size() + 1), answer, sizeof(answer) - 1, &got, 2000);
+        if (!answered) Sleep(50);
+    }
+    if (!answered) return "no service";
     return answer;
 }
 
