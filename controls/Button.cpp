@@ -39,6 +39,7 @@ struct ButtonState {
     int press = kNotPressed;
     int repeatPeriod = 0;
     bool repeatFired = false;
+    bool derived = false;  // font, caption rectangles and icon size taken from a usable size
 };
 
 ButtonState* StateOf(HWND hwnd) { return reinterpret_cast<ButtonState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -296,6 +297,24 @@ void OnRepeat(HWND hwnd) {
 
 // ---- life -------------------------------------------------------------------------------------
 
+// The caption font, the caption rectangles and the icon size are fixed when the button is
+// made; later resizes only move them. A button made too small for any caption (zero-sized, to
+// be laid out later) takes them from its first usable size instead of keeping empty ones.
+void DeriveFromSize(ButtonState& s) {
+    constexpr int kMargin = 8;
+    s.derived = s.width > kMargin && s.height > kMargin;
+    const int fontSize = s.height / 3;
+    s.ownFont.reset();
+    if (fontSize < 16) s.ownFont = draw::MakeFont(L"Arial", static_cast<float>(fontSize));
+    const float w = static_cast<float>(s.width - kMargin), h = static_cast<float>(s.height - kMargin);
+    s.captionRect[kLookIdle] = Gdiplus::RectF(4.0f, 4.0f, w, h);
+    s.captionRect[kLookPressed] = Gdiplus::RectF(5.0f, 5.0f, w, h);
+    s.captionRect[kLookDisabled] = Gdiplus::RectF(5.0f, 5.0f, w, h);
+    s.iconSize = std::min(s.width, s.height) >= 48 ? 32 : 16;
+    s.iconX = (s.width - s.iconSize) / 2;
+    s.iconY = (s.height - s.iconSize) / 2;
+}
+
 void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     ButtonState* s = new (std::nothrow) ButtonState;
     if (!s) return;  // the window then draws nothing and does nothing
@@ -303,16 +322,8 @@ void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     s->width = cs->cx;
     s->height = cs->cy;
     s->parent = cs->hwndParent;
-    const int fontSize = s->height / 3;
-    if (fontSize < 16) s->ownFont = draw::MakeFont(L"Arial", static_cast<float>(fontSize));
-    const float w = static_cast<float>(s->width - 8), h = static_cast<float>(s->height - 8);
-    s->captionRect[kLookIdle] = Gdiplus::RectF(4.0f, 4.0f, w, h);
-    s->captionRect[kLookPressed] = Gdiplus::RectF(5.0f, 5.0f, w, h);
-    s->captionRect[kLookDisabled] = Gdiplus::RectF(5.0f, 5.0f, w, h);
+    DeriveFromSize(*s);
     s->format = draw::MakeLineFormat(Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
-    s->iconSize = std::min(s->width, s->height) >= 48 ? 32 : 16;
-    s->iconX = (s->width - s->iconSize) / 2;
-    s->iconY = (s->height - s->iconSize) / 2;
     s->surface.Reset(s->width, s->height);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
 }
@@ -329,6 +340,12 @@ void OnDestroy(HWND hwnd) {
 void OnSize(ButtonState& s, int width, int height) {
     s.surface.Reset(width, height);
     for (auto& f : s.face) f.reset();
+    if (!s.derived) {
+        s.width = width;
+        s.height = height;
+        DeriveFromSize(s);
+        return;
+    }
     const float dx = static_cast<float>(width - s.width) / 2.0f;
     const float dy = static_cast<float>(height - s.height) / 2.0f;
     for (auto& r : s.captionRect) r.Offset(dx, dy);

@@ -39,17 +39,22 @@ void Draw(ScrollState& s) {
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOREDRAW);
     const int w = s.track.right - s.track.left;
     const int h = s.track.bottom - s.track.top;
-    if (!s.surface.Valid() || w <= 0 || h <= 0) return;
+    if (!s.surface.Valid()) return;
     Gdiplus::Graphics& g = *s.surface.Graphics();
-    g.FillRectangle(s.trackBrush.get(), s.track.left, s.track.top, w, h);
-    g.DrawRectangle(s.framePen.get(), s.track.left + 2, s.track.top + 2, w - 5, h - 5);
-    g.FillRectangle(s.innerBrush.get(), s.track.left + 3, s.track.top + 3, w - 6, h - 6);
+    // A bar made narrower than it is now shows its border colour beside the buttons.
+    g.FillRectangle(s.trackBrush.get(), 0, 0, s.surface.Width(), s.surface.Height());
+    if (w > 0 && h > 0) {
+        g.DrawRectangle(s.framePen.get(), s.track.left + 2, s.track.top + 2, w - 5, h - 5);
+        g.FillRectangle(s.innerBrush.get(), s.track.left + 3, s.track.top + 3, w - 6, h - 6);
+    }
     g.Flush(Gdiplus::FlushIntentionSync);
     HDC dc = GetDC(s.self);
     if (!dc) return;
-    // The thumb is a window of its own: the track is copied round it, never over it.
-    ExcludeClipRect(dc, s.track.left, s.thumbTop, s.track.left + s.S, s.thumbTop + s.S);
-    BitBlt(dc, s.track.left, s.track.top, w, h, s.surface.Dc(), s.track.left, s.track.top, SRCCOPY);
+    // The buttons are windows of their own: the track is copied round them, never over them.
+    ExcludeClipRect(dc, 0, s.thumbTop, s.S, s.thumbTop + s.S);
+    ExcludeClipRect(dc, 0, 0, s.S, s.S);
+    ExcludeClipRect(dc, 0, s.track.bottom, s.S, s.track.bottom + s.S);
+    BitBlt(dc, 0, 0, s.surface.Width(), s.surface.Height(), s.surface.Dc(), 0, 0, SRCCOPY);
     ReleaseDC(s.self, dc);
     if (s.thumb) SendMessageW(s.thumb, WM_PAINT, 0, 0);
 }

@@ -16,6 +16,7 @@ struct SliderState {
     HWND parent = nullptr;
     HWND knob = nullptr;
     int knobWidth = 0;
+    int knobHeight = 0;
     draw::BackBuffer surface;
     GdipPtr<Gdiplus::SolidBrush> borderBrush;
     GdipPtr<Gdiplus::SolidBrush> trackBrush;
@@ -39,7 +40,7 @@ void Draw(SliderState& s) {
         g.Flush(Gdiplus::FlushIntentionSync);
         HDC dc = GetDC(s.self);
         if (dc) {
-            ExcludeClipRect(dc, knobX, 0, knobX + s.knobWidth, s.height);
+            ExcludeClipRect(dc, knobX, 0, knobX + s.knobWidth, s.knobHeight);
             BitBlt(dc, 0, 0, s.width, s.height, s.surface.Dc(), 0, 0, SRCCOPY);
             ReleaseDC(s.self, dc);
         }
@@ -81,6 +82,7 @@ void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     s->self = hwnd;
     s->parent = cs->hwndParent;
     s->knobWidth = 2 * s->height;
+    s->knobHeight = s->height;
     s->borderBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(200, 255, 200)));
     s->trackBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(201, 211, 227)));
     s->framePen.reset(new Gdiplus::Pen(draw::Rgb(0, 0, 0), 1.0f));

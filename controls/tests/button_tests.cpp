@@ -273,6 +273,13 @@ TEST(Button, BadInputNeitherCrashesNorDraws) {
     SendMessageW(zero, BM_SETIMAGE, IMAGE_ICON, 0);
     SendMessageW(zero, BM_SETIMAGE, IMAGE_BITMAP, 12345);
     EXPECT_EQ(host.Commands(4), (std::vector<int>{BN_PUSHED, BN_CLICKED}));
+    // Laid out later, it still shows a readable caption.
+    MoveWindow(zero, 0, 0, 120, 48, TRUE);
+    SendMessageW(zero, WM_PAINT, 0, 0);
+    int white = 0;
+    for (int x = 20; x < 100; ++x)
+        for (int y = 14; y < 34; ++y) white += WindowPixel(zero, x, y) == RGB(255, 255, 255);
+    EXPECT_GT(white, 20) << "caption drawn in white";
 
     SetWindowLongPtrW(host.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DestroyOnClick));
     HWND b = MakeButton(host.Window(), 6, 0, 0, 50, 50);

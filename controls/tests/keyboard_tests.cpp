@@ -92,6 +92,24 @@ TEST(KeyboardWindow, WithoutTargetCharactersGoToTheParent) {
     EXPECT_EQ(f.host.chars, std::wstring(L"a\n"));
 }
 
+TEST(KeyboardWindow, TypesIntoTheLargeEditField) {
+    KeyboardFixture f;
+    HWND big = CreateWindowExW(0, KV_EDIT_CLASS, L"", WS_CHILD | WS_VISIBLE, 0, 250, 300, 48, f.host.Window(),
+                               reinterpret_cast<HMENU>(302), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(f.kb, KVKB_SETTARGET, 0, reinterpret_cast<LPARAM>(big));
+    for (const wchar_t* k : {L"shift", L"h", L"i"}) f.Tap(k);
+    Pump(20);
+    wchar_t text[32] = L"";
+    GetWindowTextW(big, text, 32);
+    EXPECT_STREQ(text, L"Hi");
+    bool changed = false;
+    for (const Notice& n : f.host.Of(WM_COMMAND)) changed |= LOWORD(n.wParam) == 111 && HIWORD(n.wParam) == EN_CHANGE;
+    EXPECT_TRUE(changed) << "the inner edit's notifications reach the parent";
+    int ink = 0;
+    for (int x = 100; x < 200; ++x) ink += WindowPixel(big, x, 24) == RGB(0, 0, 0);
+    EXPECT_GT(ink, 0) << "the text is shown in black, centred";
+}
+
 TEST(KeyboardWindow, KeysLaidOutAt580x200AndAfterResize) {
     KeyboardFixture f;
     auto width = [&](int i) {
