@@ -93,7 +93,8 @@ void ResetTagValues(TagValues& values) {
 
 bool ParseId3v1Tag(const unsigned char* trailer, size_t length, char* title, char* artist, char* album,
                    int size, char* year, int* genre, int* track) {
-    if (size < kId3v1FieldLength || !trailer || length < kId3v1Size) return false;
+    // A field of 30 bytes and its end mark must fit.
+    if (size <= kId3v1FieldLength || !trailer || length < kId3v1Size) return false;
     if (memcmp(trailer, "TAG", 3) != 0) return false;
     CopyTagField(title, trailer + 3, kId3v1FieldLength);
     CopyTagField(artist, trailer + 33, kId3v1FieldLength);

@@ -153,7 +153,7 @@ unsigned long HashFile(HANDLE file) {
 
 bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
                   int* genre, int* track) {
-    if (size < 30) return false;
+    if (size <= kId3v1FieldLength) return false;
     UniqueHandle file = OpenForReading(path);
     if (!file) return false;
     title[0] = '\0';
