@@ -75,23 +75,18 @@ class RemoveTitle(E2ETestCase):
         self.assertIn(after[ids[1]][2], listed)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
-    def assert_only_the_first_went(self, proc, before, media_before, ids):
-        """The playing title's row is gone, every other row is exactly as it was, the other files
-        are still there, no queue row is left of it, and the title that followed it in the queue
-        is the one playing at exit."""
-        media_after = self.media()
-        self.assertEqual(media_after, {i: r for i, r in media_before.items() if i != ids[0]})
-        for i in ids[1:]:
-            self.assertTrue(os.path.exists(before[i][1]), before[i][1])
-        self.assertFalse(os.path.exists(before[ids[0]][1]))
+    def assert_only_it_went(self, gone, before, media_before):
+        """The title's row is gone, every other row is exactly as it was, its file is gone and
+        every other file is still there, and no queue row is left of it."""
+        self.assertEqual(self.media(), {i: r for i, r in media_before.items() if i != gone})
+        for i in before:
+            self.assertEqual(os.path.exists(before[i][1]), i != gone, before[i][1])
         rc, out = self.s.wintool('items', 'RVIXPLR_MN', 1115)
         queue = out.splitlines()[1:]
         self.assertTrue(queue)
-        self.assertFalse([row for row in queue if before[ids[0]][2] in row], queue)
-        self.assertEqual(self.s.close_tunedeck(proc), 0)
-        self.assertEqual(int(self.s.config()['CurrentMedia']), ids[1])
+        self.assertFalse([row for row in queue if before[gone][2] in row], queue)
 
-    def test_delete_removes_exactly_the_playing_file(self):
+    def test_delete_removes_exactly_the_playing_file_and_reports_one_already_gone(self):
         # Eight titles picked in order fill the queue with every one of them, the playing title
         # too: the advance must not start it again from the file being deleted.
         proc, before, ids = self.start_playing_first()
@@ -101,20 +96,22 @@ class RemoveTitle(E2ETestCase):
         self.answer(2003, 'delete-asked')
         self.s.screenshot('deleted')
         self.assertEqual(self.s.dialogs(), [])
-        self.assert_only_the_first_went(proc, before, media_before, ids)
+        self.assert_only_it_went(ids[0], before, media_before)
+        del before[ids[0]]
 
-    def test_deleting_a_file_already_gone_reports_it_and_only_its_row_goes(self):
-        proc, before, ids = self.start_playing_first()
+        # The title that followed plays now; its file goes behind the program's back.
         with closing(self.s.db('Tunedeck.sql')) as c:
             [(stored,)] = c.execute('SELECT f.val FROM Tmedia m JOIN Tfile f ON f.id = m.file WHERE m.id = ?',
-                                    (ids[0],)).fetchall()
-        os.remove(before[ids[0]][1])
+                                    (ids[1],)).fetchall()
+        os.remove(before[ids[1]][1])
         media_before = self.media()
-        self.answer(2003, 'delete-asked')
+        self.answer(2003, 'delete-gone-asked')
         self.s.screenshot('gone-reported')
         self.s.dismiss_dialog(('Tunedeck', 'The file is already gone: ' + stored))
         time.sleep(1)
-        self.assert_only_the_first_went(proc, before, media_before, ids)
+        self.assert_only_it_went(ids[1], before, media_before)
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.assertEqual(int(self.s.config()['CurrentMedia']), ids[2])
 
 
 if __name__ == '__main__':
