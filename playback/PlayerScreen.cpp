@@ -327,7 +327,7 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
 
 // ---- graph events -------------------------------------------------------------------------
 
-void PlayerScreen::OnTitleEnding() {
+void PlayerScreen::ShowTitleGone() {
     SetLatch(kIdThumbDown, 2);
     SetLatch(kIdThumbUp, 2);
     if (!removeDialog_) SetLatch(kIdRemoveDialog, 2);
@@ -336,7 +336,10 @@ void PlayerScreen::OnTitleEnding() {
     graph_.SetVideoPresent(0);
     if (graph_.VideoTarget()) SendMessageW(graph_.VideoTarget(), PM_VIDEOSTATE, 0, 0);
     UpdateWindow(window_);
+}
 
+void PlayerScreen::OnTitleEnding() {
+    ShowTitleGone();
     const LONGLONG position = graph_.Position();
     if (position != 0 && store_) {
         MediaRecord& current = queue_.Current();
@@ -400,23 +403,60 @@ void PlayerScreen::OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool PlayerScreen::DeleteTitleFile(const wchar_t* path) {
-    // A released graph may hold the file a moment longer; the graph of the title itself holds
-    // it until it goes, which is the case when nothing followed it in the queue.
+    // Another program may hold the file for a moment (a scan hashing it, say): wait that out.
+    // A holder that shares deletion lets DeleteFileW succeed while the file stays on the disk
+    // until it lets go, so success means the name is gone.
+    bool deleted = false;
     for (int attempt = 0; attempt < 60; ++attempt) {
-        if (DeleteFileW(path)) return true;
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            std::wstring text = std::wstring(L"The file is already gone:\n") + path;
-            ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONINFORMATION);
-            return true;
+        if (!deleted) {
+            if (DeleteFileW(path)) {
+                deleted = true;
+            } else {
+                const DWORD error = GetLastError();
+                if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+                    std::wstring text = std::wstring(L"The file is already gone:\n") + path;
+                    ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONINFORMATION);
+                    return true;
+                }
+                if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
+                    break;
+            }
         }
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) break;
-        if (attempt == 20) graph_.ReleaseGraph();
+        if (deleted && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return true;
         Sleep(50);
+    }
+    if (deleted) {
+        std::wstring text = std::wstring(L"The file is still in use; it goes when it is closed:\n") + path;
+        ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONINFORMATION);
+        return true;
     }
     std::wstring text = std::wstring(L"The file could not be deleted:\n") + path;
     ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONWARNING);
     return false;
+}
+
+void PlayerScreen::DeleteRemovedTitle(const MediaRecord* record) {
+    wchar_t* path = nullptr;
+    if (store_->GetFieldText(record, kFieldFile, &path) <= 1 && path) {
+        GlobalFree(path);
+        path = nullptr;
+    }
+    // Its rows leave the queue first, or the advance could start the title again from the very
+    // file that is to go.
+    queue_.DropTitle(record->id);
+    bool keepRow = false;
+    if (path) {
+        // The graph playing the file holds it open with delete sharing: deleting it then only
+        // marks it, and it stays on the disk for as long as the title plays.
+        if (graph_.Built() && lstrcmpiW(path_, path) == 0) {
+            ShowTitleGone();
+            graph_.ReleaseGraph();
+        }
+        keepRow = !DeleteTitleFile(path);
+        GlobalFree(path);
+    }
+    // A file that could not be deleted keeps its row, so the library still knows it.
+    if (!keepRow) store_->DeleteRecord(record);
 }
 
 void PlayerScreen::OnRemoveResult(int answer, MediaRecord* record) {
@@ -428,22 +468,14 @@ void PlayerScreen::OnRemoveResult(int answer, MediaRecord* record) {
         return;
     }
     if (answer != 1 && answer != 2) return;
+    // The file and its row go before the head row starts, so the top-up cannot pick the title
+    // again.
+    if (answer == 2 && store_) DeleteRemovedTitle(record);
     queue_.StartHead();
-    if (!store_) return;
-    if (answer == 1) {
+    if (answer == 1 && store_) {
         // The title stays in the library, marked invalid, so it is not picked again.
         record->invalid = 1;
         store_->StoreRecordState(record);
-    } else {
-        wchar_t* path = nullptr;
-        store_->GetFieldText(record, kFieldFile, &path);
-        bool keepRow = false;
-        if (path) {
-            keepRow = !DeleteTitleFile(path);
-            GlobalFree(path);
-        }
-        // A file that could not be deleted keeps its row, so the library still knows it.
-        if (!keepRow) store_->DeleteRecord(record);
     }
 }
 

@@ -64,8 +64,13 @@ private:
     void OnTimer(UINT_PTR id);
     void OnSeek(int value);
     void OnRemoveResult(int answer, MediaRecord* record);
-    // true when the file is gone afterwards; a failure is shown to the user.
+    // Answer 2: the title's file and row go, and no queue row of it is left.
+    void DeleteRemovedTitle(const MediaRecord* record);
+    // true when the file is gone (or goes once another holder closes it); whatever is not as
+    // asked is shown to the user.
     bool DeleteTitleFile(const wchar_t* path);
+    // No title plays any more: votes, remove and video end.
+    void ShowTitleGone();
     void OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void DevWarning(WPARAM wParam);
     void ToggleHelp();
