@@ -160,8 +160,8 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
         if (f.kind == "other") continue;
         ++media;
         SCOPED_TRACE(NarrowAnsi(f.path));
-        // A deep folder past level 24 is never entered.
-        bool tooDeep = f.kind.rfind("deep", 0) == 0 && atoi(f.kind.c_str() + 4) > 24;
+        // A deep folder past level 24 is never entered, nor is a folder whose path is too long.
+        bool tooDeep = (f.kind.rfind("deep", 0) == 0 && atoi(f.kind.c_str() + 4) > 24) || f.kind == "unreached";
         bool found = false;
         for (auto& r : rows)
             if (r.second.hash == std::to_string(f.hash)) found = true;
