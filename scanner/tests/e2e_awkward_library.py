@@ -12,7 +12,7 @@ import tdharness
 from tdharness import E2ETestCase
 
 sys.path.insert(0, os.path.dirname(__file__))
-from e2e_scan_support import Library, Log, Screens, make_library, wait_quiet  # noqa: E402
+from e2e_scan_support import Library, Log, Screens, make_library, tap_ok, wait_quiet  # noqa: E402
 
 DEPTH_WARNINGS = ('Recurse depth over 25', 'Recurse depth maximum, skipping directory')
 CODE_PAGE = 'cp1252'  # the ANSI code page of the test prefix
@@ -51,7 +51,8 @@ class AwkwardLibrary(E2ETestCase):
                 caption, text = boxes[0]
                 self.assertEqual((caption, text.strip() in DEPTH_WARNINGS), ('Error', True), boxes)
                 warnings.append(text.strip())
-                self.s.dismiss_dialog()
+                tap_ok(self.s)
+                time.sleep(1)
                 continue
             try:
                 if hashes <= set(library.media()):

@@ -16,7 +16,8 @@ import tdharness
 from tdharness import E2ETestCase
 
 sys.path.insert(0, os.path.dirname(__file__))
-from e2e_scan_support import Library, Log, Screens, make_library, power_cut, wait_quiet, wait_until  # noqa: E402
+from e2e_scan_support import (DialogWatch, Library, Log, Screens, make_library, power_cut, wait_quiet,  # noqa: E402
+                              wait_until)
 
 FILES = 5000
 KILLS = 20
@@ -79,16 +80,18 @@ class CrashSafety(E2ETestCase):
         delays = [rng.uniform(EARLIEST, LATEST) for _ in range(KILLS)]
         survived, journals = 0, 0
         began = time.time()
+        titles = 0
         for n, delay in enumerate(delays, 1):
-            titles = self.lib.titles()
             proc = self.start_and_check(titles)
             screens.rescan()
             tapped = time.time()
-            time.sleep(max(0.0, delay - (time.time() - tapped)))
-            self.s.assert_no_dialogs()
-            changed = self.lib.modified()
-            moment = time.time() - tapped
-            power_cut(self.s, proc)
+            # Boxes are looked for on the side, so the kill comes at its planned moment.
+            with DialogWatch(self.s, period=0.5) as watch:
+                time.sleep(max(0.0, delay - (time.time() - tapped)))
+                changed = self.lib.modified()
+                moment = time.time() - tapped
+                power_cut(self.s, proc)
+            watch.check()
             writing = changed is not None and time.time_ns() - changed[0] < 1_500_000_000
             library, journal, copy = self.lib.integrity('Tunedeck.sql', os.path.join(self.s.out, 'check'))
             config, _, _ = self.lib.integrity('Tunedeck.cfg', os.path.join(self.s.out, 'check'))
@@ -100,14 +103,17 @@ class CrashSafety(E2ETestCase):
             self.assertEqual(config, 'ok', f'configuration file after kill {n}')
             # Read from the checked copy: the program's next start rolls a journal back, and
             # until then the file itself is not for reading.
-            log(f'         {self.check_titles_whole(expected, copy)} whole titles')
+            before = titles
+            titles = self.check_titles_whole(expected, copy)
+            log(f'         {titles} whole titles')
+            self.assertGreaterEqual(titles, before, 'titles stored before the kill were lost')
             survived += 1
         log(f'{survived} of {KILLS} kills survived in {time.time() - began:.0f} s; '
             f'{journals} left a journal to roll back')
 
         # Every title's text is put out of date, so that only a walk over every file can
         # bring all of them back; then one rescan is left to finish.
-        proc = self.start_and_check(self.lib.titles())
+        proc = self.start_and_check(titles)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         before = self.check_titles_whole(expected)
         with sqlite3.connect(self.lib.path()) as c:

@@ -167,6 +167,19 @@ class Screens:
         self.tap_at(settings, 0, H // 2 + 2 * E, B, E)
 
 
+def tap_ok(session):
+    """Taps the OK button of the open message box, as a person would; a box that another
+    thread shows without an owner does not have the keyboard focus."""
+    rc, out = session.wintool('children', '#32770')
+    for line in out.splitlines():
+        f = line.split('\t')
+        if len(f) >= 10 and f[0].lower() == 'button' and f[9].replace('&', '') == 'OK':
+            x, y, w, h = int(f[7]), int(f[8]), int(f[5]), int(f[6])
+            session.click(x + w // 2, y + h // 2)
+            return
+    raise AssertionError(f'no OK button on the message box: {out}')
+
+
 def tunedeck_pids(session):
     """The Wine processes running Tunedeck.exe in this session's prefix."""
     pids = []

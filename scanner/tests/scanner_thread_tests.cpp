@@ -174,8 +174,10 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
     }
     EXPECT_EQ(media, static_cast<size_t>(report.counts.back().first + report.counts.back().second));
     // Every stored path opens its file, also where the name has letters the code page lacks.
+    // The player opens it widened, as here: a video path may be longer than MAX_PATH.
     for (auto& r : rows) {
-        HANDLE h = CreateFileA(r.first.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE h = CreateFileW(WidenAnsi(r.first.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(INVALID_HANDLE_VALUE, h) << r.first;
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
