@@ -55,7 +55,9 @@ class CrashSafety(E2ETestCase):
         if titles == 0:
             self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         else:
-            time.sleep(2.5)  # the empty-library check runs a second after the start
+            # The empty-library check runs a second after the start; a box that comes later is
+            # seen by the watch during the scan.
+            time.sleep(1.5)
             self.s.assert_no_dialogs()
         return proc
 

@@ -35,6 +35,8 @@ class ScanAndUse(E2ETestCase):
         super().setUp()
         self.typed = 0
         self.keys = None
+        self.box = None
+        self.last = None
 
     # ---- the search screen ---------------------------------------------------------------
     def items(self):
@@ -59,6 +61,7 @@ class ScanAndUse(E2ETestCase):
         for letter in letters:
             self.key(letter)
             self.typed += 1
+        self.last = None  # a new list has no selection
         found = []
 
         def listed():
@@ -70,12 +73,24 @@ class ScanAndUse(E2ETestCase):
 
     def choose(self, rows):
         """Taps one of the visible results and returns its text."""
-        box = next(c for c in self.s.tree('RVIXPLR_MN') if c['class'].upper() == 'LISTBOX' and c['id'] == SEARCH_LIST)
-        k = self.rng.randrange(min(len(rows), box['height'] // 24))
+        if self.box is None:
+            self.box = next(c for c in self.s.tree('RVIXPLR_MN')
+                            if c['class'].upper() == 'LISTBOX' and c['id'] == SEARCH_LIST)
+        box = self.box
+        # Another row than the one chosen last: only a change of the selection enables NOW.
+        k = self.rng.choice([i for i in range(min(len(rows), box['height'] // 24)) if i != self.last] or [0])
+        self.last = k
         self.s.click(box['x'] + 200, box['y'] + 24 * k + 12)
-        selected, now = self.items()
-        self.assertEqual(selected, k)
-        return now[k]
+        # The list answers the probe's question before it gets to the tap when the program is
+        # busy: wait for the tap to show.
+        chosen = []
+
+        def selected():
+            index, now = self.items()
+            chosen[:] = now[k:k + 1]
+            return index == k
+        wait_until(f'result {k} selected', selected, 60, self.s, step=0.5)
+        return chosen[0]
 
     def tap_now(self):
         search = self.screens.screen('RVIX_MDDB')
@@ -122,20 +137,25 @@ class ScanAndUse(E2ETestCase):
                 searches += 1
                 rows = self.search(PLAY_WORD, 'alpha')
                 searches += 1
-                text = self.choose(rows)
-                title = re.search(r'Song \d{5} Alpha', text).group(0)
-                self.tap_now()
-                plays += 1
-                expected[title] = expected.get(title, 0) + 3
-                self.screens.tap_main_button(PLAYER_BUTTON)
-                for thumb in self.rng.sample(['up', 'down'], self.rng.choice([1, 1, 2])):
-                    self.tap_player(thumb)
-                    expected[title] += 5 if thumb == 'up' else -5
-                    votes += 1
-                if self.rng.random() < 0.3:
-                    self.tap_player('next')
-                    expected[title] -= 1
-                    nexts += 1
+                # Several titles from one search: the list keeps its results while the player
+                # is shown.
+                for play in range(3):
+                    if play:
+                        self.screens.tap_main_button(SEARCH_BUTTON)
+                    text = self.choose(rows)
+                    title = re.search(r'Song \d{5} Alpha', text).group(0)
+                    self.tap_now()
+                    plays += 1
+                    expected[title] = expected.get(title, 0) + 3
+                    self.screens.tap_main_button(PLAYER_BUTTON)
+                    for thumb in self.rng.sample(['up', 'down'], self.rng.choice([1, 1, 2])):
+                        self.tap_player(thumb)
+                        expected[title] += 5 if thumb == 'up' else -5
+                        votes += 1
+                    if self.rng.random() < 0.3:
+                        self.tap_player('next')
+                        expected[title] -= 1
+                        nexts += 1
                 # Once the first walk is through, the next one is asked for, so the scanner
                 # never rests during the soak.
                 if titles == FILES and cycle % 3 == 0:

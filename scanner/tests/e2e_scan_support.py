@@ -144,9 +144,17 @@ class Screens:
 
     def __init__(self, session):
         self.s = session
+        self.places = {}
+
+    def children(self):
+        """The main window's screens and buttons, looked up once: the window keeps its
+        geometry across screens and starts."""
+        if 'children' not in self.places:
+            self.places['children'] = self.s.children('RVIXPLR_MN')
+        return self.places['children']
 
     def screen(self, cls):
-        for c in self.s.children('RVIXPLR_MN'):
+        for c in self.children():
             if c['class'] == cls:
                 return c
         raise AssertionError(f'no {cls} screen')
@@ -155,16 +163,19 @@ class Screens:
         self.s.click(origin['screen_x'] + x + w // 2, origin['screen_y'] + y + h // 2)
 
     def tap_main_button(self, button_id):
-        b = next(c for c in self.s.children('RVIXPLR_MN') if c['id'] == button_id)
+        b = next(c for c in self.children() if c['id'] == button_id)
         self.s.click(b['screen_x'] + b['width'] // 2, b['screen_y'] + b['height'] // 2)
 
     def rescan(self):
-        """Settings screen, then the rescan button below the add and remove buttons."""
+        """Settings screen, then the rescan button below the add and remove buttons. The places
+        are looked up once: the window keeps its geometry across starts."""
         self.tap_main_button(SETTINGS_BUTTON)
-        settings = self.screen('RVIX_STTNGS')
-        H = settings['height']
-        E = (((H // 2 - B - 2) // 24) * 24 + 3) // 3
-        self.tap_at(settings, 0, H // 2 + 2 * E, B, E)
+        if 'rescan' not in self.places:
+            settings = self.screen('RVIX_STTNGS')
+            H = settings['height']
+            E = (((H // 2 - B - 2) // 24) * 24 + 3) // 3
+            self.places['rescan'] = (settings['screen_x'] + B // 2, settings['screen_y'] + H // 2 + 2 * E + E // 2)
+        self.s.click(*self.places['rescan'])
 
 
 def tap_ok(session):
