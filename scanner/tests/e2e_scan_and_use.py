@@ -24,8 +24,10 @@ SEED = int(os.environ.get('TD_SOAK_SEED', '5'))
 # lands on the title NOW started. The others last a second and keep autoplay busy.
 DURATIONS = [40] + [1] * 19
 PLAY_WORD = 'alp'
-OTHER_WORDS = {'kit': 'kite', 'riv': 'river', 'oce': 'ocean', 'tid': 'tide', 'mot': 'motor', 'sig': 'signal',
-               'pul': 'pulse', 'gla': 'glass'}
+# Letters that only their word holds (not "riv", which Drive holds too); the search also
+# matches the whole file path, so they must not occur in the test's folder either.
+OTHER_WORDS = {'kit': 'kite', 'oce': 'ocean', 'tid': 'tide', 'mot': 'motor', 'sig': 'signal', 'pul': 'pulse',
+               'gla': 'glass'}
 SEARCH_LIST = 1505
 HINT = 'Enter 3 characters to start query...'
 
@@ -109,6 +111,8 @@ class ScanAndUse(E2ETestCase):
 
     def test_search_vote_and_play_while_scanning(self):
         lib = os.path.join(self.s.out, 'lib')
+        for letters in [PLAY_WORD, *OTHER_WORDS]:
+            self.assertNotIn(letters, lib.lower(), 'the search would match every path')
         log = Log(self.s, 'soak.log')
         manifest = make_library(lib, '--files', FILES, '--per-folder', 50, '--duration', *DURATIONS)
         self.assertEqual(len(manifest), FILES)
