@@ -8,6 +8,8 @@
 //   wintool show CLASS CMD            ShowWindow with the number CMD (3 maximize, 9 restore)
 //   wintool children CLASS            list child windows: class id visible x y w h text
 //   wintool launcher WIDTH HEIGHT     stand in for the launcher's start-button window
+//   wintool cover                     another program's window over the whole screen (TD_COVER),
+//                                     until it is closed
 //   wintool message CLASS MSG WPARAM LPARAM  send a message, print the result
 //   wintool childmsg CLASS ID MSG WPARAM LPARAM  the same to the child with that control id
 //   wintool resize CLASS WIDTH HEIGHT  set the outer size, print the geometry
@@ -122,6 +124,24 @@ int Launcher(int width, int height) {
     return 0;
 }
 
+int Cover() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = LauncherProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszClassName = L"TD_COVER";
+    RegisterClassW(&wc);
+    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"TD_COVER", L"Another program", WS_POPUP | WS_VISIBLE, 0, 0,
+                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    SetForegroundWindow(hwnd);
+    PrintGeometry(hwnd);
+    fflush(stdout);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+    return 0;
+}
+
 BOOL CALLBACK ListDescendant(HWND child, LPARAM) {
     wchar_t cls[128], parentCls[128] = L"", text[512];
     GetClassNameW(child, cls, 128);
@@ -164,6 +184,7 @@ int main(int argc, char** argv) {
         return gDialogs;
     }
     if (cmd == "launcher" && argc >= 4) return Launcher(atoi(argv[2]), atoi(argv[3]));
+    if (cmd == "cover") return Cover();
     if (argc < 3) return 2;
     if (cmd == "wait") {
         DWORD timeout = argc > 3 ? static_cast<DWORD>(atoi(argv[3])) : 20000;
