@@ -13,6 +13,9 @@
 //   wintool message CLASS MSG WPARAM LPARAM  send a message, print the result
 //   wintool childmsg CLASS ID MSG WPARAM LPARAM  the same to the child with that control id
 //   wintool resize CLASS WIDTH HEIGHT  set the outer size, print the geometry
+//   wintool descmsg CLASS PARENTCLASS ID MSG WPARAM LPARAM  send a message to the window with
+//                                     that control id anywhere below CLASS whose parent is of
+//                                     class PARENTCLASS; print the result
 //   wintool tree CLASS                every descendant: class id parentclass visible screen-x y w h text
 //   wintool items CLASS ID            the items of the standard list with that id anywhere below
 //                                     CLASS: first line the selected index, then one item per line
@@ -169,6 +172,22 @@ BOOL CALLBACK FindList(HWND child, LPARAM p) {
     return TRUE;
 }
 
+struct DescendantSearch {
+    std::wstring parentClass;
+    int id;
+    HWND found;
+};
+BOOL CALLBACK FindDescendant(HWND child, LPARAM p) {
+    auto* search = reinterpret_cast<DescendantSearch*>(p);
+    wchar_t parentCls[128] = L"";
+    if (HWND parent = GetParent(child)) GetClassNameW(parent, parentCls, 128);
+    if (GetDlgCtrlID(child) == search->id && search->parentClass == parentCls) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND Find(const char* cls) { return FindWindowW(Widen(cls).c_str(), nullptr); }
 
 }  // namespace
@@ -253,6 +272,17 @@ int main(int argc, char** argv) {
         SendMessageTimeoutW(child, static_cast<UINT>(strtoul(argv[4], nullptr, 0)),
                             static_cast<WPARAM>(strtoull(argv[5], nullptr, 0)),
                             static_cast<LPARAM>(strtoll(argv[6], nullptr, 0)), SMTO_NORMAL, 30000, &result);
+        printf("%lld\n", static_cast<long long>(result));
+        return 0;
+    }
+    if (cmd == "descmsg" && argc >= 8) {
+        DescendantSearch search = {Widen(argv[3]), atoi(argv[4]), nullptr};
+        EnumChildWindows(h, FindDescendant, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) return 1;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(search.found, static_cast<UINT>(strtoul(argv[5], nullptr, 0)),
+                            static_cast<WPARAM>(strtoull(argv[6], nullptr, 0)),
+                            static_cast<LPARAM>(strtoll(argv[7], nullptr, 0)), SMTO_NORMAL, 30000, &result);
         printf("%lld\n", static_cast<long long>(result));
         return 0;
     }
