@@ -1,4 +1,5 @@
 #include "base/MessageBoxCapture.h"
+#include "playback/FitVideo.h"
 #include "playback/PlaybackGraph.h"
 #include "playback/tests/TestSupport.h"
 #include <gtest/gtest.h>
@@ -140,9 +141,25 @@ TEST_F(GraphTest, VideoIsDetectedAndFittedIntoItsWindow) {
     EXPECT_EQ(graph_.DetectVideo(), 1);
     EXPECT_EQ(graph_.VideoPresent(), 1);
     // A hidden target only gets the clipping window; a shown one gets the picture placed.
+    RECT before[2] = {}, after[2] = {};
+    graph_.VideoPosition(&before[0], &before[1]);
     EXPECT_TRUE(SUCCEEDED(graph_.FitVideo(target, 0, 0)));
+    graph_.VideoPosition(&after[0], &after[1]);
+    EXPECT_TRUE(EqualRect(&before[1], &after[1])) << "nothing placed in a hidden window";
     ShowWindow(target, SW_SHOW);
-    EXPECT_TRUE(SUCCEEDED(graph_.FitVideo(target, 1, 1)));
+    // The renderer reports the rectangles the fitting chose for the window's client area, with
+    // bars (Widescreen off) and cropped to fill it (Widescreen and Lilliput on).
+    RECT client = {};
+    GetClientRect(target, &client);
+    for (int wide = 0; wide <= 1; ++wide) {
+        SCOPED_TRACE(wide);
+        RECT source, dest, reportedSource = {}, reportedDest = {};
+        FitVideoRects(320, 240, client.right, client.bottom, wide, wide, &source, &dest);
+        EXPECT_TRUE(SUCCEEDED(graph_.FitVideo(target, wide, wide)));
+        ASSERT_TRUE(SUCCEEDED(graph_.VideoPosition(&reportedSource, &reportedDest)));
+        EXPECT_TRUE(EqualRect(&reportedSource, &source));
+        EXPECT_TRUE(EqualRect(&reportedDest, &dest));
+    }
     graph_.RepaintVideo();
     EXPECT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 8000));
     graph_.SetVideoTarget(nullptr);
