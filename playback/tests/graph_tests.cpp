@@ -204,3 +204,36 @@ TEST(GraphWithoutCom, FirstStepFailsAndIsReported) {
     EXPECT_EQ(shown[0].caption, L"Error");
     EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK));
 }
+
+// Nothing to fit: a title whose picture size cannot be read (it has none) shown in a video
+// window, and a video in a window sized to nothing. Neither is an error the user must answer,
+// and the picture comes back where it belongs when the window does.
+TEST_F(GraphTest, FittingWithoutAPictureSizeOrWithoutRoom) {
+    HWND target = CreateHostWindow(L"video target");
+    ShowWindow(target, SW_SHOW);
+    graph_.SetVideoTarget(target);
+    Open(L"tone3s.mp3");
+    EXPECT_EQ(graph_.DetectVideo(), 0);
+    EXPECT_EQ(graph_.VideoPresent(), 0);
+    graph_.FitVideo(target, 0, 0);
+    graph_.RepaintVideo();
+
+    Open(L"pattern.avi");
+    ASSERT_EQ(graph_.DetectVideo(), 1);
+    RECT normal = {};
+    GetWindowRect(target, &normal);
+    for (const SIZE size : {SIZE{0, 0}, SIZE{normal.right - normal.left, normal.bottom - normal.top}}) {
+        SCOPED_TRACE(size.cx);
+        SetWindowPos(target, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        RECT client = {}, source, dest, reportedSource = {}, reportedDest = {};
+        GetClientRect(target, &client);
+        FitVideoRects(320, 240, client.right, client.bottom, 0, 0, &source, &dest);
+        graph_.FitVideo(target, 0, 0);
+        graph_.RepaintVideo();
+        ASSERT_TRUE(SUCCEEDED(graph_.VideoPosition(&reportedSource, &reportedDest)));
+        EXPECT_TRUE(EqualRect(&reportedDest, &dest));
+    }
+    graph_.SetVideoTarget(nullptr);
+    DestroyWindow(target);
+    EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
+}
