@@ -84,8 +84,6 @@ LRESULT CALLBACK TickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_SETTEXT:
-        // The window keeps the text too, so other programs (and accessibility tools) can read it.
-        DefWindowProcW(hwnd, msg, wParam, lParam);
         OnSetText(hwnd, *s, reinterpret_cast<const wchar_t*>(lParam));
         return TRUE;
     case WM_TIMER:

@@ -165,6 +165,7 @@ LRESULT PopupWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         return 0;
     case WM_SETTEXT:
         // The title goes to the ticker; the popup has no caption of its own.
+        lstrcpynW(text_, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", 66);
         SetDlgItemTextW(hwnd, kPopupTickerId, reinterpret_cast<const wchar_t*>(lParam));
         return 0;
     case WM_COMMAND:

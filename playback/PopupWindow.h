@@ -22,6 +22,8 @@ public:
 
     HWND Window() const { return window_; }
     int Progress() const { return progress_; }
+    // The text the ticker was last given: the title announced.
+    const wchar_t* Text() const { return text_; }
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -42,6 +44,7 @@ private:
     GdipPtr<Gdiplus::SolidBrush> whiteBrush_, greenBrush_, lightBrush_, blueBrush_;
     GdipPtr<Gdiplus::Pen> blackPen_;
     int progress_ = 0;
+    wchar_t text_[66] = {};
 };
 
 // The one popup; its window procedure reaches it through here.

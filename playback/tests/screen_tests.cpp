@@ -328,7 +328,7 @@ TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(GetParent(Popup()), nullptr);
     EXPECT_EQ(GetWindowLongW(Popup(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
-    EXPECT_EQ(TextOf(PopupChildWindow(kPopupTickerId)), L"TRAVO media player");
+    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"TRAVO media player");
     EXPECT_EQ(TextOf(PopupChildWindow(kPopupHideId)), L"HIDE");
     RECT r;
     GetWindowRect(Popup(), &r);
@@ -343,7 +343,7 @@ TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
     CoverWindow cover;
     Restore(toneId_, 0);
     EXPECT_FALSE(Shown());
-    EXPECT_EQ(TextOf(PopupChildWindow(kPopupTickerId)), L"Artist - Tone");
+    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Artist - Tone");
 
     const struct {
         const char* what;
@@ -369,7 +369,7 @@ TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
         EXPECT_EQ(Shown(), c.shown);
         if (c.shown) {
             EXPECT_EQ(GetWindowLongW(Popup(), GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
-            EXPECT_EQ(TextOf(PopupChildWindow(kPopupTickerId)), player_->TitleText());
+            EXPECT_EQ(std::wstring(player_->Popup()->Text()), player_->TitleText());
             EXPECT_LE(player_->Popup()->Progress(), 4);  // the countdown has just begun
         }
         PopupTap(kPopupHideId);
@@ -463,7 +463,7 @@ TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
     ASSERT_FALSE(player_->Graph().Built());
     player_->Popup()->show(1);
     ASSERT_TRUE(Shown());
-    EXPECT_EQ(TextOf(PopupChildWindow(kPopupTickerId)), L"TRAVO media player");
+    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"TRAVO media player");
     // Its pause has nothing to pause: the countdown runs on and the popup goes as usual.
     PopupTap(kPopupPauseId);
     EXPECT_EQ(PopupLatch(kPopupPauseId), 0);
@@ -471,10 +471,11 @@ TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
     Tick(50);
     EXPECT_FALSE(Shown());
     // A title whose file is gone is announced like any other, and nothing complains.
+    SendMessageW(Control(kIdQueue), LB_RESETCONTENT, 0, 0);
     SendMessageW(player_->Window(), PM_QUEUEADD, 0, reinterpret_cast<LPARAM>(store.ReadRecord(IdOfHash(100))));
     Command(kIdNext);
     EXPECT_TRUE(Shown());
-    EXPECT_EQ(TextOf(PopupChildWindow(kPopupTickerId)), L"Other - Other 0");
+    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Other - Other 0");
     PumpFor(300);
     EXPECT_EQ(boxes.Count(), 0u);
 }
