@@ -8,6 +8,7 @@
 #include "controls/Ticker.h"
 #include "library/LibraryStore.h"
 #include "playback/PlayerLayout.h"
+#include "playback/PopupLayout.h"
 #include "shell/InfoWindows.h"
 #include <cstdio>
 #include <vector>
@@ -79,7 +80,9 @@ PlayerScreen::PlayerScreen(SharedContext* context)
     CreateControls();
     graph_.SetClippingWindow(window_);
     graph_.CreateEventWindow(instance, window_, this);
+    if (window_) popup_ = new PopupWindow(instance, window_, B_, &popupWindow_, store_);
     SetWindowTextW(Control(kIdTitleLine), kIdleTitle);
+    if (popupWindow_) SetWindowTextW(popupWindow_, kIdleTitle);
 
     comReady_ = SUCCEEDED(CoInitialize(nullptr));
     if (!comReady_) {
@@ -92,6 +95,9 @@ PlayerScreen::PlayerScreen(SharedContext* context)
 PlayerScreen::~PlayerScreen() {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     window_ = nullptr;
+    delete popup_;
+    popup_ = nullptr;
+    popupWindow_ = nullptr;
     // Drawing objects must all go before GDI+ is shut down by the main window.
     rowBlack_.reset();
     rowWhite_.reset();
@@ -224,6 +230,11 @@ void PlayerScreen::SetLatch(int id, int state) {
     SendMessageW(Control(id), BM_SETCHECK, state, 0);
 }
 
+void PlayerScreen::SetPauseLatch(int state) {
+    SetLatch(kIdPause, state);
+    if (popupWindow_) SendDlgItemMessageW(popupWindow_, kPopupPauseId, BM_SETCHECK, state, 0);
+}
+
 void PlayerScreen::show(int flag) {
     if (!window_) return;
     if (flag) {
@@ -243,12 +254,12 @@ void PlayerScreen::SetPaused(int pause) {
         graph_.Pause();
         SetLatch(kIdPrevious, 2);
         SetLatch(kIdNext, 2);
-        SetLatch(kIdPause, 1);
+        SetPauseLatch(1);
     } else if (!pause) {
         graph_.Run();
         SetLatch(kIdPrevious, 0);
         SetLatch(kIdNext, 0);
-        SetLatch(kIdPause, 0);
+        SetPauseLatch(0);
     }
 }
 
@@ -305,9 +316,11 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
     ComposeTexts(record);
     graph_.OpenTitle(path_);
     RefreshTimePanel();
+    if (userStart && popup_) popup_->show(1);
     graph_.ApplyVolume();
     if (userStart) graph_.Run();
     PlaceTexts();
+    if (popupWindow_) SetWindowTextW(popupWindow_, titleText_);
 
     if (graph_.DetectVideo()) {
         HWND target = graph_.VideoTarget();
@@ -559,7 +572,7 @@ void PlayerScreen::OnClick(int id, LPARAM lParam) {
         SendMessageW(Control(kIdSlider), KVSL_SETRANGE, 0, MAKELPARAM(0, kSliderRange));
         if (graph_.HasControl()) {
             graph_.Run();
-            SetLatch(kIdPause, 0);
+            SetPauseLatch(0);
             SetLatch(kIdPrevious, 0);
             SetLatch(kIdNext, 0);
         }
@@ -567,7 +580,7 @@ void PlayerScreen::OnClick(int id, LPARAM lParam) {
     case kIdStop:
         if (graph_.HasControl()) graph_.Stop();
         if (graph_.HasSeeking()) graph_.SeekTo(0);
-        SetLatch(kIdPause, 0);
+        SetPauseLatch(0);
         SetLatch(kIdPrevious, 0);
         SetLatch(kIdNext, 0);
         break;

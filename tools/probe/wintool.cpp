@@ -8,9 +8,14 @@
 //   wintool show CLASS CMD            ShowWindow with the number CMD (3 maximize, 9 restore)
 //   wintool children CLASS            list child windows: class id visible x y w h text
 //   wintool launcher WIDTH HEIGHT     stand in for the launcher's start-button window
+//   wintool cover                     another program's window over the whole screen (TD_COVER),
+//                                     until it is closed
 //   wintool message CLASS MSG WPARAM LPARAM  send a message, print the result
 //   wintool childmsg CLASS ID MSG WPARAM LPARAM  the same to the child with that control id
 //   wintool resize CLASS WIDTH HEIGHT  set the outer size, print the geometry
+//   wintool descmsg CLASS PARENTCLASS ID MSG WPARAM LPARAM  send a message to the window with
+//                                     that control id anywhere below CLASS whose parent is of
+//                                     class PARENTCLASS; print the result
 //   wintool tree CLASS                every descendant: class id parentclass visible screen-x y w h text
 //   wintool items CLASS ID            the items of the standard list with that id anywhere below
 //                                     CLASS: first line the selected index, then one item per line
@@ -122,6 +127,24 @@ int Launcher(int width, int height) {
     return 0;
 }
 
+int Cover() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = LauncherProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszClassName = L"TD_COVER";
+    RegisterClassW(&wc);
+    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"TD_COVER", L"Another program", WS_POPUP | WS_VISIBLE, 0, 0,
+                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    SetForegroundWindow(hwnd);
+    PrintGeometry(hwnd);
+    fflush(stdout);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+    return 0;
+}
+
 BOOL CALLBACK ListDescendant(HWND child, LPARAM) {
     wchar_t cls[128], parentCls[128] = L"", text[512];
     GetClassNameW(child, cls, 128);
@@ -149,6 +172,22 @@ BOOL CALLBACK FindList(HWND child, LPARAM p) {
     return TRUE;
 }
 
+struct DescendantSearch {
+    std::wstring parentClass;
+    int id;
+    HWND found;
+};
+BOOL CALLBACK FindDescendant(HWND child, LPARAM p) {
+    auto* search = reinterpret_cast<DescendantSearch*>(p);
+    wchar_t parentCls[128] = L"";
+    if (HWND parent = GetParent(child)) GetClassNameW(parent, parentCls, 128);
+    if (GetDlgCtrlID(child) == search->id && search->parentClass == parentCls) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND Find(const char* cls) { return FindWindowW(Widen(cls).c_str(), nullptr); }
 
 }  // namespace
@@ -164,6 +203,7 @@ int main(int argc, char** argv) {
         return gDialogs;
     }
     if (cmd == "launcher" && argc >= 4) return Launcher(atoi(argv[2]), atoi(argv[3]));
+    if (cmd == "cover") return Cover();
     if (argc < 3) return 2;
     if (cmd == "wait") {
         DWORD timeout = argc > 3 ? static_cast<DWORD>(atoi(argv[3])) : 20000;
@@ -232,6 +272,17 @@ int main(int argc, char** argv) {
         SendMessageTimeoutW(child, static_cast<UINT>(strtoul(argv[4], nullptr, 0)),
                             static_cast<WPARAM>(strtoull(argv[5], nullptr, 0)),
                             static_cast<LPARAM>(strtoll(argv[6], nullptr, 0)), SMTO_NORMAL, 30000, &result);
+        printf("%lld\n", static_cast<long long>(result));
+        return 0;
+    }
+    if (cmd == "descmsg" && argc >= 8) {
+        DescendantSearch search = {Widen(argv[3]), atoi(argv[4]), nullptr};
+        EnumChildWindows(h, FindDescendant, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) return 1;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(search.found, static_cast<UINT>(strtoul(argv[5], nullptr, 0)),
+                            static_cast<WPARAM>(strtoull(argv[6], nullptr, 0)),
+                            static_cast<LPARAM>(strtoll(argv[7], nullptr, 0)), SMTO_NORMAL, 30000, &result);
         printf("%lld\n", static_cast<long long>(result));
         return 0;
     }
