@@ -14,11 +14,13 @@
 //   wintool tree CLASS                every descendant: class id parentclass visible screen-x y w h text
 //   wintool items CLASS ID            the items of the standard list with that id anywhere below
 //                                     CLASS: first line the selected index, then one item per line
-//   wintool resources CLASS           the kernel handle, GDI and USER object counts and memory of
-//                                     the process owning that window, as key=value pairs
+//   wintool resources CLASS           the kernel handles (also by kind), GDI and USER object counts
+//                                     and memory of the process owning that window, as key=value
+//                                     pairs (GetGuiResources and the private bytes read 0 in Wine)
 //   wintool respond CLASS MS [STOPFILE]  for MS milliseconds (or until STOPFILE exists), time
 //                                     WM_NULL round trips to the window back to back; print one
 //                                     line per second and a summary with the worst round trip
+#include "tools/probe/HandleTypes.h"
 #include <windows.h>
 #include <psapi.h>
 #include <winternl.h>
@@ -202,38 +204,13 @@ long GdiTableCount(HANDLE process) {
     return live;
 }
 
-// Kernel handles open in another process. Wine's GetProcessHandleCount answers 0, so the
-// handle values are tried one by one: a value that can be duplicated is an open handle. Handle
-// values are multiples of 4 given out lowest first, so a long run of unused ones ends the table.
-long KernelHandleCount(HANDLE process) {
-    DWORD counted = 0;
-    if (GetProcessHandleCount(process, &counted) && counted) return static_cast<long>(counted);
-    long open = 0;
-    constexpr UINT_PTR kStep = 4, kGiveUpAfter = 4096;
-    UINT_PTR unusedRun = 0;
-    for (UINT_PTR value = kStep; unusedRun < kGiveUpAfter; value += kStep) {
-        HANDLE copy = nullptr;
-        if (DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
-                            DUPLICATE_SAME_ACCESS)) {
-            CloseHandle(copy);
-            ++open;
-            unusedRun = 0;
-        } else if (GetLastError() != ERROR_INVALID_HANDLE) {
-            ++open;  // open, but of a kind that cannot be copied
-            unusedRun = 0;
-        } else {
-            ++unusedRun;
-        }
-    }
-    return open;
-}
-
 int Resources(HWND h) {
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE, FALSE, pid);
     if (!process) return 1;
-    long handles = KernelHandleCount(process);
+    long handles = 0;
+    std::string kinds = HandleKinds(OpenHandlesByType(process), &handles);
     DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
     DWORD user = GetGuiResources(process, GR_USEROBJECTS);
     PROCESS_MEMORY_COUNTERS_EX memory = {};
@@ -241,9 +218,9 @@ int Resources(HWND h) {
     GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory));
     WindowCount windows = {pid, 0};
     EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&windows));
-    printf("pid=%lu handles=%ld gdi=%lu user=%lu gdi_table=%ld windows=%d working_set=%llu private=%llu "
-           "peak_working_set=%llu\n",
-           static_cast<unsigned long>(pid), handles, static_cast<unsigned long>(gdi),
+    printf("pid=%lu handles=%ld handle_kinds=%s gdi=%lu user=%lu gdi_table=%ld windows=%d working_set=%llu "
+           "private=%llu peak_working_set=%llu\n",
+           static_cast<unsigned long>(pid), handles, kinds.c_str(), static_cast<unsigned long>(gdi),
            static_cast<unsigned long>(user), GdiTableCount(process), windows.count,
            static_cast<unsigned long long>(memory.WorkingSetSize), static_cast<unsigned long long>(memory.PrivateUsage),
            static_cast<unsigned long long>(memory.PeakWorkingSetSize));
