@@ -19,10 +19,21 @@
 //   wintool tree CLASS                every descendant: class id parentclass visible screen-x y w h text
 //   wintool items CLASS ID            the items of the standard list with that id anywhere below
 //                                     CLASS: first line the selected index, then one item per line
+//   wintool resources CLASS           the kernel handles (also by kind), GDI and USER object counts
+//                                     and memory of the process owning that window, as key=value
+//                                     pairs (GetGuiResources and the private bytes read 0 in Wine)
+//   wintool respond CLASS MS [STOPFILE]  for MS milliseconds (or until STOPFILE exists), time
+//                                     WM_NULL round trips to the window back to back; print one
+//                                     line per second and a summary with the worst round trip
+#include "tools/probe/HandleTypes.h"
 #include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -190,6 +201,131 @@ BOOL CALLBACK FindDescendant(HWND child, LPARAM p) {
 
 HWND Find(const char* cls) { return FindWindowW(Widen(cls).c_str(), nullptr); }
 
+// Windows of one process, top-level and child: the USER objects an outside program can see.
+struct WindowCount {
+    DWORD pid;
+    int count;
+};
+BOOL CALLBACK CountChild(HWND, LPARAM p) {
+    ++reinterpret_cast<WindowCount*>(p)->count;
+    return TRUE;
+}
+BOOL CALLBACK CountTopLevel(HWND hwnd, LPARAM p) {
+    auto* c = reinterpret_cast<WindowCount*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != c->pid) return TRUE;
+    ++c->count;
+    EnumChildWindows(hwnd, CountChild, p);
+    return TRUE;
+}
+
+// Live entries of the process's GDI handle table, read from its memory. Windows answers
+// GetGuiResources itself; Wine does not, but keeps the same table, pointed to by the process
+// block, with one 24-byte entry per handle whose type byte is 0 while the entry is free.
+long GdiTableCount(HANDLE process) {
+    PROCESS_BASIC_INFORMATION basic = {};
+    ULONG got = 0;
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof(basic), &got) != 0) return -1;
+    constexpr SIZE_T kTableOffset = 0xF8;  // of GdiSharedHandleTable in the 64-bit process block
+    UINT64 table = 0;
+    SIZE_T read = 0;
+    auto* at = reinterpret_cast<const BYTE*>(basic.PebBaseAddress) + kTableOffset;
+    if (!ReadProcessMemory(process, at, &table, sizeof(table), &read) || !table) return -1;
+    constexpr size_t kEntry = 24, kEntries = 0x10000, kTypeByte = 14;
+    std::vector<BYTE> entries(kEntry * kEntries);
+    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<UINT_PTR>(table)), entries.data(),
+                           entries.size(), &read))
+        return -1;
+    long live = 0;
+    for (size_t i = 0; i < kEntries; ++i)
+        if (entries[i * kEntry + kTypeByte] != 0) ++live;
+    return live;
+}
+
+int Resources(HWND h) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE, FALSE, pid);
+    if (!process) return 1;
+    long handles = 0;
+    std::string kinds = HandleKinds(OpenHandlesByType(process), &handles);
+    DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof(memory);
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory));
+    WindowCount windows = {pid, 0};
+    EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&windows));
+    printf("pid=%lu handles=%ld handle_kinds=%s gdi=%lu user=%lu gdi_table=%ld windows=%d working_set=%llu "
+           "private=%llu peak_working_set=%llu\n",
+           static_cast<unsigned long>(pid), handles, kinds.c_str(), static_cast<unsigned long>(gdi),
+           static_cast<unsigned long>(user), GdiTableCount(process), windows.count,
+           static_cast<unsigned long long>(memory.WorkingSetSize), static_cast<unsigned long long>(memory.PrivateUsage),
+           static_cast<unsigned long long>(memory.PeakWorkingSetSize));
+    CloseHandle(process);
+    return 0;
+}
+
+// Seconds since 1970, to line samples up with what a test did meanwhile.
+double UnixSeconds() {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    ULARGE_INTEGER t;
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    return static_cast<double>(t.QuadPart) / 1e7 - 11644473600.0;
+}
+
+// Round trips of WM_NULL through the window's message queue: as long as one lasts, a touch on
+// the screen would go unanswered.
+int Respond(HWND h, DWORD durationMs, const char* stopFile) {
+    LARGE_INTEGER frequency, begin;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&begin);
+    auto ms = [&](const LARGE_INTEGER& a, const LARGE_INTEGER& b) {
+        return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart);
+    };
+    std::wstring stop = stopFile ? Widen(stopFile) : std::wstring();
+    std::vector<double> all;
+    double secondWorst = 0, worst = 0, worstAt = 0, secondStart = UnixSeconds();
+    int secondCount = 0, timeouts = 0;
+    long second = 0;
+    for (;;) {
+        LARGE_INTEGER t0, t1;
+        QueryPerformanceCounter(&t0);
+        double now = ms(begin, t0);
+        if (now >= durationMs || !IsWindow(h)) break;
+        if (!stop.empty() && GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES) break;
+        if (static_cast<long>(now / 1000) != second) {
+            printf("time=%.3f samples=%d worst_ms=%.1f\n", secondStart, secondCount, secondWorst);
+            fflush(stdout);
+            secondStart = UnixSeconds();
+            second = static_cast<long>(now / 1000);
+            secondWorst = 0;
+            secondCount = 0;
+        }
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) ++timeouts;
+        QueryPerformanceCounter(&t1);
+        double rtt = ms(t0, t1);
+        all.push_back(rtt);
+        ++secondCount;
+        secondWorst = std::max(secondWorst, rtt);
+        if (rtt > worst) {
+            worst = rtt;
+            worstAt = UnixSeconds() - rtt / 1000;
+        }
+        Sleep(5);
+    }
+    std::sort(all.begin(), all.end());
+    double p99 = all.empty() ? 0 : all[all.size() * 99 / 100];
+    double median = all.empty() ? 0 : all[all.size() / 2];
+    printf("samples=%zu timeouts=%d median_ms=%.1f p99_ms=%.1f worst_ms=%.1f worst_time=%.3f\n", all.size(), timeouts,
+           median, p99, worst, worstAt);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,6 +395,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (cmd == "resources") return Resources(h);
+    if (cmd == "respond" && argc >= 4) return Respond(h, static_cast<DWORD>(atoi(argv[3])), argc > 4 ? argv[4] : nullptr);
     if (cmd == "resize" && argc >= 5) {
         SetWindowPos(h, nullptr, 0, 0, atoi(argv[3]), atoi(argv[4]), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         Sleep(200);
