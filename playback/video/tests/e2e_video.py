@@ -183,12 +183,14 @@ class VideoWindow(E2ETestCase):
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
 
-    # Wine 8 on Xvfb here shows no renderer frames: the windowless VMR-7 clipped to the child
-    # video window stays black inside the main window (also with wined3d's GDI renderer), and so
-    # do a VMR-7 clipped to a top-level window and the plain Video Renderer's own window, owned by
-    # the video window or top-level, even for an uncompressed RGB clip. The renderer does accept
-    # the rectangles FitVideo gives it (the graph tests read them back). The picture check waits
-    # for a Wine that shows the frames.
+    # Wine 8 on Xvfb here shows no frames from the windowless VMR-7: with wined3d's GL renderer
+    # its clipping window stays unpainted, top-level or child; with wined3d's GDI renderer the
+    # frames do appear, but at native size at the screen's top-left corner instead of in the
+    # clipping window (a bare probe program shows the same). RepaintVideo is a stub there. The
+    # plain Video Renderer owned by a child window does show the bars, so decoding works; only
+    # the windowless presentation is missing. The renderer does accept the rectangles FitVideo
+    # gives it (the graph tests read them back). The picture check waits for a Wine that
+    # presents windowless frames.
     @unittest.skip('the renderer shows no frames in a child window under Wine 8 on Xvfb')
     def test_picture_where_fitvideo_puts_it(self):
         media = self.make_clip_library()
