@@ -2,6 +2,7 @@
 #include "base/MessageBox.h"
 #include "library/LibraryStore.h"
 #include "scanner/MediaFiles.h"
+#include "scanner/ScanBatch.h"
 #include "scanner/ScanWalk.h"
 #include "scanner/ScannerMessages.h"
 #include <atomic>
@@ -60,10 +61,11 @@ struct ScannerShared {
 namespace {
 
 // The thread's side of the walk: steps are posted to itself, reports go through the relay,
-// files go to the library through the store gate.
+// files go to the library through the store gate, in batches of several files.
 class ThreadHost : public ScanHost {
 public:
-    explicit ThreadHost(ScannerShared& shared) : shared_(shared) {}
+    explicit ThreadHost(ScannerShared& shared)
+        : shared_(shared), batch_(shared.store ? shared.store->ScannerDb() : nullptr) {}
     void PostStep(UINT message, int level) override {
         PostThreadMessageW(GetCurrentThreadId(), message, static_cast<WPARAM>(level), 0);
     }
@@ -72,22 +74,48 @@ public:
         SendMessageW(shared_.relay, message, wParam, lParam);
     }
     bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        // A batch that is old enough is committed before the file is read, so a slow read
+        // does not hold the user side up as well.
+        Gated([&] { batch_.Checkpoint(); });
         // The file is read outside the gate: only the library operation is held up by it.
         if (!PrepareScannedFile(folder, name, video, file_)) return false;
         bool updated = false;
-        EnterCriticalSection(&shared_.storeGate);
-        if (!shared_.storeReleased && !shared_.quitting) updated = StoreScannedMedia(shared_.store, file_, video);
-        LeaveCriticalSection(&shared_.storeGate);
+        Gated([&] {
+            if (shared_.quitting) return;
+            batch_.Enter();
+            updated = StoreScannedMedia(shared_.store, file_, video);
+            batch_.Checkpoint();
+        });
         return updated;
     }
+    void BeforeWaiting() override { Settle(); }
     void Collect() {
+        Gated([&] {
+            batch_.Finish();
+            if (!shared_.quitting && shared_.store) shared_.store->RemoveOrphans();
+        });
+    }
+    // Commits what the batch holds: at the end of a walk and when the thread ends. A store
+    // already given back is not touched again; its connection is gone with what it held.
+    void Settle() {
         EnterCriticalSection(&shared_.storeGate);
-        if (!shared_.storeReleased && !shared_.quitting && shared_.store) shared_.store->RemoveOrphans();
+        if (shared_.storeReleased)
+            batch_.Abandon();
+        else
+            batch_.Finish();
         LeaveCriticalSection(&shared_.storeGate);
     }
 
 private:
+    template <typename F>
+    void Gated(F work) {
+        EnterCriticalSection(&shared_.storeGate);
+        if (!shared_.storeReleased) work();
+        LeaveCriticalSection(&shared_.storeGate);
+    }
+
     ScannerShared& shared_;
+    ScanBatch batch_;
     ScannedFile file_;
 };
 
@@ -152,11 +180,14 @@ DWORD WINAPI ScannerThread(void* param) {
             default:
                 break;
             }
+            // Everything a walk stored is committed before the walk counts as done.
+            if (!walk.Busy()) host.Settle();
             // Busy before the request stops counting as pending, so IsBusy never blinks.
             shared->walking = walk.Busy();
             if (msg.message == SCN_ADDFOLDER || msg.message == SCN_COLLECT) --shared->pendingRequests;
         }
         walk.Stop();
+        host.Settle();
         shared->walking = false;
     }
     if (filter) UnhookWindowsHookEx(filter);
