@@ -13,6 +13,7 @@ namespace {
 constexpr DWORD kStartWaitMs = 1000;
 constexpr DWORD kQuitWaitMs = 2500;
 constexpr size_t kMaxRequestChars = 260;
+constexpr ULONGLONG kPostedLookMs = 10;
 const wchar_t kRelayClass[] = L"TdScannerRelay";
 }  // namespace
 
@@ -64,10 +65,16 @@ namespace {
 // files go to the library through the store gate, in batches of several files.
 class ThreadHost : public ScanHost {
 public:
-    explicit ThreadHost(ScannerShared& shared)
-        : shared_(shared), batch_(shared.store ? shared.store->ScannerDb() : nullptr) {}
+    ThreadHost(ScannerShared& shared, std::deque<MSG>& queue)
+        : shared_(shared), queue_(queue), batch_(shared.store ? shared.store->ScannerDb() : nullptr) {}
+    // The walk's own steps stay on this thread: queued here in order with the requests the
+    // loop takes from the message queue, instead of a post and a get (both round trips to
+    // the server under Wine) for every directory entry.
     void PostStep(UINT message, int level) override {
-        PostThreadMessageW(GetCurrentThreadId(), message, static_cast<WPARAM>(level), 0);
+        MSG step = {};
+        step.message = message;
+        step.wParam = static_cast<WPARAM>(level);
+        queue_.push_back(step);
     }
     void Report(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (shared_.quitting) return;
@@ -115,6 +122,7 @@ private:
     }
 
     ScannerShared& shared_;
+    std::deque<MSG>& queue_;
     ScanBatch batch_;
     ScannedFile file_;
 };
@@ -148,17 +156,38 @@ DWORD WINAPI ScannerThread(void* param) {
     tDeferred = &deferred;
     HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, &KeepThreadMessages, nullptr, GetCurrentThreadId());
     {
-        ThreadHost host(*shared);
+        ThreadHost host(*shared, deferred);
         ScanWalk walk(host);
+        ULONGLONG lookedAt = GetTickCount64();
+        bool quitPosted = false;
         // The quit flag is raised before WM_QUIT is posted. Checking it too ends the thread
         // also when a message box's loop took WM_QUIT and posted it again behind the walk's
         // own step messages.
-        while (!shared->quitting) {
+        while (!shared->quitting && !quitPosted) {
             if (!deferred.empty()) {
+                // While the walk has steps of its own, what other threads post is taken in
+                // every few milliseconds, behind the steps already queued.
+                const ULONGLONG now = GetTickCount64();
+                if (now - lookedAt >= kPostedLookMs) {
+                    lookedAt = now;
+                    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                        if (msg.message == WM_QUIT) {
+                            quitPosted = true;
+                            break;
+                        }
+                        if (msg.hwnd)
+                            DispatchMessageW(&msg);
+                        else
+                            deferred.push_back(msg);
+                    }
+                    if (quitPosted) break;
+                }
                 msg = deferred.front();
                 deferred.pop_front();
             } else if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
                 break;
+            } else {
+                lookedAt = GetTickCount64();
             }
             if (msg.hwnd) {
                 DispatchMessageW(&msg);
