@@ -87,39 +87,6 @@ void ExecReported(sqlite3* db, const char* sql) {
     LibraryStore::ReportDbError(&error);
 }
 
-// The user connection's busy wait: the steps and the overall timeout of SQLite's own, but
-// messages that other threads send to this thread's windows are answered while it waits.
-// The Scanner thread keeps its write transaction open over several files and sends its
-// count report after each one; a wait that only slept would leave the report unanswered,
-// the Scanner would never get on to its commit, and this thread would get the lock only
-// after its last busy retry. Posted messages and input stay queued. The report handlers
-// only draw, so nothing re-enters the library from here.
-int WaitAnsweringSentMessages(void*, int count) {
-    static const int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    static const int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
-    constexpr int kSteps = static_cast<int>(sizeof kDelays / sizeof kDelays[0]);
-    int delay, prior;
-    if (count < kSteps) {
-        delay = kDelays[count];
-        prior = kTotals[count];
-    } else {
-        delay = kDelays[kSteps - 1];
-        prior = kTotals[kSteps - 1] + delay * (count - (kSteps - 1));
-    }
-    if (prior + delay > kUserBusyTimeoutMs) {
-        delay = kUserBusyTimeoutMs - prior;
-        if (delay <= 0) return 0;
-    }
-    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(delay);
-    for (;;) {
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        const ULONGLONG now = GetTickCount64();
-        if (now >= end) return 1;
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
-    }
-}
-
 }  // namespace
 
 void LibraryStore::BuildDataFolder(const char* appData, char* folder, int size) {
@@ -188,6 +155,33 @@ int LibraryStore::GetTableRetry(sqlite3* db, const char* sql, SqlTable& table, c
     return rc;
 }
 
+// The user connection's busy wait, up to the same timeout as the other connections', but
+// messages that other threads send to this thread's windows are answered while it waits.
+// The Scanner thread keeps its write transaction open over several files and sends its
+// count report after each one; a wait that only slept would leave the report unanswered,
+// the Scanner would never get on to its commit, and this thread would get the lock only
+// after its last busy retry. Posted messages and input stay queued. The report handlers
+// only draw, so nothing re-enters the library from here. The lock is tried again every few
+// milliseconds, and the time of each try is left for the Scanner, which lets this side go
+// first after its commit instead of taking the lock again at once.
+int LibraryStore::WaitAnsweringSentMessages(void* self, int count) {
+    auto* store = static_cast<LibraryStore*>(self);
+    const ULONGLONG now = GetTickCount64();
+    if (count == 0) store->userBusySince_ = now;
+    store->userBusyAt_ = now;
+    const ULONGLONG waited = now - store->userBusySince_;
+    if (waited >= static_cast<ULONGLONG>(kUserBusyTimeoutMs)) return 0;
+    const ULONGLONG left = static_cast<ULONGLONG>(kUserBusyTimeoutMs) - waited;
+    const ULONGLONG end = now + (left < kUserBusyPollMs ? left : kUserBusyPollMs);
+    for (;;) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        const ULONGLONG at = GetTickCount64();
+        if (at >= end) return 1;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - at), QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    }
+}
+
 int LibraryStore::OpenAll() {
     OpenLibrary();
     OpenConfiguration();
@@ -202,7 +196,7 @@ void LibraryStore::OpenLibrary() {
         scanner_.Close();
         return;
     }
-    sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, nullptr);
+    sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, this);
     ExecReported(user_.Get(), "PRAGMA synchronous = OFF;");
     if (sqlite3_open(libraryPath_, scanner_.Put()) != SQLITE_OK) {
         ReportOpenFailure(scanner_.Get());

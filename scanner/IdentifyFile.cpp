@@ -50,14 +50,13 @@ void ScanBatch::Enter() {
     openedAt_ = clock_();
 }
 
-void ScanBatch::Checkpoint() {
-    if (open_ && clock_() - openedAt_ >= kScanBatchMs) Finish();
-}
+bool ScanBatch::Checkpoint() { return open_ && clock_() - openedAt_ >= kScanBatchMs && Finish(); }
 
-void ScanBatch::Finish() {
-    if (!open_) return;
+bool ScanBatch::Finish() {
+    if (!open_) return false;
     open_ = false;
     CommitReported(db_);
+    return true;
 }
 
 bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video) {

@@ -22,10 +22,11 @@ public:
 
     // Before a file's statements: opens the transaction unless one is open.
     void Enter();
-    // Commits when the transaction is kScanBatchMs old or older.
-    void Checkpoint();
-    // Commits now (end of a walk, before clean-up, before the thread ends).
-    void Finish();
+    // Commits when the transaction is kScanBatchMs old or older; true when it did.
+    bool Checkpoint();
+    // Commits now (end of a walk, before clean-up, before the thread ends); true when a
+    // transaction was open.
+    bool Finish();
     // Forgets the transaction without a statement: its connection is closed or about to be.
     void Abandon() { open_ = false; }
     bool Open() const { return open_; }

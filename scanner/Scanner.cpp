@@ -83,16 +83,20 @@ public:
     bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
         // A batch that is old enough is committed before the file is read, so a slow read
         // does not hold the user side up as well.
-        Gated([&] { batch_.Checkpoint(); });
+        bool committed = false;
+        Gated([&] { committed = batch_.Checkpoint(); });
+        if (committed) GiveWay();
         // The file is read outside the gate: only the library operation is held up by it.
         if (!PrepareScannedFile(folder, name, video, file_)) return false;
         bool updated = false;
+        committed = false;
         Gated([&] {
             if (shared_.quitting) return;
             batch_.Enter();
             updated = StoreScannedMedia(shared_.store, file_, video);
-            batch_.Checkpoint();
+            committed = batch_.Checkpoint();
         });
+        if (committed) GiveWay();
         return updated;
     }
     void BeforeWaiting() override { Settle(); }
@@ -114,6 +118,21 @@ public:
     }
 
 private:
+    // After a commit, a user-side statement that has been waiting for the lock goes first:
+    // the next batch is not opened while the user side still tries for the lock (it tries
+    // every kUserBusyPollMs), for a quarter of a second at most.
+    void GiveWay() {
+        for (ULONGLONG waited = 0; waited < kScanBatchMs; waited += kUserBusyPollMs) {
+            bool waiting = false;
+            Gated([&] {
+                waiting = !shared_.quitting && shared_.store &&
+                          GetTickCount64() - shared_.store->UserBusyAt() <= 4 * kUserBusyPollMs;
+            });
+            if (!waiting) return;
+            Sleep(static_cast<DWORD>(kUserBusyPollMs));
+        }
+    }
+
     template <typename F>
     void Gated(F work) {
         EnterCriticalSection(&shared_.storeGate);
