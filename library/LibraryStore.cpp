@@ -117,7 +117,7 @@ void LibraryStore::Init(const char* folder) {
 }
 
 LibraryStore::~LibraryStore() {
-    user_.Close();
+    CloseUserConnection();
     scanner_.Close();
     config_.Close();
 }
@@ -182,6 +182,37 @@ int LibraryStore::WaitAnsweringSentMessages(void* self, int count) {
     }
 }
 
+void LibraryStore::CloseUserConnection() {
+    for (sqlite3_stmt*& statement : rowStatements_) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    user_.Close();
+}
+
+sqlite3_stmt* LibraryStore::RowStatement(int slot, const char* sql) {
+    if (slot < 0 || slot >= kRowStatements || !user_.Get() || !sql) return nullptr;
+    if (!rowStatements_[slot] &&
+        sqlite3_prepare_v3(user_.Get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &rowStatements_[slot], nullptr) != SQLITE_OK) {
+        ShowMessageBoxA(nullptr, sqlite3_errmsg(user_.Get()), "SQLite error", MB_ICONERROR);
+        sqlite3_finalize(rowStatements_[slot]);
+        rowStatements_[slot] = nullptr;
+    }
+    return rowStatements_[slot];
+}
+
+int LibraryStore::StepRow(sqlite3_stmt* statement) {
+    int rc = SQLITE_MISUSE;
+    for (int run = 0; run <= kBusyRetries; ++run) {
+        rc = sqlite3_step(statement);
+        if (rc != SQLITE_BUSY) break;
+        sqlite3_reset(statement);
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        ShowMessageBoxA(nullptr, sqlite3_errmsg(sqlite3_db_handle(statement)), "SQLite error", MB_ICONERROR);
+    return rc;
+}
+
 int LibraryStore::OpenAll() {
     OpenLibrary();
     OpenConfiguration();
@@ -242,7 +273,7 @@ void LibraryStore::SeedGenres() {
 }
 
 void LibraryStore::DeleteLibrary() {
-    user_.Close();
+    CloseUserConnection();
     scanner_.Close();
     DeleteFileA(libraryPath_);
     OpenLibrary();

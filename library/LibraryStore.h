@@ -162,6 +162,16 @@ private:
     void SeedGenres();
 
     static int WaitAnsweringSentMessages(void* self, int count);
+    // The statements every list row runs, prepared once on the user connection and kept
+    // until it closes (compiling them again for each of a thousand rows cost more than
+    // running them). Slot numbers are the caller's; null when it cannot be prepared (shown).
+    sqlite3_stmt* RowStatement(int slot, const char* sql);
+    // One step under the busy-retry rule: SQLITE_ROW, SQLITE_DONE or the error (shown).
+    int StepRow(sqlite3_stmt* statement);
+    void CloseUserConnection();
+
+    static constexpr int kRowStatements = 16;
+    sqlite3_stmt* rowStatements_[kRowStatements] = {};
 
     std::atomic<ULONGLONG> userBusyAt_{0};
     ULONGLONG userBusySince_ = 0;

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kDuplicateCountSlot = 15;  // the field texts take the slots below
+
 wchar_t* GlobalText(const std::wstring& text) {
     size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     auto* buffer = static_cast<wchar_t*>(GlobalAlloc(GMEM_FIXED, bytes));
@@ -102,9 +104,16 @@ std::wstring LibraryStore::TitleText(const MediaRecord* record, bool wantArtist,
     if (!artist.empty() || !title.empty()) {
         // Titles that share title and artist are told apart by their album. The expressions
         // are those of the index Imedia_entry, which no other query can use.
-        SqlText sql(sqlite3_mprintf("SELECT COUNT(id) FROM Tmedia WHERE title + 0=%d AND artist + 0=%d;",
-                                    record->title, record->artist));
-        if (storesql::Scalar(user_.Get(), sql.Get()) > 1) {
+        sqlite3_stmt* count =
+            RowStatement(kDuplicateCountSlot, "SELECT COUNT(id) FROM Tmedia WHERE title + 0=?1 AND artist + 0=?2;");
+        int same = 0;
+        if (count) {
+            sqlite3_bind_int(count, 1, record->title);
+            sqlite3_bind_int(count, 2, record->artist);
+            if (StepRow(count) == SQLITE_ROW) same = sqlite3_column_int(count, 0);
+            sqlite3_reset(count);
+        }
+        if (same > 1) {
             std::wstring album = FieldText(record, kFieldAlbum);
             if (!album.empty()) text += L" (" + album + L")";
         }

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +30,7 @@ long long gSteps = 0;
 int CountStatement(unsigned type, void*, void* statement, void*) {
     if (type == SQLITE_TRACE_PROFILE) {
         ++gStatements;
-        int st = sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 0); gSteps += st; if (getenv("QB_TRACE") && st > 5000) printf("%d %s\n", st, sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        gSteps += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 1);
     }
     return 0;
 }
