@@ -309,38 +309,7 @@ int LibraryStore::GetConfig(const char* key, void** value, int kind) {
         if (!*value) *value = calloc(1, 4);
         return 0;
     }
-    const char* text = table.Cell(0, 0);
-    if (!text) text = "";
-    switch (kind) {
-    case kConfigBool:
-    case kConfigInt:
-    case kConfigLong: {
-        if (!*value) *value = calloc(1, 4);
-        if (!*value) return 0;
-        int number = kind == kConfigLong ? static_cast<int>(atol(text)) : atoi(text);
-        *static_cast<int*>(*value) = kind == kConfigBool ? (number != 0) : number;
-        return 1;
-    }
-    case kConfigString: {
-        size_t n = strlen(text);
-        if (!*value) *value = calloc(1, n + 1);
-        if (!*value) return 0;
-        memcpy(*value, text, n + 1);
-        return 1;
-    }
-    case kConfigWideString: {
-        std::wstring wide = WidenAnsi(text);
-        size_t bytes = 2 * strlen(text) + 2;
-        if (!*value) *value = calloc(1, bytes);
-        if (!*value) return 0;
-        // Widening never yields more characters than bytes, so this always fits.
-        memcpy(*value, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-        return 1;
-    }
-    default:
-        if (!*value) *value = calloc(1, 4);
-        return 0;
-    }
+    return ConfigValueFromText(table.Cell(0, 0), kind, value);
 }
 
 int LibraryStore::GetConfigBool(const char* key) {
@@ -360,7 +329,8 @@ int LibraryStore::GetConfigInt(const char* key) {
 int LibraryStore::SetConfig(const char* key, const void* value, int kind) {
     sqlite3* db = config_.Get();
     if (!db || !key || !value) return 0;
-    if (kind < kConfigBool || kind > kConfigWideString) return 0;
+    std::string value8;
+    if (!ConfigValueText(value, kind, value8)) return 0;
 
     SqlText select(sqlite3_mprintf("SELECT * FROM Tconfig WHERE tag = '%q';", key));
     SqlTable table;
@@ -370,26 +340,7 @@ int LibraryStore::SetConfig(const char* key, const void* value, int kind) {
     bool present = table.Rows() == 1;
     table.Reset();
 
-    SqlText text;
-    switch (kind) {
-    case kConfigBool:
-        text = SqlText(sqlite3_mprintf("%d", *static_cast<const int*>(value) != 0));
-        break;
-    case kConfigInt:
-        text = SqlText(sqlite3_mprintf("%d", *static_cast<const int*>(value)));
-        break;
-    case kConfigLong:
-        text = SqlText(sqlite3_mprintf("%ld", static_cast<long>(*static_cast<const int*>(value))));
-        break;
-    case kConfigString:
-        text = SqlText(sqlite3_mprintf("%q", static_cast<const char*>(value)));
-        break;
-    case kConfigWideString: {
-        std::string narrow = NarrowAnsi(static_cast<const wchar_t*>(value));
-        text = SqlText(sqlite3_mprintf("%q", narrow.c_str()));
-        break;
-    }
-    }
+    SqlText text(sqlite3_mprintf("%q", value8.c_str()));
     SqlText sql(present ? sqlite3_mprintf("UPDATE Tconfig SET value = '%s' WHERE tag = '%q';", text.Get(), key)
                         : sqlite3_mprintf("INSERT INTO Tconfig VALUES('%q', '%s');", key, text.Get()));
     sqlite3_exec(db, sql.Get(), nullptr, nullptr, &error);

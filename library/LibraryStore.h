@@ -1,18 +1,10 @@
 #pragma once
+#include "library/ConfigValue.h"
 #include "library/MediaRecord.h"
 #include "library/Sqlite.h"
 #include <windows.h>
 #include <atomic>
 #include <string>
-
-// Value kinds of the configuration store. The numbers are stored by callers.
-enum ConfigKind {
-    kConfigBool = 1,
-    kConfigInt = 2,
-    kConfigLong = 3,
-    kConfigString = 4,      // 8-bit string
-    kConfigWideString = 5,  // UTF-16 string, stored in the ANSI code page
-};
 
 constexpr int kBusyRetries = 101;  // after the first run: at most 102 runs in all
 constexpr int kUserBusyTimeoutMs = 1000;

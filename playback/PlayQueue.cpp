@@ -124,6 +124,18 @@ void PlayQueue::StartHead() {
     Refill();
 }
 
+int PlayQueue::DropTitle(int id) {
+    int dropped = 0;
+    for (int i = Count() - 1; i >= 0; --i) {
+        const MediaRecord* record = RecordAt(i);
+        if (record && record->id == id) {
+            DeleteRow(i);
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
 void PlayQueue::Previous() {
     if (!store_) return;
     MediaRecord* previous = store_->PreviousFromHistory(&current_);

@@ -85,6 +85,8 @@ public:
     void Add(MediaRecord* record);
     // The remove dialog's answer 1 or 2: the head row starts, as at the end of a title.
     void StartHead();
+    // Deletes every row of the title with this id, without a score change; returns how many.
+    int DropTitle(int id);
 
     // List access. A row's record is null for item data 0 or -1.
     int Count() const;

@@ -254,6 +254,10 @@ HRESULT PlaybackGraph::FitVideo(HWND target, int widescreen, int lilliput) {
     return Refused(hr) ? hr : S_OK;
 }
 
+HRESULT PlaybackGraph::VideoPosition(RECT* source, RECT* dest) {
+    return windowless_ ? windowless_->GetVideoPosition(source, dest) : E_POINTER;
+}
+
 void PlaybackGraph::SetVideoTarget(HWND target) {
     ReleaseVideoTargetDC();
     videoTarget_ = target;

@@ -82,6 +82,8 @@ public:
 
     // Points the renderer at target and fits the picture into its client area.
     HRESULT FitVideo(HWND target, int widescreen, int lilliput);
+    // Where the renderer takes the picture from and puts it, as it reports them.
+    HRESULT VideoPosition(RECT* source, RECT* dest);
     void SetVideoTarget(HWND target);
     HWND VideoTarget() const { return videoTarget_; }
     void RepaintVideo();

@@ -8,6 +8,7 @@
 #include "controls/Ticker.h"
 #include "library/LibraryStore.h"
 #include "playback/PlayerLayout.h"
+#include "playback/PopupLayout.h"
 #include "shell/InfoWindows.h"
 #include <cstdio>
 #include <vector>
@@ -79,7 +80,9 @@ PlayerScreen::PlayerScreen(SharedContext* context)
     CreateControls();
     graph_.SetClippingWindow(window_);
     graph_.CreateEventWindow(instance, window_, this);
+    if (window_) popup_ = new PopupWindow(instance, window_, B_, &popupWindow_, store_);
     SetWindowTextW(Control(kIdTitleLine), kIdleTitle);
+    if (popupWindow_) SetWindowTextW(popupWindow_, kIdleTitle);
 
     comReady_ = SUCCEEDED(CoInitialize(nullptr));
     if (!comReady_) {
@@ -92,6 +95,9 @@ PlayerScreen::PlayerScreen(SharedContext* context)
 PlayerScreen::~PlayerScreen() {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     window_ = nullptr;
+    delete popup_;
+    popup_ = nullptr;
+    popupWindow_ = nullptr;
     // Drawing objects must all go before GDI+ is shut down by the main window.
     rowBlack_.reset();
     rowWhite_.reset();
@@ -224,6 +230,11 @@ void PlayerScreen::SetLatch(int id, int state) {
     SendMessageW(Control(id), BM_SETCHECK, state, 0);
 }
 
+void PlayerScreen::SetPauseLatch(int state) {
+    SetLatch(kIdPause, state);
+    if (popupWindow_) SendDlgItemMessageW(popupWindow_, kPopupPauseId, BM_SETCHECK, state, 0);
+}
+
 void PlayerScreen::show(int flag) {
     if (!window_) return;
     if (flag) {
@@ -243,12 +254,12 @@ void PlayerScreen::SetPaused(int pause) {
         graph_.Pause();
         SetLatch(kIdPrevious, 2);
         SetLatch(kIdNext, 2);
-        SetLatch(kIdPause, 1);
+        SetPauseLatch(1);
     } else if (!pause) {
         graph_.Run();
         SetLatch(kIdPrevious, 0);
         SetLatch(kIdNext, 0);
-        SetLatch(kIdPause, 0);
+        SetPauseLatch(0);
     }
 }
 
@@ -305,9 +316,11 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
     ComposeTexts(record);
     graph_.OpenTitle(path_);
     RefreshTimePanel();
+    if (userStart && popup_) popup_->show(1);
     graph_.ApplyVolume();
     if (userStart) graph_.Run();
     PlaceTexts();
+    if (popupWindow_) SetWindowTextW(popupWindow_, titleText_);
 
     if (graph_.DetectVideo()) {
         HWND target = graph_.VideoTarget();
@@ -327,7 +340,7 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
 
 // ---- graph events -------------------------------------------------------------------------
 
-void PlayerScreen::OnTitleEnding() {
+void PlayerScreen::ShowTitleGone() {
     SetLatch(kIdThumbDown, 2);
     SetLatch(kIdThumbUp, 2);
     if (!removeDialog_) SetLatch(kIdRemoveDialog, 2);
@@ -336,7 +349,10 @@ void PlayerScreen::OnTitleEnding() {
     graph_.SetVideoPresent(0);
     if (graph_.VideoTarget()) SendMessageW(graph_.VideoTarget(), PM_VIDEOSTATE, 0, 0);
     UpdateWindow(window_);
+}
 
+void PlayerScreen::OnTitleEnding() {
+    ShowTitleGone();
     const LONGLONG position = graph_.Position();
     if (position != 0 && store_) {
         MediaRecord& current = queue_.Current();
@@ -400,23 +416,60 @@ void PlayerScreen::OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool PlayerScreen::DeleteTitleFile(const wchar_t* path) {
-    // A released graph may hold the file a moment longer; the graph of the title itself holds
-    // it until it goes, which is the case when nothing followed it in the queue.
+    // Another program may hold the file for a moment (a scan hashing it, say): wait that out.
+    // A holder that shares deletion lets DeleteFileW succeed while the file stays on the disk
+    // until it lets go, so success means the name is gone.
+    bool deleted = false;
     for (int attempt = 0; attempt < 60; ++attempt) {
-        if (DeleteFileW(path)) return true;
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            std::wstring text = std::wstring(L"The file is already gone:\n") + path;
-            ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONINFORMATION);
-            return true;
+        if (!deleted) {
+            if (DeleteFileW(path)) {
+                deleted = true;
+            } else {
+                const DWORD error = GetLastError();
+                if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+                    std::wstring text = std::wstring(L"The file is already gone:\n") + path;
+                    ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONINFORMATION);
+                    return true;
+                }
+                if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
+                    break;
+            }
         }
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) break;
-        if (attempt == 20) graph_.ReleaseGraph();
+        if (deleted && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return true;
         Sleep(50);
+    }
+    if (deleted) {
+        std::wstring text = std::wstring(L"The file is still in use; it goes when it is closed:\n") + path;
+        ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONINFORMATION);
+        return true;
     }
     std::wstring text = std::wstring(L"The file could not be deleted:\n") + path;
     ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONWARNING);
     return false;
+}
+
+void PlayerScreen::DeleteRemovedTitle(const MediaRecord* record) {
+    wchar_t* path = nullptr;
+    if (store_->GetFieldText(record, kFieldFile, &path) <= 1 && path) {
+        GlobalFree(path);
+        path = nullptr;
+    }
+    // Its rows leave the queue first, or the advance could start the title again from the very
+    // file that is to go.
+    queue_.DropTitle(record->id);
+    bool keepRow = false;
+    if (path) {
+        // The graph playing the file holds it open with delete sharing: deleting it then only
+        // marks it, and it stays on the disk for as long as the title plays.
+        if (graph_.Built() && lstrcmpiW(path_, path) == 0) {
+            ShowTitleGone();
+            graph_.ReleaseGraph();
+        }
+        keepRow = !DeleteTitleFile(path);
+        GlobalFree(path);
+    }
+    // A file that could not be deleted keeps its row, so the library still knows it.
+    if (!keepRow) store_->DeleteRecord(record);
 }
 
 void PlayerScreen::OnRemoveResult(int answer, MediaRecord* record) {
@@ -428,22 +481,14 @@ void PlayerScreen::OnRemoveResult(int answer, MediaRecord* record) {
         return;
     }
     if (answer != 1 && answer != 2) return;
+    // The file and its row go before the head row starts, so the top-up cannot pick the title
+    // again.
+    if (answer == 2 && store_) DeleteRemovedTitle(record);
     queue_.StartHead();
-    if (!store_) return;
-    if (answer == 1) {
+    if (answer == 1 && store_) {
         // The title stays in the library, marked invalid, so it is not picked again.
         record->invalid = 1;
         store_->StoreRecordState(record);
-    } else {
-        wchar_t* path = nullptr;
-        store_->GetFieldText(record, kFieldFile, &path);
-        bool keepRow = false;
-        if (path) {
-            keepRow = !DeleteTitleFile(path);
-            GlobalFree(path);
-        }
-        // A file that could not be deleted keeps its row, so the library still knows it.
-        if (!keepRow) store_->DeleteRecord(record);
     }
 }
 
@@ -527,7 +572,7 @@ void PlayerScreen::OnClick(int id, LPARAM lParam) {
         SendMessageW(Control(kIdSlider), KVSL_SETRANGE, 0, MAKELPARAM(0, kSliderRange));
         if (graph_.HasControl()) {
             graph_.Run();
-            SetLatch(kIdPause, 0);
+            SetPauseLatch(0);
             SetLatch(kIdPrevious, 0);
             SetLatch(kIdNext, 0);
         }
@@ -535,7 +580,7 @@ void PlayerScreen::OnClick(int id, LPARAM lParam) {
     case kIdStop:
         if (graph_.HasControl()) graph_.Stop();
         if (graph_.HasSeeking()) graph_.SeekTo(0);
-        SetLatch(kIdPause, 0);
+        SetPauseLatch(0);
         SetLatch(kIdPrevious, 0);
         SetLatch(kIdNext, 0);
         break;

@@ -7,6 +7,7 @@
 #include "base/Screen.h"
 #include "playback/PlayQueue.h"
 #include "playback/PlaybackGraph.h"
+#include "playback/PopupWindow.h"
 #include <windows.h>
 
 // The remove dialog answers with this (wParam 0 cancel, 1 remove from the library,
@@ -33,6 +34,7 @@ public:
     const wchar_t* TitleText() const { return titleText_; }
     const wchar_t* AlbumText() const { return albumText_; }
     const wchar_t* ScoreText() const { return scoreText_; }
+    PopupWindow* Popup() const { return popup_; }
 
     // QueueHost
     void StartTitle(MediaRecord* record, int userStart) override;
@@ -64,8 +66,13 @@ private:
     void OnTimer(UINT_PTR id);
     void OnSeek(int value);
     void OnRemoveResult(int answer, MediaRecord* record);
-    // true when the file is gone afterwards; a failure is shown to the user.
+    // Answer 2: the title's file and row go, and no queue row of it is left.
+    void DeleteRemovedTitle(const MediaRecord* record);
+    // true when the file is gone (or goes once another holder closes it); whatever is not as
+    // asked is shown to the user.
     bool DeleteTitleFile(const wchar_t* path);
+    // No title plays any more: votes, remove and video end.
+    void ShowTitleGone();
     void OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void DevWarning(WPARAM wParam);
     void ToggleHelp();
@@ -75,6 +82,8 @@ private:
 
     int Latch(int id) const;
     void SetLatch(int id, int state);
+    // The pause latch of the player and of the popup, which always agree.
+    void SetPauseLatch(int state);
     HWND Control(int id) const { return GetDlgItem(window_, id); }
 
     // Now-playing display: texts, the time panel and the queue rows.
@@ -115,6 +124,8 @@ private:
     HCURSOR savedCursor_ = nullptr;
     HWND helpWindow_ = nullptr;
     HWND removeDialog_ = nullptr;
+    PopupWindow* popup_ = nullptr;
+    HWND popupWindow_ = nullptr;
     int stateSaved_ = 0;
     int emptyMessageShown_ = 0;
     bool comReady_ = false;

@@ -1,6 +1,5 @@
 #include "scanner/MediaFiles.h"
 #include "base/Handles.h"
-#include "library/Genres.h"
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -17,8 +16,6 @@ const wchar_t* const kVideoExtensions[kVideoExtensionCount] = {
 namespace {
 
 constexpr int kExtensionChars = 19;
-constexpr DWORD kHashBlock = 256;
-constexpr unsigned kHashSample = 256;
 
 UniqueHandle OpenForReading(const wchar_t* path) {
     return UniqueHandle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -54,16 +51,6 @@ const TagReaderEntry kTagReaders[] = {
     {L"MP3", &ReadId3v1Tag, &ReadId3v1TagFrom},
     {nullptr, &TitleFromFileName, nullptr},
 };
-
-// A tag field of up to 30 bytes ends at its first zero byte.
-void CopyTagField(char* to, const unsigned char* from, int length) {
-    int n = 0;
-    while (n < length && from[n] != 0) {
-        to[n] = static_cast<char>(from[n]);
-        ++n;
-    }
-    to[n] = '\0';
-}
 
 // Narrow text exactly as the ANSI code page spells it; false when a character had to be
 // replaced.
@@ -170,105 +157,24 @@ unsigned long HashFile(HANDLE file) {
     DWORD high = 0;
     DWORD size = GetFileSize(file, &high);
     if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
-    unsigned long h = size;
-    unsigned long a = 0;
-    unsigned taken = 0;
+    ContentHash hash(size);
     LARGE_INTEGER start;
-    start.QuadPart = size / 25;
+    start.QuadPart = static_cast<LONGLONG>(ContentHash::StartOffset(size));
     if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return 0;
     unsigned char block[kHashBlock];
     for (;;) {
-        // Zeros stand for the bytes past the end of a short last block: the hash then
-        // depends on the file's bytes alone, and a zero is never sampled.
-        memset(block, 0, sizeof block);
         DWORD got = 0;
         // A read error (a range locked by another process) must not pass for the end of the
         // file: the sample would be missing and unrelated files would share a hash.
         if (!ReadFile(file, block, kHashBlock, &got, nullptr)) return 0;
-        if (got == 0) break;
-        for (unsigned i = 0; i < kHashBlock - 1; ++i) {
-            if (block[i] != 0 && block[i] != block[i + 1]) {
-                a = ((a << 8) | block[i]) & 0xFFFFFFFFul;
-                ++taken;
-            }
-            if (i % 4 == 3) h ^= a;
-        }
-        h = ((h << 3) | (h >> 29)) & 0xFFFFFFFFul;
-        if (taken >= kHashSample) break;
+        if (got == 0 || hash.AddBlock(block, got)) break;
     }
-    return h;
-}
-
-void TrimSpaces(char* text) {
-    if (!text) return;
-    size_t lead = 0;
-    while (text[lead] == ' ') ++lead;
-    size_t length = strlen(text + lead);
-    if (lead) memmove(text, text + lead, length + 1);
-    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
-}
-
-void NormalizeTagText(char* title, char* artist, char* album, int size) {
-    if (size <= 0) return;
-    char* fields[3] = {title, artist, album};
-    std::string joined;
-    joined.reserve(3 * (static_cast<size_t>(size) + 1));
-    for (char* f : fields) {
-        if (!f) continue;
-        if (!joined.empty()) joined += ' ';
-        joined.append(f, strnlen(f, static_cast<size_t>(size)));
-    }
-    int underscores = 0, small = 0, capitals = 0;
-    for (char c : joined) {
-        if (c == '_') ++underscores;
-        if (c >= 'a' && c <= 'z') ++small;
-    }
-    if (underscores >= 2)
-        for (char* f : fields)
-            for (char* p = f; p && *p; ++p)
-                if (*p == '_') *p = ' ';
-    if (small == 0) {
-        for (char& c : joined)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        for (char* f : fields)
-            for (char* p = f; p && *p; ++p)
-                if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
-    }
-    for (char c : joined)
-        if (c >= 'A' && c <= 'Z') ++capitals;
-    if (capitals == 0)
-        for (char* f : fields)
-            for (char* p = f; p && *p; ++p)
-                if ((p == f || p[-1] == ' ') && *p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-}
-
-void ResetTagValues(TagValues& values) {
-    memset(&values, 0, sizeof values);
-    values.track = -1;
-}
-
-bool ParseId3v1Tag(const unsigned char* trailer, size_t length, char* title, char* artist, char* album,
-                   int size, char* year, int* genre, int* track) {
-    if (size < 30 || !trailer || length < kId3v1Size) return false;
-    if (memcmp(trailer, "TAG", 3) != 0) return false;
-    CopyTagField(title, trailer + 3, 30);
-    CopyTagField(artist, trailer + 33, 30);
-    CopyTagField(album, trailer + 63, 30);
-    TrimSpaces(title);
-    TrimSpaces(artist);
-    TrimSpaces(album);
-    CopyTagField(year, trailer + 93, 4);
-    // Byte 125 zero marks version 1.1: the comment is 28 bytes and byte 126 is the track.
-    if (trailer[125] == 0) *track = trailer[126];
-    // Genre numbers are ids of the seeded genre rows; a number past the list (255 is the
-    // tag's own "none") would point at no row, so it is left unwritten like "no genre".
-    *genre = trailer[127] < kGenreCount ? trailer[127] : 0;
-    return title[0] != '\0';
+    return hash.Value();
 }
 
 bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
                   int* genre, int* track) {
-    if (size < 30) return false;
+    if (size <= kId3v1FieldLength) return false;
     UniqueHandle file = OpenForReading(path);
     if (!file) return false;
     return ReadId3v1TagFrom(file.Get(), title, artist, album, size, year, genre, track);
@@ -292,14 +198,6 @@ bool TitleFromFileName(const wchar_t* path, char* title, char*, char*, int size,
     char* dot = strrchr(title, '.');
     if (dot) *dot = '\0';
     return false;
-}
-
-int YearNumber(const char* year) {
-    if (!year) return 0;
-    while (*year == ' ') ++year;
-    int value = 0;
-    for (int n = 0; n < 9 && *year >= '0' && *year <= '9'; ++n, ++year) value = value * 10 + (*year - '0');
-    return value;
 }
 
 bool FormStoredPath(const wchar_t* folder, const wchar_t* fileName, char* path, int size) {

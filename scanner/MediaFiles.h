@@ -1,6 +1,7 @@
 #pragma once
 // Deciding what a file in a library folder is, and what the library keeps of it: the
 // content hash that is its identity, and the texts of its ID3v1 tag or its file name.
+#include "scanner/MediaBytes.h"
 #include <windows.h>
 #include <cstddef>
 
@@ -10,10 +11,6 @@ constexpr int kAudioExtensionCount = 11;
 constexpr int kVideoExtensionCount = 9;
 extern const wchar_t* const kAudioExtensions[kAudioExtensionCount];
 extern const wchar_t* const kVideoExtensions[kVideoExtensionCount];
-
-constexpr int kTagTextSize = 256;  // title, artist and album buffers
-constexpr int kYearSize = 5;       // four characters and the end mark
-constexpr int kId3v1Size = 128;
 
 // Narrow path buffers: the stored path must fit, or the file is not stored at all.
 constexpr int kAudioPathBytes = 260;
@@ -34,28 +31,6 @@ void UpperExtension(const wchar_t* path, wchar_t* extension, int size);
 // short last block count as zeros, so the value depends on the file's bytes alone.
 unsigned long HashFile(HANDLE file);
 
-// Removes blanks (code 32 only) at both ends, in place.
-void TrimSpaces(char* text);
-
-// Letter case and underscores of the three texts, decided once for all three together.
-void NormalizeTagText(char* title, char* artist, char* album, int size);
-
-// Everything the tag readers may fill. Zero-filled, track -1 before the first reader.
-struct TagValues {
-    char title[kTagTextSize];
-    char artist[kTagTextSize];
-    char album[kTagTextSize];
-    char year[kYearSize];
-    int genre;
-    int track;
-};
-void ResetTagValues(TagValues& values);
-
-// The 128-byte trailer of an MP3 file, already read. True when it is a tag with a title
-// (false without "TAG", and for a blank title: the next reader supplies one).
-bool ParseId3v1Tag(const unsigned char* trailer, size_t length, char* title, char* artist, char* album,
-                   int size, char* year, int* genre, int* track);
-
 // The tag readers: fill what they find and answer true when no further reader is needed.
 typedef bool (*TagReader)(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
                           int* genre, int* track);
@@ -63,9 +38,6 @@ bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, i
                   int* genre, int* track);
 bool TitleFromFileName(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
                        int* genre, int* track);
-
-// Year text as a number: leading blanks skipped, digits up to the first other character.
-int YearNumber(const char* year);
 
 // Narrow form of a folder path and a file name joined by one backslash, as the library
 // keeps it. Names the ANSI code page cannot represent are given by their short (8.3)

@@ -11,6 +11,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
   pulseaudio pulseaudio-utils xdotool imagemagick sox libsox-fmt-mp3 lame ffmpeg
   googletest python3 ca-certificates
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

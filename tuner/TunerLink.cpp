@@ -123,12 +123,12 @@ int TunerLink::Connect() {
     uint16_t ignored;
     if (!called) {
         connected_ = 0;
-        statusText_ = kServiceNotRunning;
+        ShowStatus(kServiceNotRunning);
         return kNoService;
     }
     if (DecodeReply(reply, static_cast<int>(got), &ignored) == kReplyError) {
         connected_ = 0;
-        statusText_ = kServiceError;
+        ShowStatus(kServiceError);
         return kServiceFault;
     }
 
@@ -148,11 +148,11 @@ int TunerLink::Connect() {
     if (gaveUp_) {
         // Reporting a half-done power-up as connected would poll a tuner that is not on.
         connected_ = 0;
-        statusText_ = kServiceError;
+        ShowStatus(kServiceError);
         return kServiceFault;
     }
     connected_ = 1;
-    statusText_.clear();
+    ShowStatus(L"");
     dirty_ = 1;
     return kConnected;
 }
@@ -217,6 +217,16 @@ void TunerLink::SetRadioTextLine(const std::wstring& text) {
     if (text == radioTextLine_) return;
     radioTextLine_ = text;
     if (observer_) observer_->RadioTextChanged(radioTextLine_);
+}
+
+// The connection's trouble and the radio text share one line: a status shown there stands in
+// for the radio text, so a radio text arriving after the reconnection is news to the line even
+// when it is the same as before, and a status gone is taken off the line.
+void TunerLink::ShowStatus(const std::wstring& status) {
+    int wasShown = !statusText_.empty();
+    statusText_ = status;
+    if (!status.empty()) SetRadioTextLine(status);
+    else if (wasShown) SetRadioTextLine(L"");
 }
 
 void TunerLink::SetAnnouncementIcon(int shown) {

@@ -130,6 +130,7 @@ private:
     void ClearRdsTexts();
     void SetStationText(const std::wstring& text);
     void SetRadioTextLine(const std::wstring& text);
+    void ShowStatus(const std::wstring& status);
     void SetAnnouncementIcon(int shown);
     void GiveUp();
     friend class LinkOperation;

@@ -71,6 +71,10 @@ int DecodeRequest(const uint8_t* bytes, int length, TunerRequest* request) {
         // A flags byte is only sent when a data byte is zero, and then the terminator follows.
         if (length < 8 || bytes[7] != 0 || (bytes[6] & ~(kHighWasZero | kLowWasZero)) != 0) return 0;
         flags = bytes[6];
+        // Only the escape stands for a zero: a flagged byte of any other value is no request
+        // the program sends, and reading it as zero would take a value nobody wrote.
+        if (((flags & kHighWasZero) && high != kEscapedZero) || ((flags & kLowWasZero) && low != kEscapedZero))
+            return 0;
     }
     if (high == 0 || low == 0) return 0;
     request->write = 1;

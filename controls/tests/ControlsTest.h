@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "controls/tests/TouchTestSupport.h"
 #include "gtest/gtest.h"
 
 struct Notice {
@@ -34,8 +35,6 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-// Runs the message loop for `ms` milliseconds (timers, posted messages).
-void Pump(int ms);
 // Reads a pixel of a window as drawn on the screen.
 COLORREF WindowPixel(HWND hwnd, int x, int y);
 inline COLORREF Rgb(int r, int g, int b) { return RGB(r, g, b); }

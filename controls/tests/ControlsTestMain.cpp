@@ -1,26 +1,6 @@
-#include "base/Gdiplus.h"
-#include "controls/Registration.h"
 #include "controls/tests/ControlsTest.h"
 
 namespace {
-
-class ControlsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-        RegisterTouchControls(GetModuleHandleW(nullptr));
-    }
-    void TearDown() override {
-        UnregisterTouchControls(GetModuleHandleW(nullptr));
-        Gdiplus::GdiplusShutdown(token_);
-    }
-
-private:
-    ULONG_PTR token_ = 0;
-};
-
-const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ControlsEnvironment);
 
 const wchar_t kHostClass[] = L"TD_CONTROL_HOST";
 
@@ -101,19 +81,6 @@ LRESULT CALLBACK ControlHost::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         }
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void Pump(int ms) {
-    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        if (static_cast<int>(end - GetTickCount()) <= 0) break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (true);
 }
 
 COLORREF WindowPixel(HWND hwnd, int x, int y) {

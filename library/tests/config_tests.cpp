@@ -53,6 +53,30 @@ TEST_F(ConfigTest, NumberKindsStoreTheirTextAndReadBack) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+TEST_F(ConfigTest, HandEditedOrDamagedNumbersReadAsTheNearestInt) {
+    struct {
+        const char* stored;
+        int value;
+    } cases[] = {
+        {" \t-17 apples", -17}, {"+8", 8}, {"apples", 0}, {"", 0},
+        {"2147483648", 2147483647}, {"99999999999999999999", 2147483647},
+        {"-2147483649", -2147483647 - 1}, {"-99999999999999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        sqlite3_exec(store.ConfigDb(), "DELETE FROM Tconfig;", nullptr, nullptr, nullptr);
+        SqlText insert(sqlite3_mprintf("INSERT INTO Tconfig VALUES('CurrentPosition', '%q');", c.stored));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(store.ConfigDb(), insert.Get(), nullptr, nullptr, nullptr));
+        for (int kind : {kConfigInt, kConfigLong, kConfigBool}) {
+            int out = 12345;
+            void* p = &out;
+            EXPECT_EQ(store.GetConfig("CurrentPosition", &p, kind), 1);
+            EXPECT_EQ(out, kind == kConfigBool ? c.value != 0 : c.value) << "kind " << kind;
+        }
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(ConfigTest, WritingAKeyTwiceKeepsOneRowWithTheSecondValue) {
     store.SetConfigInt("WindowWidth", 640);
     store.SetConfigInt("WindowWidth", 800);

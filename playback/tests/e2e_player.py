@@ -103,6 +103,17 @@ class Player(E2ETestCase):
         print(f'{label}: RMS {rms:.4f}')
         return rms
 
+    def heard_within(self, seconds, label):
+        # A new graph needs a moment to start its decoder, longer on a loaded machine: listen
+        # in one-second windows until sound comes or the time is up.
+        deadline = time.time() + seconds
+        n = 0
+        while True:
+            rms = self.heard(1.0, f'{label}-{n}')
+            if rms > 0.1 or time.time() >= deadline:
+                return rms
+            n += 1
+
     def test_playing_advancing_votes_pause_and_resume(self):
         ids, _ = self.make_library([4] + [30] * 9)
         first, second, third = ids[0], ids[1], ids[2]
@@ -194,8 +205,7 @@ class Player(E2ETestCase):
         # Next starts the head: three bad files end one after the other, then a title plays.
         self.tap('next')
         self.wait_for('the good title', lambda: self.history() == [deleted, not_audio, empty])
-        time.sleep(1.0)  # the decoder takes a moment to start after three failed graphs
-        self.assertGreater(self.heard(1.5, 'good-title'), 0.1)
+        self.assertGreater(self.heard_within(8, 'good-title'), 0.1)
         for bad in (deleted, not_audio, empty):
             self.assertEqual(self.playtime(bad), 0)
         self.s.assert_no_dialogs()
@@ -209,7 +219,7 @@ class Player(E2ETestCase):
         proc, _ = self.s.start_tunedeck()
         self.wait_for('the end of the sought title', lambda: self.history()[-1:] == [beyond])
         self.assertLessEqual(self.playtime(beyond), 31)
-        self.assertGreater(self.heard(1.5, 'after-beyond'), 0.1)
+        self.assertGreater(self.heard_within(8, 'after-beyond'), 0.1)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
 

@@ -1,4 +1,5 @@
 #include "base/MessageBoxCapture.h"
+#include "playback/FitVideo.h"
 #include "playback/PlaybackGraph.h"
 #include "playback/tests/TestSupport.h"
 #include <gtest/gtest.h>
@@ -140,9 +141,25 @@ TEST_F(GraphTest, VideoIsDetectedAndFittedIntoItsWindow) {
     EXPECT_EQ(graph_.DetectVideo(), 1);
     EXPECT_EQ(graph_.VideoPresent(), 1);
     // A hidden target only gets the clipping window; a shown one gets the picture placed.
+    RECT before[2] = {}, after[2] = {};
+    graph_.VideoPosition(&before[0], &before[1]);
     EXPECT_TRUE(SUCCEEDED(graph_.FitVideo(target, 0, 0)));
+    graph_.VideoPosition(&after[0], &after[1]);
+    EXPECT_TRUE(EqualRect(&before[1], &after[1])) << "nothing placed in a hidden window";
     ShowWindow(target, SW_SHOW);
-    EXPECT_TRUE(SUCCEEDED(graph_.FitVideo(target, 1, 1)));
+    // The renderer reports the rectangles the fitting chose for the window's client area, with
+    // bars (Widescreen off) and cropped to fill it (Widescreen and Lilliput on).
+    RECT client = {};
+    GetClientRect(target, &client);
+    for (int wide = 0; wide <= 1; ++wide) {
+        SCOPED_TRACE(wide);
+        RECT source, dest, reportedSource = {}, reportedDest = {};
+        FitVideoRects(320, 240, client.right, client.bottom, wide, wide, &source, &dest);
+        EXPECT_TRUE(SUCCEEDED(graph_.FitVideo(target, wide, wide)));
+        ASSERT_TRUE(SUCCEEDED(graph_.VideoPosition(&reportedSource, &reportedDest)));
+        EXPECT_TRUE(EqualRect(&reportedSource, &source));
+        EXPECT_TRUE(EqualRect(&reportedDest, &dest));
+    }
     graph_.RepaintVideo();
     EXPECT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 8000));
     graph_.SetVideoTarget(nullptr);
@@ -186,4 +203,37 @@ TEST(GraphWithoutCom, FirstStepFailsAndIsReported) {
     EXPECT_EQ(shown[0].text, L"IID_IGraphBuilder failed");
     EXPECT_EQ(shown[0].caption, L"Error");
     EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK));
+}
+
+// Nothing to fit: a title whose picture size cannot be read (it has none) shown in a video
+// window, and a video in a window sized to nothing. Neither is an error the user must answer,
+// and the picture comes back where it belongs when the window does.
+TEST_F(GraphTest, FittingWithoutAPictureSizeOrWithoutRoom) {
+    HWND target = CreateHostWindow(L"video target");
+    ShowWindow(target, SW_SHOW);
+    graph_.SetVideoTarget(target);
+    Open(L"tone3s.mp3");
+    EXPECT_EQ(graph_.DetectVideo(), 0);
+    EXPECT_EQ(graph_.VideoPresent(), 0);
+    graph_.FitVideo(target, 0, 0);
+    graph_.RepaintVideo();
+
+    Open(L"pattern.avi");
+    ASSERT_EQ(graph_.DetectVideo(), 1);
+    RECT normal = {};
+    GetWindowRect(target, &normal);
+    for (const SIZE size : {SIZE{0, 0}, SIZE{normal.right - normal.left, normal.bottom - normal.top}}) {
+        SCOPED_TRACE(size.cx);
+        SetWindowPos(target, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        RECT client = {}, source, dest, reportedSource = {}, reportedDest = {};
+        GetClientRect(target, &client);
+        FitVideoRects(320, 240, client.right, client.bottom, 0, 0, &source, &dest);
+        graph_.FitVideo(target, 0, 0);
+        graph_.RepaintVideo();
+        ASSERT_TRUE(SUCCEEDED(graph_.VideoPosition(&reportedSource, &reportedDest)));
+        EXPECT_TRUE(EqualRect(&reportedDest, &dest));
+    }
+    graph_.SetVideoTarget(nullptr);
+    DestroyWindow(target);
+    EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
 }

@@ -4,8 +4,11 @@
 #include "library/tests/StoreFixture.h"
 #include "playback/PlayerLayout.h"
 #include "playback/PlayerScreen.h"
+#include "playback/PopupLayout.h"
 #include "playback/tests/TestSupport.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace {
 // The main window's part: relays the broadcast pause back to the player, counts the rest.
@@ -250,4 +253,229 @@ TEST_F(ScreenTest, AnEmptyLibraryIsExplainedOnce) {
     EXPECT_EQ(shown[0].caption, L"Tunedeck");
     EXPECT_EQ(shown[0].text,
               L"Please go to the settings window to add\none or more folders containing music or video files.\n");
+}
+
+// ---- the next-song popup ----------------------------------------------------------------------
+
+namespace {
+// Another program's window over the whole screen: its own thread, so it is not Tunedeck's.
+class CoverWindow {
+public:
+    CoverWindow() {
+        thread_ = std::thread([this] {
+            WNDCLASSW wc = {};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+            wc.lpszClassName = L"TD_COVER";
+            RegisterClassW(&wc);
+            HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"TD_COVER", L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                                        nullptr, wc.hInstance, nullptr);
+            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            window_.store(hwnd);
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+            DestroyWindow(hwnd);
+        });
+        while (!window_.load()) Sleep(10);
+        threadId_ = GetWindowThreadProcessId(window_.load(), nullptr);
+        PumpFor(200);
+    }
+    // Hidden, it leaves Tunedeck's windows in view again.
+    void Show(bool on) {
+        ShowWindow(window_.load(), on ? SW_SHOWNA : SW_HIDE);
+        PumpFor(100);
+    }
+    ~CoverWindow() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+
+private:
+    std::thread thread_;
+    std::atomic<HWND> window_{nullptr};
+    DWORD threadId_ = 0;
+};
+
+std::wstring TextOf(HWND hwnd) {
+    wchar_t text[256] = L"";
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+}  // namespace
+
+class PopupTest : public ScreenTest {
+protected:
+    HWND Popup() { return player_->Popup() ? player_->Popup()->Window() : nullptr; }
+    bool Shown() { return IsWindowVisible(Popup()) != 0; }
+    HWND PopupChildWindow(int id) { return GetDlgItem(Popup(), id); }
+    int PopupLatch(int id) { return static_cast<int>(SendMessageW(PopupChildWindow(id), BM_GETCHECK, 0, 0)); }
+    // A tap on a popup button: the command it sends its parent.
+    void PopupTap(int id) {
+        SendMessageW(Popup(), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(PopupChildWindow(id)));
+        PumpFor(50);
+    }
+    void Tick(int times) {
+        for (int i = 0; i < times; ++i) SendMessageW(Popup(), WM_TIMER, 1, 0);
+    }
+    // The history in the configuration: titles started after others.
+    std::string HistoryCount() { return Scalar(store.ConfigDb(), "SELECT COUNT(*) FROM Thistory;"); }
+};
+
+TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
+    Create();
+    ASSERT_NE(Popup(), nullptr);
+    EXPECT_EQ(GetParent(Popup()), nullptr);
+    EXPECT_EQ(GetWindowLongW(Popup(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
+    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"TRAVO media player");
+    EXPECT_EQ(TextOf(PopupChildWindow(kPopupHideId)), L"HIDE");
+    RECT r;
+    GetWindowRect(Popup(), &r);
+    const PopupBox place = PopupWindowPlace(48, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(r.left, place.x);
+    EXPECT_EQ(r.top, place.y);
+    EXPECT_EQ(r.right - r.left, 294);
+    EXPECT_EQ(r.bottom - r.top, 126);
+
+    // The restored title starts without a user: no popup, whatever the option says.
+    store.SetConfigBool("Popup", 1);
+    CoverWindow cover;
+    Restore(toneId_, 0);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Artist - Tone");
+
+    const struct {
+        const char* what;
+        int option;  // -1: the key is missing
+        bool covered;
+        bool shown;
+    } cases[] = {
+        {"on and covered", 1, true, true},
+        {"on, the player in view", 1, false, false},
+        {"off and covered", 0, true, false},
+        {"missing and covered", -1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.option < 0)
+            sqlite3_exec(store.ConfigDb(), "DELETE FROM Tconfig WHERE tag='Popup';", nullptr, nullptr, nullptr);
+        else
+            store.SetConfigBool("Popup", c.option);
+        cover.Show(c.covered);
+        // The next title, started as a tap on Next starts it.
+        Command(kIdNext);
+        PumpFor(100);
+        EXPECT_EQ(Shown(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(GetWindowLongW(Popup(), GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+            EXPECT_EQ(std::wstring(player_->Popup()->Text()), player_->TitleText());
+            EXPECT_LE(player_->Popup()->Progress(), 4);  // the countdown has just begun
+        }
+        PopupTap(kPopupHideId);
+        EXPECT_FALSE(Shown());
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PopupTest, CountdownPauseNextAndTheWaysToHide) {
+    Create();
+    store.SetConfigBool("Popup", 1);
+    Restore(toneId_, 0);
+    CoverWindow cover;
+    Command(kIdStop);
+    // Other titles lie ahead in the queue; a tap on the player's Next shows the popup.
+    SendMessageW(Control(kIdQueue), LB_RESETCONTENT, 0, 0);
+    SendMessageW(player_->Window(), PM_QUEUEADD, 0, reinterpret_cast<LPARAM>(store.ReadRecord(toneId_)));
+    SendMessageW(player_->Window(), PM_QUEUEADD, 0, reinterpret_cast<LPARAM>(store.ReadRecord(toneId_)));
+    Command(kIdNext);
+    ASSERT_TRUE(Shown());
+    ASSERT_EQ(player_->Graph().State(), kGraphRunning);
+
+    // The real timer fills the bar by itself.
+    EXPECT_TRUE(PumpUntil([&] { return player_->Popup()->Progress() >= 4; }, 2000));
+
+    // Pause from the popup: the player pauses, both pause buttons latch, the bar stands still.
+    PopupTap(kPopupPauseId);
+    EXPECT_TRUE(PumpUntil([&] { return player_->Graph().State() == kGraphPaused; }, 2000));
+    EXPECT_EQ(PopupLatch(kPopupPauseId), 1);
+    EXPECT_EQ(Latch(kIdPause), 1);
+    const int held = player_->Popup()->Progress();
+    Tick(10);
+    PumpFor(500);
+    EXPECT_EQ(player_->Popup()->Progress(), held);
+    EXPECT_TRUE(Shown());
+    // Resumed from the player, the countdown goes on.
+    Command(kIdPause);
+    EXPECT_EQ(PopupLatch(kPopupPauseId), 0);
+    EXPECT_EQ(player_->Graph().State(), kGraphRunning);
+    Tick(3);
+    EXPECT_GE(player_->Popup()->Progress(), held + 6);
+
+    // Next from the popup starts the next title and the countdown over.
+    const std::string before = HistoryCount();
+    PopupTap(kPopupNextId);
+    EXPECT_TRUE(PumpUntil([&] { return HistoryCount() != before; }, 2000));
+    EXPECT_TRUE(Shown());
+    EXPECT_LE(player_->Popup()->Progress(), 2);
+
+    // Fifty ticks from the start it is gone.
+    Tick((100 - player_->Popup()->Progress()) / 2 - 1);
+    EXPECT_TRUE(Shown());
+    Tick(1);
+    EXPECT_FALSE(Shown());
+
+    // A key, a wheel turned outside it, the player button: each hides it.
+    const struct {
+        const char* what;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    } hiders[] = {
+        {"key", WM_KEYDOWN, VK_ESCAPE, 0},
+        {"wheel outside", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(2, 2)},
+        {"lost activation", WM_NCACTIVATE, 0, 0},
+        {"player button", WM_COMMAND, MAKEWPARAM(kPopupPlayerId, 0), 0},
+    };
+    for (const auto& h : hiders) {
+        SCOPED_TRACE(h.what);
+        player_->Popup()->show(1);
+        ASSERT_TRUE(Shown());
+        SendMessageW(Popup(), h.msg, h.wParam, h.lParam);
+        EXPECT_FALSE(Shown());
+    }
+    // The buttons the player has no use for change nothing there.
+    const int shuffle = Latch(kIdShuffle), repeat = Latch(kIdRepeat);
+    PopupTap(kPopupSpeakerId);
+    PopupTap(kPopupHideId);
+    EXPECT_EQ(Latch(kIdShuffle), shuffle);
+    EXPECT_EQ(Latch(kIdRepeat), repeat);
+    EXPECT_EQ(player_->Graph().State(), kGraphRunning);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
+    Create();
+    store.SetConfigBool("Popup", 1);
+    // A start without a saved title: the queue is filled, nothing plays.
+    Restore(0, 0);
+    CoverWindow cover;
+    ASSERT_FALSE(player_->Graph().Built());
+    player_->Popup()->show(1);
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"TRAVO media player");
+    // Its pause has nothing to pause: the countdown runs on and the popup goes as usual.
+    PopupTap(kPopupPauseId);
+    EXPECT_EQ(PopupLatch(kPopupPauseId), 0);
+    EXPECT_FALSE(player_->Graph().Built());
+    Tick(50);
+    EXPECT_FALSE(Shown());
+    // A title whose file is gone is announced like any other, and nothing complains.
+    SendMessageW(Control(kIdQueue), LB_RESETCONTENT, 0, 0);
+    SendMessageW(player_->Window(), PM_QUEUEADD, 0, reinterpret_cast<LPARAM>(store.ReadRecord(IdOfHash(100))));
+    Command(kIdNext);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Other - Other 0");
+    PumpFor(300);
+    EXPECT_EQ(boxes.Count(), 0u);
 }

@@ -191,10 +191,23 @@ TEST(Id3v1, MalformedTrailersChangeNothingOrStayInBounds) {
     Parsed shortBuf = Parse(Bytes{'T', 'A', 'G', 'x'});
     EXPECT_FALSE(shortBuf.result);
 
-    TagValues v;
-    ResetTagValues(v);
-    Bytes good = Id3v1({"Title", "", "", "", "", 1, 1});
-    EXPECT_FALSE(ParseId3v1Tag(good.data(), good.size(), v.title, v.artist, v.album, 29, v.year, &v.genre, &v.track));
+    // The text buffers must hold a whole 30-byte field and its end mark; nothing past the size
+    // given is written.
+    struct {
+        int size;
+        bool read;
+    } sizes[] = {{29, false}, {30, false}, {31, true}};
+    Bytes full = Id3v1({"T23456789012345678901234567890", "A23456789012345678901234567890", "", "", "", 1, 1});
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(testing::Message() << "buffer size " << c.size);
+        char fields[3][32];
+        memset(fields, '#', sizeof fields);
+        char year[kYearSize] = {};
+        int genre = 0, track = -1;
+        EXPECT_EQ(c.read, ParseId3v1Tag(full.data(), full.size(), fields[0], fields[1], fields[2], c.size, year,
+                                        &genre, &track));
+        for (auto& f : fields) EXPECT_EQ('#', f[c.size]);
+    }
 }
 
 TEST(TagText, YearNumber) {

@@ -248,8 +248,8 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
         if (f.kind == "other") continue;
         ++media;
         SCOPED_TRACE(NarrowAnsi(f.path));
-        // A deep folder past level 24 is never entered.
-        bool tooDeep = f.kind.rfind("deep", 0) == 0 && atoi(f.kind.c_str() + 4) > 24;
+        // A deep folder past level 24 is never entered, nor is a folder whose path is too long.
+        bool tooDeep = (f.kind.rfind("deep", 0) == 0 && atoi(f.kind.c_str() + 4) > 24) || f.kind == "unreached";
         bool found = false;
         for (auto& r : rows)
             if (r.second.hash == std::to_string(f.hash)) found = true;
@@ -262,8 +262,10 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
     }
     EXPECT_EQ(media, static_cast<size_t>(report.counts.back().first + report.counts.back().second));
     // Every stored path opens its file, also where the name has letters the code page lacks.
+    // The player opens it widened, as here: a video path may be longer than MAX_PATH.
     for (auto& r : rows) {
-        HANDLE h = CreateFileA(r.first.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE h = CreateFileW(WidenAnsi(r.first.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(INVALID_HANDLE_VALUE, h) << r.first;
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 #include "base/MessageBoxCapture.h"
 #include "base/Screen.h"
+#include "controls/tests/TouchTestSupport.h"
 #include "library/LibraryStore.h"
 #include "library/tests/TempFolder.h"
 #include "gtest/gtest.h"
@@ -55,7 +56,6 @@ protected:
     unsigned long nextHash = 1000;
 };
 
-void Pump(int ms);
 // Pumps until the condition holds or the time is up; true when it held.
 template <typename F>
 bool PumpUntil(F condition, int ms) {

@@ -1,29 +1,10 @@
-#include "base/Gdiplus.h"
 #include "base/Messages.h"
-#include "controls/Registration.h"
 #include "library/tests/DbQuery.h"
 #include "screens/ScreenIds.h"
 #include "screens/tests/ScreensTest.h"
 
 namespace {
 
-class ScreensEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-        RegisterTouchControls(GetModuleHandleW(nullptr));
-    }
-    void TearDown() override {
-        UnregisterTouchControls(GetModuleHandleW(nullptr));
-        Gdiplus::GdiplusShutdown(token_);
-    }
-
-private:
-    ULONG_PTR token_ = 0;
-};
-
-const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ScreensEnvironment);
 const wchar_t kMainClass[] = L"TD_MAIN_STANDIN";
 
 }  // namespace
@@ -107,19 +88,6 @@ int ScreenFixture::AddTitle(const char* artist, const char* album, const char* t
 }
 
 std::string ScreenFixture::LibScalar(const std::string& sql) { return Scalar(store->UserDb(), sql); }
-
-void Pump(int ms) {
-    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        if (static_cast<int>(end - GetTickCount()) <= 0) break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (true);
-}
 
 HWND Child(HWND parent, int id) { return GetDlgItem(parent, id); }
 

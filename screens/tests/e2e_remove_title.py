@@ -1,11 +1,12 @@
 """The remove-file dialog over the playing title, with taps: REMOVE marks it invalid, keeps its
 file, and the sorted lists no longer offer it; DELETE removes exactly that title's row and
-file."""
+file, also when the title itself waits in the queue; a file already gone is reported and
+only its row goes."""
 import os
 import subprocess
 import sys
 import time
-import unittest
+from contextlib import closing
 
 import tdharness
 from tdharness import E2ETestCase
@@ -26,16 +27,22 @@ class RemoveTitle(E2ETestCase):
         self.s.screenshot(label)
         b = next(c for c in self.s.children('RVIX_REMOVE') if c['id'] == button_id)
         self.s.click(b['screen_x'] + b['width'] // 2, b['screen_y'] + b['height'] // 2)
+        # The dialog goes after the player's answer, which may be a message box first.
         end = time.time() + 10
-        while time.time() < end and self.s.find_window('RVIX_REMOVE'):
+        while time.time() < end and self.s.find_window('RVIX_REMOVE') and not self.s.dialogs():
             time.sleep(0.2)
         time.sleep(1)
 
     def rows(self):
-        with self.s.db('Tunedeck.sql') as c:
+        with closing(self.s.db('Tunedeck.sql')) as c:
             return {r[0]: (r[1], r[2][2:].replace('\\', '/'), r[3]) for r in c.execute(
                 'SELECT m.id, m.invalid, f.val, t.val FROM Tmedia m JOIN Tfile f ON f.id = m.file '
                 'JOIN Ttitle t ON t.id = m.title WHERE m.id > 0')}
+
+    def media(self):
+        """Every Tmedia row, whole, by id."""
+        with closing(self.s.db('Tunedeck.sql')) as c:
+            return {r[0]: r for r in c.execute('SELECT * FROM Tmedia WHERE id > 0')}
 
     def start_playing_first(self):
         lib = os.path.join(self.s.out, 'lib')
@@ -68,21 +75,43 @@ class RemoveTitle(E2ETestCase):
         self.assertIn(after[ids[1]][2], listed)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
-    # Known open fault: the row goes and the other files stay, but under Wine the played file is
-    # still on the disk afterwards, with no failure reported to the player.
-    @unittest.expectedFailure
-    def test_delete_removes_exactly_the_playing_file(self):
+    def assert_only_it_went(self, gone, before, media_before):
+        """The title's row is gone, every other row is exactly as it was, its file is gone and
+        every other file is still there, and no queue row is left of it."""
+        self.assertEqual(self.media(), {i: r for i, r in media_before.items() if i != gone})
+        for i in before:
+            self.assertEqual(os.path.exists(before[i][1]), i != gone, before[i][1])
+        rc, out = self.s.wintool('items', 'RVIXPLR_MN', 1115)
+        queue = out.splitlines()[1:]
+        self.assertTrue(queue)
+        self.assertFalse([row for row in queue if before[gone][2] in row], queue)
+
+    def test_delete_removes_exactly_the_playing_file_and_reports_one_already_gone(self):
+        # Eight titles picked in order fill the queue with every one of them, the playing title
+        # too: the advance must not start it again from the file being deleted.
         proc, before, ids = self.start_playing_first()
+        rc, out = self.s.wintool('items', 'RVIXPLR_MN', 1115)
+        self.assertTrue([row for row in out.splitlines()[1:] if before[ids[0]][2] in row])
+        media_before = self.media()
         self.answer(2003, 'delete-asked')
-        after = self.rows()
-        self.assertEqual(set(after), set(ids[1:]))
-        for i in ids[1:]:
-            self.assertTrue(os.path.exists(before[i][1]), before[i][1])
-        end = time.time() + 5
-        while time.time() < end and os.path.exists(before[ids[0]][1]):
-            time.sleep(0.2)
-        self.assertFalse(os.path.exists(before[ids[0]][1]))
+        self.s.screenshot('deleted')
+        self.assertEqual(self.s.dialogs(), [])
+        self.assert_only_it_went(ids[0], before, media_before)
+        del before[ids[0]]
+
+        # The title that followed plays now; its file goes behind the program's back.
+        with closing(self.s.db('Tunedeck.sql')) as c:
+            [(stored,)] = c.execute('SELECT f.val FROM Tmedia m JOIN Tfile f ON f.id = m.file WHERE m.id = ?',
+                                    (ids[1],)).fetchall()
+        os.remove(before[ids[1]][1])
+        media_before = self.media()
+        self.answer(2003, 'delete-gone-asked')
+        self.s.screenshot('gone-reported')
+        self.s.dismiss_dialog(('Tunedeck', 'The file is already gone: ' + stored))
+        time.sleep(1)
+        self.assert_only_it_went(ids[1], before, media_before)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.assertEqual(int(self.s.config()['CurrentMedia']), ids[2])
 
 
 if __name__ == '__main__':

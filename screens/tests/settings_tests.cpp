@@ -121,7 +121,9 @@ TEST_F(SettingsTest, AddedFolderIsScannedWithCountsAndNotAddedTwice) {
     RemoveDirectoryA(gone.c_str());
     Click(window, kSettingsRescan);
     ASSERT_TRUE(WaitIdle(20000));
-    EXPECT_EQ(screen->StatusLine().substr(0, 15), L"0 files added, ");
+    // The walk went on past it: every file of the folder still there was seen again.
+    EXPECT_EQ(screen->StatusLine().substr(0, 27), L"0 files added, 12 updated\n\r");
+    EXPECT_EQ(Titles(), 14);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

@@ -8,16 +8,32 @@
 //   wintool show CLASS CMD            ShowWindow with the number CMD (3 maximize, 9 restore)
 //   wintool children CLASS            list child windows: class id visible x y w h text
 //   wintool launcher WIDTH HEIGHT     stand in for the launcher's start-button window
+//   wintool cover                     another program's window over the whole screen (TD_COVER),
+//                                     until it is closed
 //   wintool message CLASS MSG WPARAM LPARAM  send a message, print the result
 //   wintool childmsg CLASS ID MSG WPARAM LPARAM  the same to the child with that control id
 //   wintool resize CLASS WIDTH HEIGHT  set the outer size, print the geometry
+//   wintool descmsg CLASS PARENTCLASS ID MSG WPARAM LPARAM  send a message to the window with
+//                                     that control id anywhere below CLASS whose parent is of
+//                                     class PARENTCLASS; print the result
 //   wintool tree CLASS                every descendant: class id parentclass visible screen-x y w h text
 //   wintool items CLASS ID            the items of the standard list with that id anywhere below
 //                                     CLASS: first line the selected index, then one item per line
+//   wintool resources CLASS           the kernel handles (also by kind), GDI and USER object counts
+//                                     and memory of the process owning that window, as key=value
+//                                     pairs (GetGuiResources and the private bytes read 0 in Wine)
+//   wintool respond CLASS MS [STOPFILE]  for MS milliseconds (or until STOPFILE exists), time
+//                                     WM_NULL round trips to the window back to back; print one
+//                                     line per second and a summary with the worst round trip
+#include "tools/probe/HandleTypes.h"
 #include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +138,24 @@ int Launcher(int width, int height) {
     return 0;
 }
 
+int Cover() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = LauncherProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszClassName = L"TD_COVER";
+    RegisterClassW(&wc);
+    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"TD_COVER", L"Another program", WS_POPUP | WS_VISIBLE, 0, 0,
+                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    SetForegroundWindow(hwnd);
+    PrintGeometry(hwnd);
+    fflush(stdout);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+    return 0;
+}
+
 BOOL CALLBACK ListDescendant(HWND child, LPARAM) {
     wchar_t cls[128], parentCls[128] = L"", text[512];
     GetClassNameW(child, cls, 128);
@@ -149,7 +183,148 @@ BOOL CALLBACK FindList(HWND child, LPARAM p) {
     return TRUE;
 }
 
+struct DescendantSearch {
+    std::wstring parentClass;
+    int id;
+    HWND found;
+};
+BOOL CALLBACK FindDescendant(HWND child, LPARAM p) {
+    auto* search = reinterpret_cast<DescendantSearch*>(p);
+    wchar_t parentCls[128] = L"";
+    if (HWND parent = GetParent(child)) GetClassNameW(parent, parentCls, 128);
+    if (GetDlgCtrlID(child) == search->id && search->parentClass == parentCls) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND Find(const char* cls) { return FindWindowW(Widen(cls).c_str(), nullptr); }
+
+// Windows of one process, top-level and child: the USER objects an outside program can see.
+struct WindowCount {
+    DWORD pid;
+    int count;
+};
+BOOL CALLBACK CountChild(HWND, LPARAM p) {
+    ++reinterpret_cast<WindowCount*>(p)->count;
+    return TRUE;
+}
+BOOL CALLBACK CountTopLevel(HWND hwnd, LPARAM p) {
+    auto* c = reinterpret_cast<WindowCount*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != c->pid) return TRUE;
+    ++c->count;
+    EnumChildWindows(hwnd, CountChild, p);
+    return TRUE;
+}
+
+// Live entries of the process's GDI handle table, read from its memory. Windows answers
+// GetGuiResources itself; Wine does not, but keeps the same table, pointed to by the process
+// block, with one 24-byte entry per handle whose type byte is 0 while the entry is free.
+long GdiTableCount(HANDLE process) {
+    PROCESS_BASIC_INFORMATION basic = {};
+    ULONG got = 0;
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof(basic), &got) != 0) return -1;
+    constexpr SIZE_T kTableOffset = 0xF8;  // of GdiSharedHandleTable in the 64-bit process block
+    UINT64 table = 0;
+    SIZE_T read = 0;
+    auto* at = reinterpret_cast<const BYTE*>(basic.PebBaseAddress) + kTableOffset;
+    if (!ReadProcessMemory(process, at, &table, sizeof(table), &read) || !table) return -1;
+    constexpr size_t kEntry = 24, kEntries = 0x10000, kTypeByte = 14;
+    std::vector<BYTE> entries(kEntry * kEntries);
+    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<UINT_PTR>(table)), entries.data(),
+                           entries.size(), &read))
+        return -1;
+    long live = 0;
+    for (size_t i = 0; i < kEntries; ++i)
+        if (entries[i * kEntry + kTypeByte] != 0) ++live;
+    return live;
+}
+
+int Resources(HWND h) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE, FALSE, pid);
+    if (!process) return 1;
+    long handles = 0;
+    std::string kinds = HandleKinds(OpenHandlesByType(process), &handles);
+    DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof(memory);
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory));
+    WindowCount windows = {pid, 0};
+    EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&windows));
+    printf("pid=%lu handles=%ld handle_kinds=%s gdi=%lu user=%lu gdi_table=%ld windows=%d working_set=%llu "
+           "private=%llu peak_working_set=%llu\n",
+           static_cast<unsigned long>(pid), handles, kinds.c_str(), static_cast<unsigned long>(gdi),
+           static_cast<unsigned long>(user), GdiTableCount(process), windows.count,
+           static_cast<unsigned long long>(memory.WorkingSetSize), static_cast<unsigned long long>(memory.PrivateUsage),
+           static_cast<unsigned long long>(memory.PeakWorkingSetSize));
+    CloseHandle(process);
+    return 0;
+}
+
+// Seconds since 1970, to line samples up with what a test did meanwhile.
+double UnixSeconds() {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    ULARGE_INTEGER t;
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    return static_cast<double>(t.QuadPart) / 1e7 - 11644473600.0;
+}
+
+// Round trips of WM_NULL through the window's message queue: as long as one lasts, a touch on
+// the screen would go unanswered.
+int Respond(HWND h, DWORD durationMs, const char* stopFile) {
+    LARGE_INTEGER frequency, begin;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&begin);
+    auto ms = [&](const LARGE_INTEGER& a, const LARGE_INTEGER& b) {
+        return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart);
+    };
+    std::wstring stop = stopFile ? Widen(stopFile) : std::wstring();
+    std::vector<double> all;
+    double secondWorst = 0, worst = 0, worstAt = 0, secondStart = UnixSeconds();
+    int secondCount = 0, timeouts = 0;
+    long second = 0;
+    for (;;) {
+        LARGE_INTEGER t0, t1;
+        QueryPerformanceCounter(&t0);
+        double now = ms(begin, t0);
+        if (now >= durationMs || !IsWindow(h)) break;
+        if (!stop.empty() && GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES) break;
+        if (static_cast<long>(now / 1000) != second) {
+            printf("time=%.3f samples=%d worst_ms=%.1f\n", secondStart, secondCount, secondWorst);
+            fflush(stdout);
+            secondStart = UnixSeconds();
+            second = static_cast<long>(now / 1000);
+            secondWorst = 0;
+            secondCount = 0;
+        }
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) ++timeouts;
+        QueryPerformanceCounter(&t1);
+        double rtt = ms(t0, t1);
+        all.push_back(rtt);
+        ++secondCount;
+        secondWorst = std::max(secondWorst, rtt);
+        if (rtt > worst) {
+            worst = rtt;
+            worstAt = UnixSeconds() - rtt / 1000;
+        }
+        Sleep(5);
+    }
+    std::sort(all.begin(), all.end());
+    double p99 = all.empty() ? 0 : all[all.size() * 99 / 100];
+    double median = all.empty() ? 0 : all[all.size() / 2];
+    printf("samples=%zu timeouts=%d median_ms=%.1f p99_ms=%.1f worst_ms=%.1f worst_time=%.3f\n", all.size(), timeouts,
+           median, p99, worst, worstAt);
+    return 0;
+}
 
 }  // namespace
 
@@ -164,6 +339,7 @@ int main(int argc, char** argv) {
         return gDialogs;
     }
     if (cmd == "launcher" && argc >= 4) return Launcher(atoi(argv[2]), atoi(argv[3]));
+    if (cmd == "cover") return Cover();
     if (argc < 3) return 2;
     if (cmd == "wait") {
         DWORD timeout = argc > 3 ? static_cast<DWORD>(atoi(argv[3])) : 20000;
@@ -219,6 +395,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (cmd == "resources") return Resources(h);
+    if (cmd == "respond" && argc >= 4) return Respond(h, static_cast<DWORD>(atoi(argv[3])), argc > 4 ? argv[4] : nullptr);
     if (cmd == "resize" && argc >= 5) {
         SetWindowPos(h, nullptr, 0, 0, atoi(argv[3]), atoi(argv[4]), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         Sleep(200);
@@ -232,6 +410,17 @@ int main(int argc, char** argv) {
         SendMessageTimeoutW(child, static_cast<UINT>(strtoul(argv[4], nullptr, 0)),
                             static_cast<WPARAM>(strtoull(argv[5], nullptr, 0)),
                             static_cast<LPARAM>(strtoll(argv[6], nullptr, 0)), SMTO_NORMAL, 30000, &result);
+        printf("%lld\n", static_cast<long long>(result));
+        return 0;
+    }
+    if (cmd == "descmsg" && argc >= 8) {
+        DescendantSearch search = {Widen(argv[3]), atoi(argv[4]), nullptr};
+        EnumChildWindows(h, FindDescendant, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) return 1;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(search.found, static_cast<UINT>(strtoul(argv[5], nullptr, 0)),
+                            static_cast<WPARAM>(strtoull(argv[6], nullptr, 0)),
+                            static_cast<LPARAM>(strtoll(argv[7], nullptr, 0)), SMTO_NORMAL, 30000, &result);
         printf("%lld\n", static_cast<long long>(result));
         return 0;
     }

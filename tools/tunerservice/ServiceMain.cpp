@@ -20,7 +20,14 @@ constexpr int kInstances = 4;
 constexpr DWORD kPollMs = 10;
 constexpr int kMaxMessage = 512;
 
-enum ReplyFault : int { kReplyNormal, kReplyShort, kReplyLong, kReplyGarbage };
+enum ReplyFault : int { kReplyNormal, kReplyShort, kReplyLong, kReplyGarbage, kReplyNoise, kReplyDrop, kReplyCut };
+
+// How one request is answered.
+struct ReplyPlan {
+    DWORD delayMs = 0;
+    int hang = 0;        // never answer
+    int disconnect = 0;  // close the caller's pipe as soon as the (possibly empty) reply is written
+};
 
 struct ServiceState {
     std::mutex lock;
@@ -36,6 +43,7 @@ struct ServiceState {
     long requests = 0;
     long errReplies = 0;
     long malformed = 0;
+    uint32_t noiseSeed = 0x2545F491;
     std::atomic<int> quit{0};
     std::atomic<int> generation{0};   // bumped by a restart: open instances close
     std::atomic<int> closed{0};       // while a restart lasts, no instance is offered
@@ -67,12 +75,21 @@ int StartIo(BOOL started, HANDLE pipe, OVERLAPPED* ov, int generation, DWORD* go
     return WaitIo(pipe, ov, generation, got);
 }
 
+// Noise replies: a fixed sequence, so a failing run can be repeated.
+uint32_t NextNoise() {
+    uint32_t x = gState.noiseSeed;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return gState.noiseSeed = x;
+}
+
 // Computes the reply to one tuner request; returns its length.
-int Answer(const uint8_t* request, int length, uint8_t* reply, DWORD* delayMs, int* hang) {
+int Answer(const uint8_t* request, int length, uint8_t* reply, ReplyPlan* plan) {
     std::lock_guard<std::mutex> guard(gState.lock);
     ++gState.requests;
-    *delayMs = gState.slowMs;
-    *hang = gState.hang;
+    plan->delayMs = gState.slowMs;
+    plan->hang = gState.hang;
     if (gState.answerErr || gState.errCount > 0) {
         if (gState.errCount > 0) --gState.errCount;
         ++gState.errReplies;
@@ -98,12 +115,26 @@ int Answer(const uint8_t* request, int length, uint8_t* reply, DWORD* delayMs, i
         reply[1] = 0xE5;
         reply[2] = 0xFC;
         return 3;
+    case kReplyNoise: {
+        // Anything from 1 to 12 bytes, whatever they spell.
+        int noise = 1 + static_cast<int>(NextNoise() % 12);
+        for (int i = 0; i < noise; ++i) reply[i] = static_cast<uint8_t>(NextNoise());
+        return noise;
+    }
+    case kReplyDrop:
+        // The request was taken; the pipe closes with no answer at all.
+        plan->disconnect = 1;
+        return 0;
+    case kReplyCut:
+        // The pipe closes in the middle of the reply.
+        plan->disconnect = 1;
+        return 1;
     default:
         return n;
     }
 }
 
-using Handler = int (*)(const uint8_t* request, int length, uint8_t* reply, DWORD* delayMs, int* hang);
+using Handler = int (*)(const uint8_t* request, int length, uint8_t* reply, ReplyPlan* plan);
 
 // One pipe instance at a time per thread: accept, read one message, answer, wait for the
 // caller to close its end (closing ours first could drop the reply), and start over.
@@ -135,20 +166,21 @@ void ServeInstances(std::wstring name, Handler handler, int stopsOnRestart) {
         }
         if (ok) {
             uint8_t reply[kMaxMessage] = {};
-            DWORD delay = 0;
-            int hang = 0;
-            int length = handler(request, static_cast<int>(got), reply, &delay, &hang);
-            if (hang) {
+            ReplyPlan plan;
+            int length = handler(request, static_cast<int>(got), reply, &plan);
+            if (plan.hang) {
                 // Keep the caller waiting until the test lifts the fault, restarts or stops us.
                 while (!gState.quit && (generation < 0 || gState.generation == generation) && gState.hang) Sleep(kPollMs);
                 ok = 0;
-            } else if (delay) {
-                Sleep(delay);
+            } else if (plan.delayMs) {
+                Sleep(plan.delayMs);
             }
-            if (ok) {
+            if (ok && length > 0) {
                 ResetEvent(event);
                 ok = StartIo(WriteFile(pipe, reply, static_cast<DWORD>(length), &got, &ov), pipe, &ov, generation, &got);
             }
+            // Disconnecting at once throws away whatever the caller has not read yet.
+            if (plan.disconnect) ok = 0;
             if (ok) {
                 ResetEvent(event);
                 uint8_t rest[16];
@@ -223,8 +255,11 @@ std::string Command(const std::vector<std::wstring>& words) {
         if (kind == L"short") gState.replyFault = kReplyShort;
         else if (kind == L"long") gState.replyFault = kReplyLong;
         else if (kind == L"garbage") gState.replyFault = kReplyGarbage;
+        else if (kind == L"noise") gState.replyFault = kReplyNoise;
+        else if (kind == L"drop") gState.replyFault = kReplyDrop;
+        else if (kind == L"cut") gState.replyFault = kReplyCut;
         else if (kind == L"normal") gState.replyFault = kReplyNormal;
-        else return "error: reply short|long|garbage|normal";
+        else return "error: reply short|long|garbage|noise|drop|cut|normal";
     } else if (verb == L"reset") {
         gState.requests = gState.errReplies = gState.malformed = 0;
     } else if (verb == L"state") {
@@ -243,9 +278,7 @@ std::string Command(const std::vector<std::wstring>& words) {
     return "ok";
 }
 
-int AnswerCommand(const uint8_t* request, int length, uint8_t* reply, DWORD* delayMs, int* hang) {
-    *delayMs = 0;
-    *hang = 0;
+int AnswerCommand(const uint8_t* request, int length, uint8_t* reply, ReplyPlan*) {
     std::string text(reinterpret_cast<const char*>(request), static_cast<size_t>(length));
     std::string answer = Command(SplitWords(text));
     if (answer.size() >= kMaxMessage) answer.resize(kMaxMessage - 1);
@@ -255,28 +288,54 @@ int AnswerCommand(const uint8_t* request, int length, uint8_t* reply, DWORD* del
 
 std::wstring ControlPipe(const std::wstring& pipe) { return pipe + L".control"; }
 
-int SendCommand(const std::wstring& pipe, const std::wstring& command) {
-    std::string narrow;
-    for (wchar_t c : command) narrow.push_back(static_cast<char>(c));
-    char answer[kMaxMessage] = {};
+// One command to the running service; 1 with its answer, 0 when it did not answer.
+int CallControl(const std::wstring& pipe, const std::string& command, std::string* answer) {
+    char text[kMaxMessage] = {};
     DWORD got = 0;
-    if (!CallNamedPipeW(ControlPipe(pipe).c_str(), const_cast<char*>(narrow.c_str()),
-                        static_cast<DWORD>(narrow.size() + 1), answer, sizeof(answer) - 1, &got, 2000)) {
+    if (!CallNamedPipeW(ControlPipe(pipe).c_str(), const_cast<char*>(command.c_str()),
+                        static_cast<DWORD>(command.size() + 1), text, sizeof(text) - 1, &got, 2000))
+        return 0;
+    *answer = text;
+    return 1;
+}
+
+int SendCommand(const std::wstring& pipe, const std::wstring& command) {
+    std::string narrow, answer;
+    for (wchar_t c : command) narrow.push_back(static_cast<char>(c));
+    if (!CallControl(pipe, narrow, &answer)) {
         std::fprintf(stderr, "tunerservice: the service does not answer (error %lu)\n", GetLastError());
         return 1;
     }
-    std::printf("%s\n", answer);
-    return std::strncmp(answer, "error", 5) == 0 ? 1 : 0;
+    std::printf("%s\n", answer.c_str());
+    return answer.compare(0, 5, "error") == 0 ? 1 : 0;
+}
+
+// Commands from standard input, one a line, each answered on one line ("no service" when the
+// service is not there): a test keeps one client for many commands, also across restarts of
+// the service, without starting a program for each.
+int CommandConsole(const std::wstring& pipe) {
+    char line[kMaxMessage];
+    while (std::fgets(line, sizeof(line), stdin)) {
+        std::string command(line);
+        while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
+        std::string answer;
+        if (!CallControl(pipe, command, &answer)) answer = "no service";
+        std::printf("%s\n", answer.c_str());
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: tunerservice [--stations FILE] [--pipe NAME] [--group-ms N] [--tune-ms N]\n"
                  "                    [--seek-step-ms N] [--err] [--slow MS] [--hang] [--stuck]\n"
-                 "                    [--reply short|long|garbage] [--ta on|off|table]\n"
+                 "                    [--reply short|long|garbage|noise|drop|cut] [--ta on|off|table]\n"
                  "       tunerservice [--pipe NAME] --send \"COMMAND\"\n"
+                 "       tunerservice [--pipe NAME] --console   (commands from standard input)\n"
                  "commands: ping, stop, restart [MS], err on|off, errcount N, slow MS, hang on|off,\n"
-                 "          stuck on|off, reply short|long|garbage|normal, ta on|off|table, state, reset\n");
+                 "          stuck on|off, reply short|long|garbage|noise|drop|cut|normal, ta on|off|table,\n"
+                 "          state, reset\n");
 }
 
 std::wstring ExeFolder() {
@@ -304,7 +363,8 @@ int wmain(int argc, wchar_t** argv) {
             }
             return argv[++i];
         };
-        if (a == L"--stations") stationsPath = next();
+        if (a == L"--console") sending = 2;
+        else if (a == L"--stations") stationsPath = next();
         else if (a == L"--pipe") pipe = next();
         else if (a == L"--send") {
             send = next();
@@ -323,7 +383,8 @@ int wmain(int argc, wchar_t** argv) {
             return 2;
         }
     }
-    if (sending) return SendCommand(pipe, send);
+    if (sending == 1) return SendCommand(pipe, send);
+    if (sending == 2) return CommandConsole(pipe);
 
     std::vector<Station> stations;
     std::string error;

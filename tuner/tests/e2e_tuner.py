@@ -29,12 +29,14 @@ TUNER_BUTTON = 1002
 SEARCH_BUTTON = 1005
 
 
-class Tuner(E2ETestCase):
-    def start_service(self):
+class TunerSession(E2ETestCase):
+    """The substitute service, the program on its tuner screen, and ways to look at both."""
+
+    def start_service(self, group_ms=20):
         table = os.path.join(self.s.out, 'stations.txt')
         with open(table, 'w') as f:
             f.write(STATIONS)
-        self.service = self.s.start(SERVICE, '--stations', self.s.windows_path(table), '--group-ms', '20')
+        self.service = self.s.start(SERVICE, '--stations', self.s.windows_path(table), '--group-ms', str(group_ms))
         self.wait_for(lambda: self.send('ping') == 'ok', 20, 'the service did not start')
 
     def send(self, command):
@@ -100,6 +102,8 @@ class Tuner(E2ETestCase):
                 ink += bl > 120 and r < 120
         return ink
 
+
+class Tuner(TunerSession):
     def test_station_seek_and_presets_survive_a_restart(self):
         self.start_service()
         proc = self.open_tuner()

@@ -343,3 +343,46 @@ TEST_F(LinkFixture, DirtyOnlyWhenTheDisplayChanges) {
     link.Poll();
     EXPECT_TRUE(link.Dirty());
 }
+
+TEST_F(LinkFixture, StatusOnTheRadioTextLineGivesWayToTheRadioTextAfterReconnecting) {
+    struct Case {
+        const char* what;
+        EchoTransport::Outcome fault;
+        std::wstring status;
+        int withText;   // a radio text was shown before the service went away
+    } cases[] = {
+        {"service gone, radio text before", kFail, kServiceNotRunning, 1},
+        {"service gone, no radio text before", kFail, kServiceNotRunning, 0},
+        {"service answering ERR, radio text before", kErr, kServiceError, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TunerLink fresh(&pipe, &seen);
+        seen.radio.clear();
+        ASSERT_EQ(fresh.Connect(), kConnected);
+        pipe.regs[11] = 136;
+        pipe.regs[10] = 0x8000 | 50;
+        // A radio-text group, or else a station-name group.
+        pipe.regs[13] = c.withText ? 0x2000 : 0x0000;
+        pipe.regs[14] = 0x4869;
+        pipe.regs[15] = 0x2121;
+        fresh.Poll();
+        const std::wstring text = c.withText ? L" Hi!!" : L"";
+        ASSERT_EQ(seen.radio, text);
+
+        pipe.script.assign(40, c.fault);
+        fresh.Poll();
+        ASSERT_EQ(fresh.Connected(), 0);
+        pipe.script.assign(1, c.fault);
+        EXPECT_NE(fresh.Connect(), kConnected);
+        EXPECT_EQ(seen.radio, c.status);
+
+        pipe.script.clear();
+        ASSERT_EQ(fresh.Connect(), kConnected);
+        EXPECT_EQ(seen.radio, L"") << "the status stayed on the line";
+        // The station sends the same radio text as before the loss: it is shown again.
+        pipe.regs[10] = 0x8000 | 50;
+        fresh.Poll();
+        EXPECT_EQ(seen.radio, text);
+    }
+}

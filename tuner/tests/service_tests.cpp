@@ -205,6 +205,8 @@ TEST_F(ServiceTest, FaultsGiveThePromisedBehaviour) {
         {"ERR on every request gives up after six", "err on", 6, 0},
         {"short replies give up after 26", "reply short", 26, 0},
         {"over-long replies give up after 26", "reply long", 26, 0},
+        {"a pipe closed without a reply gives up after 26", "reply drop", 26, 0},
+        {"a pipe closed mid-reply gives up after 26", "reply cut", 26, 0},
         {"garbage of the right length is taken as a value", "reply garbage", 1, 1},
     };
     for (const Case& c : cases) {

@@ -183,10 +183,12 @@ class VideoWindow(E2ETestCase):
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
 
-    # Wine 8 here does not show the renderer's frames in the video window: its Direct3D device
-    # draws into a GL drawable of the child window that stays black inside the main window (also
-    # with wined3d's GDI renderer), and after the switch to full screen it shows the bars only
-    # at the old size. The picture check waits for a Wine that shows them where they belong.
+    # Wine 8 on Xvfb here shows no renderer frames: the windowless VMR-7 clipped to the child
+    # video window stays black inside the main window (also with wined3d's GDI renderer), and so
+    # do a VMR-7 clipped to a top-level window and the plain Video Renderer's own window, owned by
+    # the video window or top-level, even for an uncompressed RGB clip. The renderer does accept
+    # the rectangles FitVideo gives it (the graph tests read them back). The picture check waits
+    # for a Wine that shows the frames.
     @unittest.skip('the renderer shows no frames in a child window under Wine 8 on Xvfb')
     def test_picture_where_fitvideo_puts_it(self):
         media = self.make_clip_library()
