@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr UINT_PTR kInnerSubclass = 1;
-
 struct ListState {
     int id = 0;
     HWND self = nullptr;
@@ -164,17 +162,29 @@ void DrawEmptyRows(ListState& s) {
     ReleaseDC(s.inner, dc);
 }
 
-LRESULT CALLBACK InnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    HWND control = reinterpret_cast<HWND>(data);
-    ListState* s = ctl::StateOf<ListState>(control);
-    if (!s) return DefSubclassProc(hwnd, msg, wParam, lParam);
+// The system list's own window procedure (one for every inner list). The inner list is
+// subclassed by hand rather than with SetWindowSubclass: that one looks its data up as a
+// window property for every message, a round trip to the window server under Wine, which
+// made filling a list of a thousand rows take a second.
+WNDPROC gSystemListProc = nullptr;
+
+LRESULT CallSystemList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return gSystemListProc ? CallWindowProcW(gSystemListProc, hwnd, msg, wParam, lParam)
+                           : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The inner list's user data holds the control's window.
+LRESULT CALLBACK InnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND control = reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    ListState* s = control ? ctl::StateOf<ListState>(control) : nullptr;
+    if (!s) return CallSystemList(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_ERASEBKGND:
         // Rows and empty rows are painted over the whole area; erasing first would flicker.
         if (!s->parentDraws) return 1;
         break;
     case WM_PAINT: {
-        LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+        LRESULT r = CallSystemList(hwnd, msg, wParam, lParam);
         if (!(s = ctl::StateOf<ListState>(control))) return r;
         if (s->parentDraws)
             SendMessageW(s->parent, KVLBN_DRAWEMPTY, reinterpret_cast<WPARAM>(hwnd), 0);
@@ -184,10 +194,10 @@ LRESULT CALLBACK InnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UI
         return r;
     }
     case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, InnerProc, kInnerSubclass);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         break;
     }
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return CallSystemList(hwnd, msg, wParam, lParam);
 }
 
 // ---- life ---------------------------------------------------------------------------------------
@@ -217,7 +227,12 @@ void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
                             (cs->style & (LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS));
     s->inner = CreateWindowExW(0, L"LISTBOX", L"", listStyle, 1, 1, std::max(0, cs->cx - s->scrollWidth - 2),
                                std::max(0, cs->cy - 2), hwnd, cs->hMenu, instance, nullptr);
-    if (s->inner) SetWindowSubclass(s->inner, InnerProc, kInnerSubclass, reinterpret_cast<DWORD_PTR>(hwnd));
+    if (s->inner) {
+        SetWindowLongPtrW(s->inner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hwnd));
+        auto previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(s->inner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InnerProc)));
+        if (previous && previous != &InnerProc) gSystemListProc = previous;
+    }
     s->scroll = CreateWindowExW(0, KV_DESTSCROLL_CLASS, L"", WS_CHILD | WS_VISIBLE, std::max(0, cs->cx - s->scrollWidth),
                                 0, s->scrollWidth, std::max(0, cs->cy), hwnd,
                                 reinterpret_cast<HMENU>(reinterpret_cast<INT_PTR>(cs->hMenu) + 1), instance, nullptr);

@@ -78,10 +78,11 @@ void Apply(HWND hwnd, const track::Event& e) {
     if (e.redraw) Draw(*s);
 }
 
+// A button repaints itself on every latch it is given, and a list that fills row by row
+// sets the empty range again for each row of its first screenful: only a change is passed on.
 void SetButtonsLatch(ScrollState& s, int latch) {
-    ctl::SetLatch(s.up, latch);
-    ctl::SetLatch(s.thumb, latch);
-    ctl::SetLatch(s.down, latch);
+    for (HWND button : {s.up, s.thumb, s.down})
+        if (button && SendMessageW(button, BM_GETCHECK, 0, 0) != latch) ctl::SetLatch(button, latch);
 }
 
 bool InsideHeight(const ScrollState& s, int y) { return y >= s.track.top - s.S && y < s.track.bottom + s.S; }

@@ -117,7 +117,7 @@ void LibraryStore::Init(const char* folder) {
 }
 
 LibraryStore::~LibraryStore() {
-    user_.Close();
+    CloseUserConnection();
     scanner_.Close();
     config_.Close();
 }
@@ -155,6 +155,64 @@ int LibraryStore::GetTableRetry(sqlite3* db, const char* sql, SqlTable& table, c
     return rc;
 }
 
+// The user connection's busy wait, up to the same timeout as the other connections', but
+// messages that other threads send to this thread's windows are answered while it waits.
+// The Scanner thread keeps its write transaction open over several files and sends its
+// count report after each one; a wait that only slept would leave the report unanswered,
+// the Scanner would never get on to its commit, and this thread would get the lock only
+// after its last busy retry. Posted messages and input stay queued. The report handlers
+// only draw, so nothing re-enters the library from here. The lock is tried again every few
+// milliseconds, and the time of each try is left for the Scanner, which lets this side go
+// first after its commit instead of taking the lock again at once.
+int LibraryStore::WaitAnsweringSentMessages(void* self, int count) {
+    auto* store = static_cast<LibraryStore*>(self);
+    const ULONGLONG now = GetTickCount64();
+    if (count == 0) store->userBusySince_ = now;
+    store->userBusyAt_ = now;
+    const ULONGLONG waited = now - store->userBusySince_;
+    if (waited >= static_cast<ULONGLONG>(kUserBusyTimeoutMs)) return 0;
+    const ULONGLONG left = static_cast<ULONGLONG>(kUserBusyTimeoutMs) - waited;
+    const ULONGLONG end = now + (left < kUserBusyPollMs ? left : kUserBusyPollMs);
+    for (;;) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        const ULONGLONG at = GetTickCount64();
+        if (at >= end) return 1;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - at), QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    }
+}
+
+void LibraryStore::CloseUserConnection() {
+    for (sqlite3_stmt*& statement : rowStatements_) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    user_.Close();
+}
+
+sqlite3_stmt* LibraryStore::RowStatement(int slot, const char* sql) {
+    if (slot < 0 || slot >= kRowStatements || !user_.Get() || !sql) return nullptr;
+    if (!rowStatements_[slot] &&
+        sqlite3_prepare_v3(user_.Get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &rowStatements_[slot], nullptr) != SQLITE_OK) {
+        ShowMessageBoxA(nullptr, sqlite3_errmsg(user_.Get()), "SQLite error", MB_ICONERROR);
+        sqlite3_finalize(rowStatements_[slot]);
+        rowStatements_[slot] = nullptr;
+    }
+    return rowStatements_[slot];
+}
+
+int LibraryStore::StepRow(sqlite3_stmt* statement) {
+    int rc = SQLITE_MISUSE;
+    for (int run = 0; run <= kBusyRetries; ++run) {
+        rc = sqlite3_step(statement);
+        if (rc != SQLITE_BUSY) break;
+        sqlite3_reset(statement);
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        ShowMessageBoxA(nullptr, sqlite3_errmsg(sqlite3_db_handle(statement)), "SQLite error", MB_ICONERROR);
+    return rc;
+}
+
 int LibraryStore::OpenAll() {
     OpenLibrary();
     OpenConfiguration();
@@ -169,7 +227,7 @@ void LibraryStore::OpenLibrary() {
         scanner_.Close();
         return;
     }
-    sqlite3_busy_timeout(user_.Get(), kUserBusyTimeoutMs);
+    sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, this);
     ExecReported(user_.Get(), "PRAGMA synchronous = OFF;");
     if (sqlite3_open(libraryPath_, scanner_.Put()) != SQLITE_OK) {
         ReportOpenFailure(scanner_.Get());
@@ -215,7 +273,7 @@ void LibraryStore::SeedGenres() {
 }
 
 void LibraryStore::DeleteLibrary() {
-    user_.Close();
+    CloseUserConnection();
     scanner_.Close();
     DeleteFileA(libraryPath_);
     OpenLibrary();

@@ -3,11 +3,13 @@
 #include "library/MediaRecord.h"
 #include "library/Sqlite.h"
 #include <windows.h>
+#include <atomic>
 #include <string>
 
 constexpr int kBusyRetries = 101;  // after the first run: at most 102 runs in all
 constexpr int kUserBusyTimeoutMs = 1000;
 constexpr int kScannerBusyTimeoutMs = 2500;
+constexpr ULONGLONG kUserBusyPollMs = 5;  // the user connection tries a held lock again this often
 constexpr int kPathMax = 260;
 // How often LookupOrInsertValue starts over while its SELECT keeps failing. Each start is
 // itself up to 102 busy-waiting runs, so a lock held that long is not going to go away.
@@ -84,6 +86,10 @@ public:
     int AddRoot(const wchar_t* folder) { return ChangeRoot(1, folder); }
     int RemoveRoot(const wchar_t* folder) { return ChangeRoot(0, folder); }
 
+    // When the user connection last found the library locked and waited (GetTickCount64);
+    // read by the Scanner thread to let a waiting user-side statement go first.
+    ULONGLONG UserBusyAt() const { return userBusyAt_; }
+
     sqlite3* UserDb() const { return user_.Get(); }
     sqlite3* ScannerDb() const { return scanner_.Get(); }
     sqlite3* ConfigDb() const { return config_.Get(); }
@@ -147,6 +153,20 @@ private:
     void CreateLibrarySchema();
     void SeedGenres();
 
+    static int WaitAnsweringSentMessages(void* self, int count);
+    // The statements every list row runs, prepared once on the user connection and kept
+    // until it closes (compiling them again for each of a thousand rows cost more than
+    // running them). Slot numbers are the caller's; null when it cannot be prepared (shown).
+    sqlite3_stmt* RowStatement(int slot, const char* sql);
+    // One step under the busy-retry rule: SQLITE_ROW, SQLITE_DONE or the error (shown).
+    int StepRow(sqlite3_stmt* statement);
+    void CloseUserConnection();
+
+    static constexpr int kRowStatements = 16;
+    sqlite3_stmt* rowStatements_[kRowStatements] = {};
+
+    std::atomic<ULONGLONG> userBusyAt_{0};
+    ULONGLONG userBusySince_ = 0;
     char folder_[kPathMax] = {};
     char libraryPath_[kPathMax] = {};
     char configPath_[kPathMax] = {};

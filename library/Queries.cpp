@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kDuplicateCountSlot = 15;  // the field texts take the slots below
+
 wchar_t* GlobalText(const std::wstring& text) {
     size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     auto* buffer = static_cast<wchar_t*>(GlobalAlloc(GMEM_FIXED, bytes));
@@ -63,6 +65,14 @@ int LibraryStore::ListRows(const char* sql, HWND list, int flags, bool retried) 
     sqlite3* db = user_.Get();
     if (!db || !sql) return SQLITE_MISUSE;
     RowContext ctx = {this, list, flags, false};
+    storesql::ReadTransaction reading(db);
+    // Each value its own subquery: SQLite reads a lone MIN or MAX of the row id from the end
+    // of the table, but reads every row for them side by side with another aggregate. The
+    // count only decides "none at all" and "more than the history threshold", so it is
+    // counted no further than that.
+    SqlText rangeSql(sqlite3_mprintf("SELECT (SELECT MIN(id) FROM Tmedia), (SELECT MAX(id) FROM Tmedia), "
+                                     "(SELECT COUNT(*) FROM (SELECT id FROM Tmedia LIMIT %d));",
+                                     kAutoplayHistoryThreshold + 1));
     char* error = nullptr;
     int rc = retried ? ExecRetry(db, sql, RowToEntry, &ctx, &error) : sqlite3_exec(db, sql, RowToEntry, &ctx, &error);
     if (ctx.stopped && rc == SQLITE_ABORT) {
@@ -94,9 +104,16 @@ std::wstring LibraryStore::TitleText(const MediaRecord* record, bool wantArtist,
     if (!artist.empty() || !title.empty()) {
         // Titles that share title and artist are told apart by their album. The expressions
         // are those of the index Imedia_entry, which no other query can use.
-        SqlText sql(sqlite3_mprintf("SELECT COUNT(id) FROM Tmedia WHERE title + 0=%d AND artist + 0=%d;",
-                                    record->title, record->artist));
-        if (storesql::Scalar(user_.Get(), sql.Get()) > 1) {
+        sqlite3_stmt* count =
+            RowStatement(kDuplicateCountSlot, "SELECT COUNT(id) FROM Tmedia WHERE title + 0=?1 AND artist + 0=?2;");
+        int same = 0;
+        if (count) {
+            sqlite3_bind_int(count, 1, record->title);
+            sqlite3_bind_int(count, 2, record->artist);
+            if (StepRow(count) == SQLITE_ROW) same = sqlite3_column_int(count, 0);
+            sqlite3_reset(count);
+        }
+        if (same > 1) {
             std::wstring album = FieldText(record, kFieldAlbum);
             if (!album.empty()) text += L" (" + album + L")";
         }
@@ -272,11 +289,19 @@ void LibraryStore::PickAutoplayTitle(int shuffle, int* cursor, HWND queue) {
 
     int candidate = 0;
     bool survived = false;
+    storesql::ReadTransaction reading(db);
+    // Each value its own subquery: SQLite reads a lone MIN or MAX of the row id from the end
+    // of the table, but reads every row for them side by side with another aggregate. The
+    // count only decides "none at all" and "more than the history threshold", so it is
+    // counted no further than that.
+    SqlText rangeSql(sqlite3_mprintf("SELECT (SELECT MIN(id) FROM Tmedia), (SELECT MAX(id) FROM Tmedia), "
+                                     "(SELECT COUNT(*) FROM (SELECT id FROM Tmedia LIMIT %d));",
+                                     kAutoplayHistoryThreshold + 1));
     // A statement error (already reported) ends the pick: repeating it would only show the
     // same error up to a hundred times more.
     for (int attempt = 0; attempt < kAutoplayAttempts && !survived; ++attempt) {
         SqlTable range;
-        if (storesql::Query(db, "SELECT MIN(id), MAX(id), COUNT(id) FROM Tmedia;", range) != SQLITE_OK) return;
+        if (storesql::Query(db, rangeSql.Get(), range) != SQLITE_OK) return;
         if (range.Rows() < 1 || range.Columns() < 3) return;
         int min = storesql::Int(range, 0, 0);
         int max = storesql::Int(range, 0, 1);

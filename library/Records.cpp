@@ -22,6 +22,8 @@ const FieldInfo kFields[] = {
     {kFieldRoot, "Troot", "root", 11},
 };
 
+constexpr int kFieldSlots = static_cast<int>(sizeof kFields / sizeof kFields[0]);
+
 const FieldInfo* FindField(int field) {
     for (const FieldInfo& info : kFields)
         if (info.field == field) return &info;
@@ -58,14 +60,23 @@ int LibraryStore::GetFieldText(const MediaRecord* record, int field, wchar_t** t
     sqlite3* db = user_.Get();
     const FieldInfo* info = FindField(field);
     if (!db || !record || !text || !info) return 0;
-    SqlText sql(record->id != 0 ? sqlite3_mprintf("SELECT val FROM %s WHERE id=(SELECT %s FROM Tmedia WHERE id=%d);",
-                                                  info->table, info->column, record->id)
-                                : sqlite3_mprintf("SELECT val FROM %s WHERE id=%d;", info->table,
-                                                  RecordWords(record)[info->word]));
-    SqlTable table;
-    storesql::Query(db, sql.Get(), table);
-    if (table.Rows() < 1 || table.Columns() < 1) return 0;
-    std::wstring wide = WidenAnsi(table.Cell(0, 0));
+    // Slots 0 .. 6 read a title's current value, 7 .. 13 the value id an entry holds.
+    const bool byTitle = record->id != 0;
+    const int slot = static_cast<int>(info - kFields) + (byTitle ? 0 : kFieldSlots);
+    sqlite3_stmt* statement = RowStatement(slot, nullptr);
+    if (!statement) {
+        SqlText sql(byTitle ? sqlite3_mprintf("SELECT val FROM %s WHERE id=(SELECT %s FROM Tmedia WHERE id=?1);",
+                                              info->table, info->column)
+                            : sqlite3_mprintf("SELECT val FROM %s WHERE id=?1;", info->table));
+        statement = RowStatement(slot, sql.Get());
+        if (!statement) return 0;
+    }
+    sqlite3_bind_int(statement, 1, byTitle ? record->id : RecordWords(record)[info->word]);
+    std::wstring wide;
+    const bool found = StepRow(statement) == SQLITE_ROW;
+    if (found) wide = WidenAnsi(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_reset(statement);
+    if (!found) return 0;
     auto* buffer = static_cast<wchar_t*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (wide.size() + 1) * sizeof(wchar_t)));
     if (!buffer) return 0;
     memcpy(buffer, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));

@@ -46,4 +46,26 @@ inline int Scalar(sqlite3* db, const char* sql, int* rc = nullptr) {
     return table.Rows() > 0 && table.Columns() > 0 ? Int(table, 0, 0) : 0;
 }
 
+// One read transaction over a run of statements on a connection that is not already in
+// one. Outside a transaction every statement takes and drops the file's shared lock and
+// checks whether the file changed; under Wine each lock call is a round trip to the
+// server, which costs more than the statement itself when a list row runs three of them.
+// The lock is held only while the statements run, so a writer waits at most that long.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* db) {
+        if (db && sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK)
+            db_ = db;
+    }
+    virtual ~ReadTransaction() {
+        if (db_ && sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 }  // namespace storesql

@@ -1,24 +1,32 @@
 #include "library/LibraryStore.h"
 #include "scanner/MediaFiles.h"
+#include "scanner/ScanBatch.h"
 
 namespace {
 
-// All statements of one file in one transaction: the store takes and drops the file lock
-// once instead of for each of its dozen statements, which triples the scan rate. Nothing
-// else happens inside it (no file reading, no report to a window), so the lock is held for
-// the store's own statements only.
+ULONGLONG TickClock() { return GetTickCount64(); }
+
+// Ends the transaction of the connection; an error is shown and what was written is rolled
+// back.
+void CommitReported(sqlite3* db) {
+    char* error = nullptr;
+    if (LibraryStore::ExecRetry(db, "COMMIT;", nullptr, nullptr, &error) != SQLITE_OK) {
+        LibraryStore::ReportDbError(&error);
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+}
+
+// All statements of one file in one transaction, unless the Scanner's batch already holds
+// one: the store takes and drops the file lock once instead of for each of its dozen
+// statements.
 class FileTransaction {
 public:
     explicit FileTransaction(sqlite3* db) : db_(db) {
-        if (db_) open_ = LibraryStore::ExecRetry(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (db_ && sqlite3_get_autocommit(db_))
+            open_ = LibraryStore::ExecRetry(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     virtual ~FileTransaction() {
-        if (!open_) return;
-        char* error = nullptr;
-        if (LibraryStore::ExecRetry(db_, "COMMIT;", nullptr, nullptr, &error) != SQLITE_OK) {
-            LibraryStore::ReportDbError(&error);
-            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-        }
+        if (open_) CommitReported(db_);
     }
     FileTransaction(const FileTransaction&) = delete;
     FileTransaction& operator=(const FileTransaction&) = delete;
@@ -29,6 +37,27 @@ private:
 };
 
 }  // namespace
+
+ScanBatch::ScanBatch(sqlite3* db, Clock clock) : db_(db), clock_(clock ? clock : &TickClock) {}
+
+ScanBatch::~ScanBatch() { Finish(); }
+
+void ScanBatch::Enter() {
+    if (open_ || !db_) return;
+    // Opened without waiting for readers: the lock taken is the one writer's, and the user
+    // side goes on reading until the commit.
+    open_ = LibraryStore::ExecRetry(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    openedAt_ = clock_();
+}
+
+bool ScanBatch::Checkpoint() { return open_ && clock_() - openedAt_ >= kScanBatchMs && Finish(); }
+
+bool ScanBatch::Finish() {
+    if (!open_) return false;
+    open_ = false;
+    CommitReported(db_);
+    return true;
+}
 
 bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video) {
     if (!store) return false;

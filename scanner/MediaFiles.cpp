@@ -17,19 +17,40 @@ namespace {
 
 constexpr int kExtensionChars = 19;
 
-struct TagReaderEntry {
-    const wchar_t* extension;  // null: used for every file
-    TagReader reader;
-};
-const TagReaderEntry kTagReaders[] = {
-    {L"MP3", &ReadId3v1Tag},
-    {nullptr, &TitleFromFileName},
-};
-
 UniqueHandle OpenForReading(const wchar_t* path) {
     return UniqueHandle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
 }
+
+// The ID3v1 trailer of a file already open.
+bool ReadId3v1TagFrom(HANDLE file, char* title, char* artist, char* album, int size, char* year, int* genre,
+                      int* track) {
+    title[0] = '\0';
+    LARGE_INTEGER fileSize;
+    if (!GetFileSizeEx(file, &fileSize) || fileSize.QuadPart < kId3v1Size) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = -kId3v1Size;
+    if (!SetFilePointerEx(file, at, nullptr, FILE_END)) return false;
+    unsigned char trailer[kId3v1Size];
+    DWORD got = 0;
+    if (!ReadFile(file, trailer, kId3v1Size, &got, nullptr) || got != kId3v1Size) return false;
+    return ParseId3v1Tag(trailer, got, title, artist, album, size, year, genre, track);
+}
+
+typedef bool (*OpenFileTagReader)(HANDLE file, char* title, char* artist, char* album, int size, char* year,
+                                  int* genre, int* track);
+
+struct TagReaderEntry {
+    const wchar_t* extension;  // null: used for every file
+    TagReader reader;
+    // The same reader for the file the hash was taken from, which is still open: the
+    // scanner opens each file once (every open is a round trip to the server under Wine).
+    OpenFileTagReader fromOpenFile;
+};
+const TagReaderEntry kTagReaders[] = {
+    {L"MP3", &ReadId3v1Tag, &ReadId3v1TagFrom},
+    {nullptr, &TitleFromFileName, nullptr},
+};
 
 // Narrow text exactly as the ANSI code page spells it; false when a character had to be
 // replaced.
@@ -156,16 +177,7 @@ bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, i
     if (size <= kId3v1FieldLength) return false;
     UniqueHandle file = OpenForReading(path);
     if (!file) return false;
-    title[0] = '\0';
-    LARGE_INTEGER fileSize;
-    if (!GetFileSizeEx(file.Get(), &fileSize) || fileSize.QuadPart < kId3v1Size) return false;
-    LARGE_INTEGER at;
-    at.QuadPart = -kId3v1Size;
-    if (!SetFilePointerEx(file.Get(), at, nullptr, FILE_END)) return false;
-    unsigned char trailer[kId3v1Size];
-    DWORD got = 0;
-    if (!ReadFile(file.Get(), trailer, kId3v1Size, &got, nullptr) || got != kId3v1Size) return false;
-    return ParseId3v1Tag(trailer, got, title, artist, album, size, year, genre, track);
+    return ReadId3v1TagFrom(file.Get(), title, artist, album, size, year, genre, track);
 }
 
 bool TitleFromFileName(const wchar_t* path, char* title, char*, char*, int size, char*, int*, int*) {
@@ -214,11 +226,9 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
     if (n < 0 || n >= wideSize) return false;
     widePath[n] = L'\0';
     if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return false;
-    {
-        UniqueHandle handle = OpenForReading(widePath);
-        if (!handle) return false;
-        file.hash = HashFile(handle.Get());
-    }
+    UniqueHandle handle = OpenForReading(widePath);
+    if (!handle) return false;
+    file.hash = HashFile(handle.Get());
     if (file.hash == 0) return false;
 
     wchar_t extension[kExtensionChars + 1];
@@ -226,7 +236,11 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
     TagValues& t = file.tags;
     for (const TagReaderEntry& entry : kTagReaders) {
         if (entry.extension && wcscmp(entry.extension, extension) != 0) continue;
-        if (entry.reader(widePath, t.title, t.artist, t.album, kTagTextSize, t.year, &t.genre, &t.track)) break;
+        const bool done =
+            entry.fromOpenFile
+                ? entry.fromOpenFile(handle.Get(), t.title, t.artist, t.album, kTagTextSize, t.year, &t.genre, &t.track)
+                : entry.reader(widePath, t.title, t.artist, t.album, kTagTextSize, t.year, &t.genre, &t.track);
+        if (done) break;
     }
     NormalizeTagText(t.title, t.artist, t.album, kTagTextSize);
     return true;

@@ -129,6 +129,7 @@ ScanWalk::Outcome ScanWalk::HandleEntry(int level, const WIN32_FIND_DATAW& entry
         return kPosted;
     }
     if (level + 1 >= kWalkLevels) {
+        host_.BeforeWaiting();
         ShowMessageBoxW(nullptr, first ? L"Recurse depth over 25" : L"Recurse depth maximum, skipping directory",
                         L"Error", MB_ICONWARNING);
         host_.PostStep(SCN_NEXTENTRY, level);

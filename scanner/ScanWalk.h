@@ -21,6 +21,8 @@ public:
     virtual void Report(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // Hands one media file to the library; true when the library already had it.
     virtual bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) = 0;
+    // The walk is about to wait for the user (a warning): nothing may stay locked meanwhile.
+    virtual void BeforeWaiting() {}
 };
 
 // Directory listing, FindFirstFileW style. Tests substitute listings the local file

@@ -2,6 +2,7 @@
 #include "base/MessageBox.h"
 #include "library/LibraryStore.h"
 #include "scanner/MediaFiles.h"
+#include "scanner/ScanBatch.h"
 #include "scanner/ScanWalk.h"
 #include "scanner/ScannerMessages.h"
 #include <atomic>
@@ -12,6 +13,7 @@ namespace {
 constexpr DWORD kStartWaitMs = 1000;
 constexpr DWORD kQuitWaitMs = 2500;
 constexpr size_t kMaxRequestChars = 260;
+constexpr ULONGLONG kPostedLookMs = 10;
 const wchar_t kRelayClass[] = L"TdScannerRelay";
 }  // namespace
 
@@ -60,34 +62,87 @@ struct ScannerShared {
 namespace {
 
 // The thread's side of the walk: steps are posted to itself, reports go through the relay,
-// files go to the library through the store gate.
+// files go to the library through the store gate, in batches of several files.
 class ThreadHost : public ScanHost {
 public:
-    explicit ThreadHost(ScannerShared& shared) : shared_(shared) {}
+    ThreadHost(ScannerShared& shared, std::deque<MSG>& queue)
+        : shared_(shared), queue_(queue), batch_(shared.store ? shared.store->ScannerDb() : nullptr) {}
+    // The walk's own steps stay on this thread: queued here in order with the requests the
+    // loop takes from the message queue, instead of a post and a get (both round trips to
+    // the server under Wine) for every directory entry.
     void PostStep(UINT message, int level) override {
-        PostThreadMessageW(GetCurrentThreadId(), message, static_cast<WPARAM>(level), 0);
+        MSG step = {};
+        step.message = message;
+        step.wParam = static_cast<WPARAM>(level);
+        queue_.push_back(step);
     }
     void Report(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (shared_.quitting) return;
         SendMessageW(shared_.relay, message, wParam, lParam);
     }
     bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        // A batch that is old enough is committed before the file is read, so a slow read
+        // does not hold the user side up as well.
+        bool committed = false;
+        Gated([&] { committed = batch_.Checkpoint(); });
+        if (committed) GiveWay();
         // The file is read outside the gate: only the library operation is held up by it.
         if (!PrepareScannedFile(folder, name, video, file_)) return false;
         bool updated = false;
-        EnterCriticalSection(&shared_.storeGate);
-        if (!shared_.storeReleased && !shared_.quitting) updated = StoreScannedMedia(shared_.store, file_, video);
-        LeaveCriticalSection(&shared_.storeGate);
+        committed = false;
+        Gated([&] {
+            if (shared_.quitting) return;
+            batch_.Enter();
+            updated = StoreScannedMedia(shared_.store, file_, video);
+            committed = batch_.Checkpoint();
+        });
+        if (committed) GiveWay();
         return updated;
     }
+    void BeforeWaiting() override { Settle(); }
     void Collect() {
+        Gated([&] {
+            batch_.Finish();
+            if (!shared_.quitting && shared_.store) shared_.store->RemoveOrphans();
+        });
+    }
+    // Commits what the batch holds: at the end of a walk and when the thread ends. A store
+    // already given back is not touched again; its connection is gone with what it held.
+    void Settle() {
         EnterCriticalSection(&shared_.storeGate);
-        if (!shared_.storeReleased && !shared_.quitting && shared_.store) shared_.store->RemoveOrphans();
+        if (shared_.storeReleased)
+            batch_.Abandon();
+        else
+            batch_.Finish();
         LeaveCriticalSection(&shared_.storeGate);
     }
 
 private:
+    // After a commit, a user-side statement that has been waiting for the lock goes first:
+    // the next batch is not opened while the user side still tries for the lock (it tries
+    // every kUserBusyPollMs), for a quarter of a second at most.
+    void GiveWay() {
+        for (ULONGLONG waited = 0; waited < kScanBatchMs; waited += kUserBusyPollMs) {
+            bool waiting = false;
+            Gated([&] {
+                waiting = !shared_.quitting && shared_.store &&
+                          GetTickCount64() - shared_.store->UserBusyAt() <= 4 * kUserBusyPollMs;
+            });
+            if (!waiting) return;
+            Sleep(static_cast<DWORD>(kUserBusyPollMs));
+        }
+    }
+
+    template <typename F>
+    void Gated(F work) {
+        EnterCriticalSection(&shared_.storeGate);
+        if (!shared_.storeReleased) work();
+        LeaveCriticalSection(&shared_.storeGate);
+    }
+
     ScannerShared& shared_;
+    std::deque<MSG>& queue_;
+    ScanBatch batch_;
     ScannedFile file_;
 };
 
@@ -120,17 +175,38 @@ DWORD WINAPI ScannerThread(void* param) {
     tDeferred = &deferred;
     HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, &KeepThreadMessages, nullptr, GetCurrentThreadId());
     {
-        ThreadHost host(*shared);
+        ThreadHost host(*shared, deferred);
         ScanWalk walk(host);
+        ULONGLONG lookedAt = GetTickCount64();
+        bool quitPosted = false;
         // The quit flag is raised before WM_QUIT is posted. Checking it too ends the thread
         // also when a message box's loop took WM_QUIT and posted it again behind the walk's
         // own step messages.
-        while (!shared->quitting) {
+        while (!shared->quitting && !quitPosted) {
             if (!deferred.empty()) {
+                // While the walk has steps of its own, what other threads post is taken in
+                // every few milliseconds, behind the steps already queued.
+                const ULONGLONG now = GetTickCount64();
+                if (now - lookedAt >= kPostedLookMs) {
+                    lookedAt = now;
+                    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                        if (msg.message == WM_QUIT) {
+                            quitPosted = true;
+                            break;
+                        }
+                        if (msg.hwnd)
+                            DispatchMessageW(&msg);
+                        else
+                            deferred.push_back(msg);
+                    }
+                    if (quitPosted) break;
+                }
                 msg = deferred.front();
                 deferred.pop_front();
             } else if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
                 break;
+            } else {
+                lookedAt = GetTickCount64();
             }
             if (msg.hwnd) {
                 DispatchMessageW(&msg);
@@ -152,11 +228,14 @@ DWORD WINAPI ScannerThread(void* param) {
             default:
                 break;
             }
+            // Everything a walk stored is committed before the walk counts as done.
+            if (!walk.Busy()) host.Settle();
             // Busy before the request stops counting as pending, so IsBusy never blinks.
             shared->walking = walk.Busy();
             if (msg.message == SCN_ADDFOLDER || msg.message == SCN_COLLECT) --shared->pendingRequests;
         }
         walk.Stop();
+        host.Settle();
         shared->walking = false;
     }
     if (filter) UnhookWindowsHookEx(filter);

@@ -30,7 +30,7 @@ long long gSteps = 0;
 int CountStatement(unsigned type, void*, void* statement, void*) {
     if (type == SQLITE_TRACE_PROFILE) {
         ++gStatements;
-        gSteps += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 0);
+        gSteps += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 1);
     }
     return 0;
 }
@@ -132,9 +132,12 @@ int main(int argc, char** argv) {
         RegisterClassW(&wc);
         HWND host = CreateWindowExW(0, wc.lpszClassName, L"query_bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 480, nullptr,
                                     nullptr, instance, nullptr);
-        HWND list = CreateWindowExW(0, KV_LISTBOX_CLASS, L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_HASSTRINGS, 0, 0,
-                                    760, 400, host, reinterpret_cast<HMENU>(1), instance,
+        // Sorted and with the search screen's row height, as the search screen makes it; the
+        // list draws its rows itself here (the screen draws them alike, with its own texts).
+        HWND list = CreateWindowExW(0, KV_LISTBOX_CLASS, L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS,
+                                    0, 0, 760, 400, host, reinterpret_cast<HMENU>(1), instance,
                                     reinterpret_cast<void*>(static_cast<INT_PTR>(32)));
+        SendMessageW(list, LB_SETITEMHEIGHT, 0, 24);
 
         // What a person types on the on-screen keyboard: words of the library, a letter at a
         // time, and a word found nowhere (every text is read to the end for it).
@@ -154,6 +157,26 @@ int main(int argc, char** argv) {
         Print("search, 1 letter", byLength[0]);
         Print("search, 2 letters", byLength[1]);
         Print("search, 3 letters", byLength[2]);
+        // The store's share: the same keystrokes with no list to fill (every row is read and
+        // its text made, then dropped).
+        std::vector<Sample> storeOnly;
+        for (const char* word : words)
+            for (int length = 1; length <= 3; ++length) {
+                std::wstring typed(word, word + length);
+                storeOnly.push_back(Timed([&] {
+                    store.SearchTitles(typed.c_str(), nullptr);
+                    return 0;
+                }));
+            }
+        Print("search, store only", storeOnly);
+        // The list's share that does not depend on the library: painting a full screenful.
+        std::vector<Sample> paints;
+        for (int run = 0; run < 20; ++run)
+            paints.push_back(Timed([&] {
+                RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+            }));
+        Print("paint of a full list", paints);
         SendMessageW(list, LB_RESETCONTENT, 0, 0);
 
         // The queue as the player screen makes it: its item height, a screenful of rows, and a

@@ -10,6 +10,8 @@ build=${TUNEDECK_BUILD:-$here/build}
 data=$build/benchdata
 sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(10000 50000)
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
+# The Scanner reports to a window: without a display it cannot be made and no count arrives.
+: "${DISPLAY:?set DISPLAY (an Xvfb will do): the scan bench needs a window for the Scanner reports}"
 mpc_() { mpc -q -h 127.0.0.1 -p 6611 "$@"; }
 now() { date +%s.%N; }
 

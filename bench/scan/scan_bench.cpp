@@ -29,7 +29,7 @@ long gUpdated = 0;
 int CountStatement(unsigned type, void*, void* statement, void*) {
     if (type == SQLITE_TRACE_PROFILE) {
         ++gStatements;
-        gSteps += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 0);
+        gSteps += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 1);
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "library/tests/DbQuery.h"
 #include "library/tests/TempFolder.h"
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -124,6 +126,68 @@ TEST_F(StoreTest, BusyStatementRunsExactly102TimesThenReportsTheError) {
     EXPECT_EQ(LibraryStore::ExecRetry(store.UserDb(), "INSERT INTO Troot(val) VALUES('x');", nullptr, nullptr, &error),
               SQLITE_OK);
     EXPECT_EQ(runs.Runs(), 1);
+}
+
+// Another thread holds the library's write lock and sends a message to a window of this
+// thread before it lets go, as the Scanner does with its count report. A user-side write
+// meanwhile must answer the message while it waits for the lock; a wait that only slept
+// would leave both threads waiting until the sender's own time limit (five seconds here).
+struct LockingSender {
+    std::string path;
+    HWND window = nullptr;
+    std::atomic<bool> locked{false};
+    std::atomic<bool> answered{false};
+    std::atomic<DWORD> answerThread{0};
+
+    static DWORD WINAPI Run(void* param) {
+        auto* self = static_cast<LockingSender*>(param);
+        OtherConnection db(self->path);
+        sqlite3_exec(db.Get(), "BEGIN IMMEDIATE; INSERT INTO Troot(val) VALUES('held');", nullptr, nullptr, nullptr);
+        self->locked = true;
+        DWORD_PTR result = 0;
+        self->answered = SendMessageTimeoutW(self->window, WM_USER + 1, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+        sqlite3_exec(db.Get(), "COMMIT;", nullptr, nullptr, nullptr);
+        return 0;
+    }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_USER + 1) {
+            auto* self = reinterpret_cast<LockingSender*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            if (self) self->answerThread = GetCurrentThreadId();
+            return 1;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+};
+
+TEST_F(StoreTest, WriteWaitingForTheLockAnswersMessagesSentToItsThread) {
+    LibraryStore store(folder.Path().c_str());
+    store.OpenAll();
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &LockingSender::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TdLockingSenderTest";
+    RegisterClassW(&wc);
+    LockingSender sender;
+    sender.path = store.LibraryPath();
+    sender.window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(sender.window, nullptr);
+    SetWindowLongPtrW(sender.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&sender));
+
+    HANDLE thread = CreateThread(nullptr, 0, &LockingSender::Run, &sender, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    while (!sender.locked) Sleep(1);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(store.AddRoot(L"Z:\\music"), 1);
+    const ULONGLONG waited = GetTickCount64() - start;
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    DestroyWindow(sender.window);
+
+    EXPECT_TRUE(sender.answered);
+    EXPECT_EQ(sender.answerThread, GetCurrentThreadId());
+    EXPECT_LT(waited, 3000u);
+    EXPECT_EQ(Query(store.UserDb(), "SELECT val FROM Troot ORDER BY id;"), (Rows{{"held"}, {"Z:\\music"}}));
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(StoreTest, LibraryFileThatIsNotADatabaseIsReportedPerStatementAndLeftAlone) {

@@ -4,6 +4,7 @@
 #include "library/LibraryStore.h"
 #include "library/tests/DbQuery.h"
 #include "scanner/MediaFiles.h"
+#include "scanner/ScanBatch.h"
 #include "scanner/Scanner.h"
 #include "scanner/tests/ScannerTestSupport.h"
 #include "scanner/tests/TestFiles.h"
@@ -79,6 +80,93 @@ TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
     EXPECT_EQ("Video", clip.album);
     EXPECT_EQ("-1", clip.track);
     EXPECT_EQ(Scalar(lib.Db(), "SELECT id FROM Troot"), clip.root);
+}
+
+ULONGLONG gBatchNow = 0;
+ULONGLONG BatchClock() { return gBatchNow; }
+
+// Files of several batches: what the batch stored becomes visible to another connection
+// once the batch is a quarter of a second old, or when it is finished or dropped.
+TEST(ScanBatch, CommitsWhenAQuarterSecondOldAndWhenFinished) {
+    WideTemp music;
+    const std::wstring folder = music.Path();
+    const int kFiles = 6;
+    for (int i = 0; i < kFiles; ++i) {
+        std::string title = "Song " + std::to_string(i);
+        ASSERT_TRUE(WriteBytes(folder + L"\\song" + std::to_wstring(i) + L".mp3",
+                               Concat(Body(2000 + i, 40 + i), Id3v1({title.c_str(), "Band", "Album", "2001", "", i, 3}))));
+    }
+    Library lib;
+    lib.AddRoot(folder);
+    OtherConnection reader(lib.store.LibraryPath());
+    auto visible = [&] { return atoi(Scalar(reader.Get(), "SELECT count(*) FROM Tmedia WHERE id > 0").c_str()); };
+
+    struct Step {
+        ULONGLONG at;  // clock when the file is stored
+        int visibleAfter;
+    };
+    // The first batch opens at 1000 and is due at 1250; the second opens at 1300.
+    const Step steps[] = {{1000, 0}, {1100, 0}, {1249, 0}, {1250, 4}, {1300, 4}, {1400, 0}};
+    {
+        ScanBatch batch(lib.store.ScannerDb(), &BatchClock);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            gBatchNow = steps[i].at;
+            batch.Enter();
+            EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), (L"song" + std::to_wstring(i) + L".mp3").c_str()));
+            batch.Checkpoint();
+            EXPECT_EQ(steps[i].visibleAfter, visible());
+        }
+        batch.Finish();
+        EXPECT_EQ(5, visible());
+        gBatchNow = steps[5].at;
+        batch.Enter();
+        EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), L"song5.mp3"));
+        EXPECT_EQ(5, visible());
+    }
+    EXPECT_EQ(kFiles, visible());
+    EXPECT_EQ(kFiles, lib.Titles());
+}
+
+// While the Scanner holds its batch it sends its count report to a window of this thread.
+// Library writes of this thread meanwhile wait for the batch's commit, answering the
+// reports as they wait; none of them may wait for its busy timeout.
+TEST(ScannerThread, UserWritesDuringAWalkWaitOnlyForTheNextCommit) {
+    WideTemp music;
+    const std::wstring folder = music.Path();
+    const int kFiles = 150;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(WriteBytes(folder + L"\\t" + std::to_wstring(i) + L".mp3", Body(3000, 100 + i)));
+    Library lib;
+    lib.AddRoot(folder);
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+
+    std::vector<ULONGLONG> waits;
+    ULONGLONG lastWrite = 0;
+    scanner.RequestFolder(1, folder.c_str());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const ULONGLONG now = GetTickCount64();
+            if (now - lastWrite >= 20) {
+                std::wstring other = L"Z:\\elsewhere\\" + std::to_wstring(waits.size());
+                EXPECT_EQ(1, lib.store.AddRoot(other.c_str()));
+                lastWrite = GetTickCount64();
+                waits.push_back(lastWrite - now);
+            }
+            return !scanner.IsBusy();
+        },
+        kWalkTimeoutMs));
+
+    ASSERT_FALSE(waits.empty());
+    ULONGLONG longest = 0;
+    for (ULONGLONG w : waits) longest = w > longest ? w : longest;
+    printf("[ scanner  ] %zu writes during the walk, the longest waited %llu ms\n", waits.size(), longest);
+    EXPECT_LT(longest, static_cast<ULONGLONG>(kUserBusyTimeoutMs));
+    EXPECT_EQ(std::make_pair(static_cast<unsigned long>(kFiles), 0ul), report.counts.back());
+    EXPECT_EQ(static_cast<size_t>(kFiles) + 1, report.counts.size());
+    EXPECT_EQ(kFiles, lib.Titles());
+    EXPECT_EQ(std::to_string(waits.size() + 1), Scalar(lib.Db(), "SELECT count(*) FROM Troot"));
 }
 
 TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {

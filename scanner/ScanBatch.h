@@ -1,0 +1,39 @@
+#pragma once
+// The Scanner's writes grouped over several files: one transaction, committed once it has
+// been open for kScanBatchMs, at the end of every walk and before anything else the thread
+// does with the library. Each file's own transaction costs a journal file made and deleted
+// and the file locks taken and dropped, which is most of a file's time under Wine.
+#include <windows.h>
+
+struct sqlite3;
+
+constexpr ULONGLONG kScanBatchMs = 250;
+
+class ScanBatch {
+public:
+    typedef ULONGLONG (*Clock)();
+    // db: the scanner connection (null: every call does nothing). clock: GetTickCount64
+    // unless a test wants another.
+    explicit ScanBatch(sqlite3* db, Clock clock = nullptr);
+    // Commits what is still open.
+    virtual ~ScanBatch();
+    ScanBatch(const ScanBatch&) = delete;
+    ScanBatch& operator=(const ScanBatch&) = delete;
+
+    // Before a file's statements: opens the transaction unless one is open.
+    void Enter();
+    // Commits when the transaction is kScanBatchMs old or older; true when it did.
+    bool Checkpoint();
+    // Commits now (end of a walk, before clean-up, before the thread ends); true when a
+    // transaction was open.
+    bool Finish();
+    // Forgets the transaction without a statement: its connection is closed or about to be.
+    void Abandon() { open_ = false; }
+    bool Open() const { return open_; }
+
+private:
+    sqlite3* db_;
+    Clock clock_;
+    bool open_ = false;
+    ULONGLONG openedAt_ = 0;
+};
