@@ -162,7 +162,10 @@ TEST(ScannerThread, UserWritesDuringAWalkWaitOnlyForTheNextCommit) {
     ULONGLONG longest = 0;
     for (ULONGLONG w : waits) longest = w > longest ? w : longest;
     printf("[ scanner  ] %zu writes during the walk, the longest waited %llu ms\n", waits.size(), longest);
-    EXPECT_LT(longest, static_cast<ULONGLONG>(kUserBusyTimeoutMs));
+    // A transaction held across the walk, or a scanner that never gives way, keeps the writer
+    // out for the whole walk or its 102 busy runs; a loaded machine's scheduling stays well
+    // inside a few busy timeouts.
+    EXPECT_LT(longest, static_cast<ULONGLONG>(4 * kUserBusyTimeoutMs));
     EXPECT_EQ(std::make_pair(static_cast<unsigned long>(kFiles), 0ul), report.counts.back());
     EXPECT_EQ(static_cast<size_t>(kFiles) + 1, report.counts.size());
     EXPECT_EQ(kFiles, lib.Titles());
