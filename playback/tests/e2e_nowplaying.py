@@ -52,15 +52,6 @@ class NowPlaying(E2ETestCase):
         with self.s.db('Tunedeck.cfg') as c:
             return [r[0] for r in c.execute('SELECT id FROM Thistory ORDER BY x')]
 
-    def wait_for(self, what, check, timeout=20):
-        end = time.time() + timeout
-        while time.time() < end:
-            if check():
-                return
-            time.sleep(0.2)
-        self.s.screenshot('timeout')
-        raise AssertionError(f'{what} did not happen within {timeout} s')
-
     def player_places(self):
         """Screen places (x, y, w, h) of the player's controls by id."""
         rows = [r for r in self.s.tree('RVIXPLR_MN') if r['parent'] == 'RVIX_PLYR']

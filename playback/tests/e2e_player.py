@@ -76,15 +76,6 @@ class Player(E2ETestCase):
         with self.s.db('Tunedeck.sql') as c:
             return c.execute('SELECT playtime FROM Tmedia WHERE id = ?', (media_id,)).fetchone()[0] or 0
 
-    def wait_for(self, what, check, timeout=20):
-        end = time.time() + timeout
-        while time.time() < end:
-            if check():
-                return
-            time.sleep(0.2)
-        self.s.screenshot('timeout')
-        raise AssertionError(f'{what} did not happen within {timeout} s')
-
     def player_origin(self):
         for child in self.s.children('RVIXPLR_MN'):
             if child['class'] == 'RVIX_PLYR':

@@ -39,15 +39,6 @@ class LibraryRoad(E2ETestCase):
         b = next(c for c in self.s.children('RVIXPLR_MN') if c['id'] == button_id)
         self.s.click(b['screen_x'] + b['width'] // 2, b['screen_y'] + b['height'] // 2)
 
-    def wait_for(self, what, check, timeout=60):
-        end = time.time() + timeout
-        while time.time() < end:
-            if check():
-                return
-            time.sleep(0.3)
-        self.s.screenshot('timeout')
-        raise AssertionError(f'{what} did not happen within {timeout} s')
-
     def titles(self):
         try:
             with self.s.db('Tunedeck.sql') as c:
@@ -95,7 +86,7 @@ class LibraryRoad(E2ETestCase):
         self.wait_for('folder selection closed', lambda: self.s.find_window('RVIX_SELDIR') is None, 10)
 
         # 2. The status line changes while the counts rise, and every file is counted.
-        self.wait_for('first titles stored', lambda: self.titles() >= 5)
+        self.wait_for('first titles stored', lambda: self.titles() >= 5, 60)
         shot = self.s.screenshot('scanning')
         early_count, early_status = self.titles(), self.status_box(shot, settings)
         self.wait_for('every file counted', lambda: self.titles() == FILES, 240)

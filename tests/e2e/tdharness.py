@@ -283,6 +283,16 @@ class E2ETestCase(unittest.TestCase):
         finally:
             self.s.close()
 
+    def wait_for(self, what, check, timeout=20, step=0.2):
+        """Waits until check() is true; a screenshot of the moment it gave up goes with the failure."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if check():
+                return
+            time.sleep(step)
+        self.s.screenshot('timeout')
+        raise AssertionError(f'{what} did not happen within {timeout} s')
+
 
 def main():
     unittest.main(verbosity=2)

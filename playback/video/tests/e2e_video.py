@@ -74,15 +74,6 @@ class VideoWindow(E2ETestCase):
                 return c
         raise AssertionError('no player screen')
 
-    def wait_for(self, what, check, timeout=20):
-        end = time.time() + timeout
-        while time.time() < end:
-            if check():
-                return
-            time.sleep(0.2)
-        self.s.screenshot('timeout')
-        raise AssertionError(f'{what} did not happen within {timeout} s')
-
     def fullscreen_stored(self):
         value = self.s.config().get('Fullscreen')
         return None if value is None else int(value)
