@@ -108,7 +108,8 @@ class RemoveTitle(E2ETestCase):
         self.answer(2003, 'delete-gone-asked')
         self.s.screenshot('gone-reported')
         self.s.dismiss_dialog(('Tunedeck', 'The file is already gone: ' + stored))
-        time.sleep(1)
+        # The row goes once the box has returned, which under Wine can take a second or two.
+        self.wait_for('the row of the title already gone', lambda: ids[1] not in self.media(), 15)
         self.assert_only_it_went(ids[1], before, media_before)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         self.assertEqual(int(self.s.config()['CurrentMedia']), ids[2])
