@@ -66,13 +66,6 @@ int LibraryStore::ListRows(const char* sql, HWND list, int flags, bool retried) 
     if (!db || !sql) return SQLITE_MISUSE;
     RowContext ctx = {this, list, flags, false};
     storesql::ReadTransaction reading(db);
-    // Each value its own subquery: SQLite reads a lone MIN or MAX of the row id from the end
-    // of the table, but reads every row for them side by side with another aggregate. The
-    // count only decides "none at all" and "more than the history threshold", so it is
-    // counted no further than that.
-    SqlText rangeSql(sqlite3_mprintf("SELECT (SELECT MIN(id) FROM Tmedia), (SELECT MAX(id) FROM Tmedia), "
-                                     "(SELECT COUNT(*) FROM (SELECT id FROM Tmedia LIMIT %d));",
-                                     kAutoplayHistoryThreshold + 1));
     char* error = nullptr;
     int rc = retried ? ExecRetry(db, sql, RowToEntry, &ctx, &error) : sqlite3_exec(db, sql, RowToEntry, &ctx, &error);
     if (ctx.stopped && rc == SQLITE_ABORT) {
