@@ -5,16 +5,15 @@ title's texts and position are there at once. With another program covering the 
 started after the last one ends brings up the popup with its texts; a tap on its Next starts the
 next titles, it closes itself ten seconds later, and with the Popup option off it stays away."""
 import os
-import sqlite3
-import subprocess
 import sys
 import time
 
 import tdharness
 from tdharness import E2ETestCase
 
-FIXTURES = os.path.join(tdharness.SOURCE, 'tools', 'fixtures', 'make_fixtures.py')
-SCANFOLDER = os.path.join(tdharness.BUILD, 'playback', 'scanfolder.exe')
+sys.path.insert(0, os.path.dirname(__file__))
+import e2e_player  # noqa: E402  (the module, not its test case, which would run here too)
+
 WINTOOL = os.path.join(tdharness.TOOLS, 'wintool.exe')
 B = 48  # no launcher window: the layout unit is 48
 T, R = 2 * B // 3, 5 * B // 2
@@ -28,29 +27,10 @@ def near(colour, expected, tolerance=40):
 
 
 class NowPlaying(E2ETestCase):
-    def make_library(self, durations):
-        lib = os.path.join(self.s.out, 'lib')
-        subprocess.run([sys.executable, FIXTURES, lib, '--files', str(len(durations)), '--per-folder', '20',
-                        '--untagged-every', '0', '--duration', *[str(d) for d in durations],
-                        '--cache', os.path.join(tdharness.BUILD, 'e2e-out', 'fixture-cache')],
-                       check=True, stdout=subprocess.DEVNULL)
-        proc = self.s.start(SCANFOLDER, self.s.windows_path(lib))
-        self.assertEqual(self.s.wait_exit(proc, 120), 0)
-        with self.s.db('Tunedeck.sql') as c:
-            rows = c.execute('SELECT m.id, f.val FROM Tmedia m JOIN Tfile f ON f.id = m.file '
-                             'WHERE m.id > 0 ORDER BY f.val').fetchall()
-        self.assertEqual(len(rows), len(durations))
-        # Files are named in generation order, so sorting by path gives the durations' order.
-        return [r[0] for r in rows], {r[0]: r[1][2:].replace('\\', '/') for r in rows}
-
-    def save_queue(self, ids):
-        with sqlite3.connect(os.path.join(self.s.data_folder(), 'Tunedeck.cfg')) as c:
-            c.execute('DELETE FROM Tplaying')
-            c.executemany('INSERT INTO Tplaying (id) VALUES (?)', [(i,) for i in ids])
-
-    def history(self):
-        with self.s.db('Tunedeck.cfg') as c:
-            return [r[0] for r in c.execute('SELECT id FROM Thistory ORDER BY x')]
+    make_library = e2e_player.Player.make_library
+    linux_path = staticmethod(e2e_player.Player.linux_path)
+    save_queue = e2e_player.Player.save_queue
+    history = e2e_player.Player.history
 
     def player_places(self):
         """Screen places (x, y, w, h) of the player's controls by id."""

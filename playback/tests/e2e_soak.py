@@ -66,7 +66,6 @@ def kinds(text):
 class Soak(E2ETestCase):
     make_library = e2e_player.Player.make_library
     linux_path = staticmethod(e2e_player.Player.linux_path)
-    wait_for = e2e_player.Player.wait_for
     player_origin = e2e_player.Player.player_origin
 
     def played(self):
