@@ -43,7 +43,9 @@ class ScanAndUse(E2ETestCase):
     # ---- the search screen ---------------------------------------------------------------
     def items(self):
         rc, out = self.s.wintool('items', 'RVIXPLR_MN', SEARCH_LIST)
-        self.assertEqual(rc, 0, 'no result list')
+        if rc != 0:
+            self.s.screenshot('no-result-list')
+            self.fail('no result list: ' + self.s.describe(self.proc))
         lines = out.splitlines()
         return int(lines[0]), lines[1:]
 
@@ -125,6 +127,7 @@ class ScanAndUse(E2ETestCase):
         library.add_root(lib)
         self.s.set_config(SearchLimit=1, OnScreenKeyboard=1, Shuffle=1)
         proc, _ = self.s.start_on_empty_library(60)
+        self.proc = proc
         self.screens.rescan()
         wait_until('the first titles stored', lambda: library.titles() >= 200, 120, self.s)
 

@@ -1,4 +1,4 @@
-"""The road of one title, with taps and typing only: a generated library of 200 MP3 files is
+"""The road of one title, with taps and typing only: a generated library of 1,000 MP3 files is
 added on the settings screen through the folder selection screen and scanned; on the search
 screen three letters typed on the on-screen keyboard list the matching titles; one is played
 with NOW and heard on the null sink; after a restart the queue and the title are back."""
@@ -15,7 +15,11 @@ from e2e_audio import Recorder  # noqa: E402
 
 FIXTURES = os.path.join(tdharness.SOURCE, 'tools', 'fixtures', 'make_fixtures.py')
 B = 48
-FILES = 200
+# Enough files that the scan is still running when the first titles are seen, even on a fast
+# machine. Only the "Kite" titles (every twentieth, the one played among them) last 40 s; the
+# others last a second, to keep the tree small.
+FILES = 1000
+DURATIONS = ['1'] * 10 + ['40'] + ['1'] * 9
 QUEUE_LIST = 1115
 
 
@@ -56,7 +60,7 @@ class LibraryRoad(E2ETestCase):
 
     def test_road_of_one_title(self):
         lib = os.path.join(self.s.out, 'lib')
-        subprocess.run([sys.executable, FIXTURES, lib, '--files', str(FILES), '--duration', '40', '--per-folder', '20',
+        subprocess.run([sys.executable, FIXTURES, lib, '--files', str(FILES), '--duration', *DURATIONS, '--per-folder', '20',
                         '--cache', os.path.join(tdharness.BUILD, 'e2e-out', 'fixture-cache')],
                        check=True, stdout=subprocess.DEVNULL)
         proc, g = self.s.start_tunedeck()

@@ -29,9 +29,13 @@ class Settings(E2ETestCase):
 
     def open_settings(self):
         b = next(c for c in self.s.children('RVIXPLR_MN') if c['id'] == 1007)
-        self.s.click(b['screen_x'] + b['width'] // 2, b['screen_y'] + b['height'] // 2)
-        time.sleep(1)
-        self.layout = {(c['parent'], c['id']): c for c in self.s.tree('RVIXPLR_MN') if c['visible']}
+
+        def shown():
+            self.layout = {(c['parent'], c['id']): c for c in self.s.tree('RVIXPLR_MN') if c['visible']}
+            return ('KV_LISTBOX', OPTIONS) in self.layout
+        # Right after the start-up notice is closed, the first tap can go unseen.
+        self.tap_until('settings screen shown', lambda: self.s.click(b['screen_x'] + b['width'] // 2,
+                                                                    b['screen_y'] + b['height'] // 2), shown)
 
     def select_option(self, index):
         """Taps the option row like a person: the lowest visible row tells where the list stands,

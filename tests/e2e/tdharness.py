@@ -151,6 +151,20 @@ class Session:
         rc, out = self.wintool('dialogs')
         return [tuple(line.split('\t', 1)) for line in out.splitlines() if '\t' in line]
 
+    def describe(self, proc):
+        """What became of a started program, for a failure message: running or its exit code,
+        the main window, and the last lines it printed (Wine reports an unhandled exception
+        there whatever WINEDEBUG says)."""
+        state = 'running' if proc.poll() is None else f'exited with {proc.returncode}'
+        window = 'a main window' if self.find_window('RVIXPLR_MN') else 'no main window'
+        log = os.path.join(self.out, f'{os.path.basename(proc.args[1])}-{self.procs.index(proc)}.log')
+        try:
+            with open(log, errors='replace') as f:
+                tail = f.read()[-1500:]
+        except OSError:
+            tail = ''
+        return f'program {state}, {window}; its output ends: {tail!r}'
+
     def wait_exit(self, proc, timeout=30):
         try:
             proc.wait(timeout=timeout)
@@ -283,16 +297,31 @@ class E2ETestCase(unittest.TestCase):
         finally:
             self.s.close()
 
-    def wait_for(self, what, check, timeout=20, step=0.2):
-        """Waits until check() is true; a screenshot of the moment it gave up goes with the failure."""
+    def tap_until(self, what, tap, check, timeout=20, again=3.0):
+        """Taps, and taps again every few seconds like a person whose tap went unseen (a busy or
+        just started program), until check() is true. Only for taps that do no harm twice."""
         end = time.time() + timeout
         while time.time() < end:
-            if check():
+            tap()
+            if poll(check, min(again, max(0.2, end - time.time()))):
                 return
-            time.sleep(step)
         self.s.screenshot('timeout')
-        raise AssertionError(f'{what} did not happen within {timeout} s')
+        raise AssertionError(f'{what} did not happen within {timeout} s of taps')
 
+    def wait_for(self, what, check, timeout=20, step=0.2):
+        """Waits until check() is true; a screenshot of the moment it gave up goes with the failure."""
+        if not poll(check, timeout, step):
+            self.s.screenshot('timeout')
+            raise AssertionError(f'{what} did not happen within {timeout} s')
+
+
+def poll(check, timeout, step=0.2):
+    end = time.time() + timeout
+    while time.time() < end:
+        if check():
+            return True
+        time.sleep(step)
+    return False
 
 def main():
     unittest.main(verbosity=2)
