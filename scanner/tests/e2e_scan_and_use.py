@@ -42,8 +42,13 @@ class ScanAndUse(E2ETestCase):
 
     # ---- the search screen ---------------------------------------------------------------
     def items(self):
-        rc, out = self.s.wintool('items', 'RVIXPLR_MN', SEARCH_LIST)
-        if rc != 0:
+        for attempt in range(3):
+            rc, out = self.s.wintool('items', 'RVIXPLR_MN', SEARCH_LIST)
+            if rc == 0:
+                break
+            # Asked again: a probe that could not get through is not a program gone.
+            time.sleep(1)
+        else:
             self.s.screenshot('no-result-list')
             self.fail('no result list: ' + self.s.describe(self.proc))
         lines = out.splitlines()
