@@ -229,6 +229,10 @@ void LibraryStore::OpenLibrary() {
     }
     sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, this);
     ExecReported(user_.Get(), "PRAGMA synchronous = OFF;");
+    // A search reads every title, artist and path; with the default 2 MB cache a large
+    // library was read from the file again at every keystroke. The cache only grows to what
+    // is read, and is kept between statements while nobody writes.
+    ExecReported(user_.Get(), "PRAGMA cache_size = -32768;");
     if (sqlite3_open(libraryPath_, scanner_.Put()) != SQLITE_OK) {
         ReportOpenFailure(scanner_.Get());
         user_.Close();

@@ -182,9 +182,11 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
         if (c == '%' || c == '_' || c == '\\') literal += '\\';
         literal += c;
     }
-    SqlText sql(sqlite3_mprintf("SELECT %s WHERE title IN (SELECT id FROM Ttitle WHERE UPPER(val) LIKE '%%%q%%' ESCAPE "
-                                "'\\') OR artist IN (SELECT id FROM Tartist WHERE UPPER(val) LIKE '%%%q%%' ESCAPE '\\') "
-                                "OR file IN (SELECT id FROM Tfile WHERE UPPER(val) LIKE '%%%q%%' ESCAPE '\\') LIMIT 1000;",
+    // LIKE already ignores the case of ASCII letters, and only of those, as UPPER changes
+    // only those: the same rows, without an upper-cased copy of every text and path.
+    SqlText sql(sqlite3_mprintf("SELECT %s WHERE title IN (SELECT id FROM Ttitle WHERE val LIKE '%%%q%%' ESCAPE "
+                                "'\\') OR artist IN (SELECT id FROM Tartist WHERE val LIKE '%%%q%%' ESCAPE '\\') "
+                                "OR file IN (SELECT id FROM Tfile WHERE val LIKE '%%%q%%' ESCAPE '\\') LIMIT 1000;",
                                 kMediaColumns, literal.c_str(), literal.c_str(), literal.c_str()));
     ListRows(sql.Get(), list, 0);
 }

@@ -214,6 +214,30 @@ TEST_F(QueryTest, SearchIgnoresCaseMatchesPathsAndIsCapped) {
     store.SearchTitles(L"0123456789ABCDEFGHIJ", longText.Get());
     EXPECT_EQ(longText.Count(), 1);
 
+    // The search's rows are those of the statement that upper-cases every text first, for
+    // letters of either case, accented letters (ANSI bytes, which LIKE reads as one unknown
+    // character whatever their case) and parts of paths.
+    Title("Other", "X", "\xE4rger", "Z:\\m\\7.mp3");
+    Title("\xC4rger", "X", "Plain", "Z:\\m\\8.mp3");
+    const struct {
+        const wchar_t* typed;
+        const char* upper;
+    } asUpper[] = {{L"abc", "ABC"}, {L"\u00E4RG", "\xE4RG"}, {L"\u00C4rg", "\xC4RG"}, {L"rger", "RGER"},
+                   {L"m\\7", "M\\7"}, {L"tHeR", "THER"}};
+    for (const auto& c : asUpper) {
+        TestList found;
+        store.SearchTitles(c.typed, found.Get());
+        auto matching = [&](const char* table) {
+            return std::string(" IN (SELECT id FROM ") + table + " WHERE UPPER(val) LIKE '%" + c.upper + "%')";
+        };
+        std::vector<int> expected;
+        for (const auto& row : Lib("SELECT id FROM Tmedia WHERE title" + matching("Ttitle") + " OR artist" +
+                                   matching("Tartist") + " OR file" + matching("Tfile") + " LIMIT 1000;"))
+            expected.push_back(atoi(row[0].c_str()));
+        EXPECT_FALSE(expected.empty()) << c.upper;
+        EXPECT_EQ(found.Ids(), expected) << c.upper;
+    }
+
     Bulk(1100, "Many");
     TestList capped;
     store.SearchTitles(L"many", capped.Get());
