@@ -187,6 +187,7 @@ void LibraryStore::CloseUserConnection() {
         sqlite3_finalize(statement);
         statement = nullptr;
     }
+    searchIndex_.Clear();
     user_.Close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "library/ConfigValue.h"
 #include "library/MediaRecord.h"
+#include "library/SearchIndex.h"
 #include "library/Sqlite.h"
 #include <windows.h>
 #include <atomic>
@@ -112,6 +113,8 @@ public:
     // These only add to the list; each item's data is a new MediaRecord the list then owns.
     void ListTitlesMatching(const MediaRecord* filter, HWND list);
     void SearchTitles(const wchar_t* text, HWND list);
+    // Reads what SearchTitles looks through, when the library changed since it last did.
+    void PrepareSearch();
     void ListLevel(const MediaRecord* filter, HWND list);
     // Appends at most one title to the queue; *cursor is the caller's between calls.
     void PickAutoplayTitle(int shuffle, int* cursor, HWND queue);
@@ -161,9 +164,12 @@ private:
     // One step under the busy-retry rule: SQLITE_ROW, SQLITE_DONE or the error (shown).
     int StepRow(sqlite3_stmt* statement);
     void CloseUserConnection();
+    // Brings the search index up to the library's state; false when it cannot be read.
+    bool FillSearchIndex();
 
     static constexpr int kRowStatements = 16;
     sqlite3_stmt* rowStatements_[kRowStatements] = {};
+    SearchIndex searchIndex_;
 
     std::atomic<ULONGLONG> userBusyAt_{0};
     ULONGLONG userBusySince_ = 0;

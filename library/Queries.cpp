@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +176,19 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
         std::string narrow = NarrowAnsi(text);
         strncpy(pattern, narrow.c_str(), kSearchTextMax);
     }
+    storesql::ReadTransaction reading(user_.Get());
+    if (FillSearchIndex()) {
+        // The rows the statement below would list, found in memory, then read by their ids.
+        std::vector<int> ids = searchIndex_.Find(pattern, kSearchRowLimit);
+        if (ids.empty()) return;
+        std::string idList;
+        for (int id : ids) idList += (idList.empty() ? "" : ",") + std::to_string(id);
+        SqlText rows(sqlite3_mprintf("SELECT %s WHERE id IN (%s) ORDER BY id;", kMediaColumns, idList.c_str()));
+        ListRows(rows.Get(), list, 0);
+        return;
+    }
+    // The library could not be read into memory: the statement searches it (and says why
+    // it fails, if it does).
     // Percent signs and underscores the user typed are letters to look for, not wildcards.
     std::string literal;
     for (char* p = pattern; *p; ++p) {
@@ -189,6 +203,49 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
                                 "OR file IN (SELECT id FROM Tfile WHERE val LIKE '%%%q%%' ESCAPE '\\') LIMIT 1000;",
                                 kMediaColumns, literal.c_str(), literal.c_str(), literal.c_str()));
     ListRows(sql.Get(), list, 0);
+}
+
+void LibraryStore::PrepareSearch() {
+    storesql::ReadTransaction reading(user_.Get());
+    FillSearchIndex();
+}
+
+bool LibraryStore::FillSearchIndex() {
+    sqlite3* db = user_.Get();
+    if (!db) return false;
+    sqlite3_stmt* version = nullptr;
+    long long dataVersion = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version;", -1, &version, nullptr) == SQLITE_OK &&
+        sqlite3_step(version) == SQLITE_ROW)
+        dataVersion = sqlite3_column_int64(version, 0);
+    sqlite3_finalize(version);
+    if (dataVersion < 0) return false;
+    const long long changes = sqlite3_total_changes64(db);
+    if (searchIndex_.Holds(dataVersion, changes)) return true;
+
+    searchIndex_.Clear();
+    sqlite3_stmt* texts = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT m.id, t.val, a.val, f.val FROM Tmedia m LEFT JOIN Ttitle t ON t.id = m.title "
+                           "LEFT JOIN Tartist a ON a.id = m.artist LEFT JOIN Tfile f ON f.id = m.file ORDER BY m.id;",
+                           -1, &texts, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(texts);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(texts)) == SQLITE_ROW) {
+        searchIndex_.Add(sqlite3_column_int(texts, 0), reinterpret_cast<const char*>(sqlite3_column_text(texts, 1)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(texts, 2)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(texts, 3)));
+    }
+    sqlite3_finalize(texts);
+    // A library that could not be read whole is searched by the statement, which reports why.
+    if (rc != SQLITE_DONE) {
+        searchIndex_.Clear();
+        return false;
+    }
+    searchIndex_.MarkFilled(dataVersion, changes);
+    return true;
 }
 
 void LibraryStore::ListLevel(const MediaRecord* filter, HWND list) {

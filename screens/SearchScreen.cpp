@@ -135,6 +135,9 @@ void SearchScreen::Fill() {
     GetWindowTextW(Control(kSearchEdit), text, search::kMaxText + 1);
     if (search::ShowsHint(lstrlenW(text), limit)) {
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(search::kHint));
+        // While the user types the first letters, the library's texts are read for the
+        // search, so that the third letter does not wait for it.
+        context_->store->PrepareSearch();
         return;
     }
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));

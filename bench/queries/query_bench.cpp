@@ -157,6 +157,19 @@ int main(int argc, char** argv) {
         Print("search, 1 letter", byLength[0]);
         Print("search, 2 letters", byLength[1]);
         Print("search, 3 letters", byLength[2]);
+        // A keystroke right after the library changed (as during a scan): another connection
+        // commits a write first, so the search reads the library's texts again.
+        std::vector<Sample> afterChange;
+        for (int run = 0; run < 10; ++run) {
+            sqlite3_exec(store.ScannerDb(), "UPDATE Tmedia SET rating = rating WHERE id = 1;", nullptr, nullptr, nullptr);
+            afterChange.push_back(Timed([&] {
+                SendMessageW(list, LB_RESETCONTENT, 0, 0);
+                store.SearchTitles(L"riv", list);
+                UpdateWindow(list);
+                return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+            }));
+        }
+        Print("search after a change", afterChange);
         // The store's share: the same keystrokes with no list to fill (every row is read and
         // its text made, then dropped).
         std::vector<Sample> storeOnly;

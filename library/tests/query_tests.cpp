@@ -246,6 +246,27 @@ TEST_F(QueryTest, SearchIgnoresCaseMatchesPathsAndIsCapped) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+TEST_F(QueryTest, SearchSeesWhatChangedSinceTheLastSearch) {
+    Title("Band", "X", "Plain", "Z:\\m\\1.mp3");
+    auto search = [&](const wchar_t* text) {
+        TestList list;
+        store.SearchTitles(text, list.Get());
+        return list.Texts();
+    };
+    EXPECT_TRUE(search(L"zebra").empty());
+    // Stored through the Scanner's connection, as a scan does.
+    Title("Band", "X", "Zebra", "Z:\\m\\2.mp3");
+    EXPECT_EQ(search(L"zebra"), (std::vector<std::wstring>{L"Band - Zebra"}));
+    // Changed and removed through the searching connection itself.
+    Sql("UPDATE Ttitle SET val='Okapi' WHERE val='Zebra';");
+    EXPECT_TRUE(search(L"zebra").empty());
+    EXPECT_EQ(search(L"okapi"), (std::vector<std::wstring>{L"Band - Okapi"}));
+    Sql("DELETE FROM Tmedia WHERE title=(SELECT id FROM Ttitle WHERE val='Okapi');");
+    EXPECT_TRUE(search(L"okapi").empty());
+    EXPECT_EQ(search(L"plain"), (std::vector<std::wstring>{L"Band - Plain"}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(QueryTest, BrowsingLevels) {
     ASSERT_EQ(store.AddRoot(L"Z:\\m"), 1);
     ASSERT_EQ(store.AddRoot(L"Z:\\n"), 1);
