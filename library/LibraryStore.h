@@ -113,8 +113,12 @@ public:
     // These only add to the list; each item's data is a new MediaRecord the list then owns.
     void ListTitlesMatching(const MediaRecord* filter, HWND list);
     void SearchTitles(const wchar_t* text, HWND list);
-    // Reads what SearchTitles looks through, when the library changed since it last did.
+    // Reads the library's texts into memory when it changed since they were last read.
+    // SearchTitles looks through them while the library stays as it is, and runs its
+    // statement when it changed; the search screen calls this when the user pauses.
     void PrepareSearch();
+    // Titles in memory for the search (0 before PrepareSearch or when it could not read them).
+    size_t SearchIndexSize() const { return searchIndex_.Size(); }
     void ListLevel(const MediaRecord* filter, HWND list);
     // Appends at most one title to the queue; *cursor is the caller's between calls.
     void PickAutoplayTitle(int shuffle, int* cursor, HWND queue);
@@ -164,8 +168,9 @@ private:
     // One step under the busy-retry rule: SQLITE_ROW, SQLITE_DONE or the error (shown).
     int StepRow(sqlite3_stmt* statement);
     void CloseUserConnection();
-    // Brings the search index up to the library's state; false when it cannot be read.
-    bool FillSearchIndex();
+    // True when the search index holds the library as it is; when it does not and reread
+    // is set, reads it again first (false when it cannot be read).
+    bool FillSearchIndex(bool reread);
 
     static constexpr int kRowStatements = 16;
     sqlite3_stmt* rowStatements_[kRowStatements] = {};

@@ -177,7 +177,7 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
         strncpy(pattern, narrow.c_str(), kSearchTextMax);
     }
     storesql::ReadTransaction reading(user_.Get());
-    if (FillSearchIndex()) {
+    if (FillSearchIndex(false)) {
         // The rows the statement below would list, found in memory, then read by their ids.
         std::vector<int> ids = searchIndex_.Find(pattern, kSearchRowLimit);
         if (ids.empty()) return;
@@ -187,8 +187,9 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
         ListRows(rows.Get(), list, 0);
         return;
     }
-    // The library could not be read into memory: the statement searches it (and says why
-    // it fails, if it does).
+    // The library changed since its texts were read (as it does every quarter second while
+    // the Scanner stores files): reading them all again would cost more than the statement,
+    // which searches instead; PrepareSearch reads them again once the user pauses.
     // Percent signs and underscores the user typed are letters to look for, not wildcards.
     std::string literal;
     for (char* p = pattern; *p; ++p) {
@@ -207,10 +208,10 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
 
 void LibraryStore::PrepareSearch() {
     storesql::ReadTransaction reading(user_.Get());
-    FillSearchIndex();
+    FillSearchIndex(true);
 }
 
-bool LibraryStore::FillSearchIndex() {
+bool LibraryStore::FillSearchIndex(bool reread) {
     sqlite3* db = user_.Get();
     if (!db) return false;
     sqlite3_stmt* version = nullptr;
@@ -222,6 +223,7 @@ bool LibraryStore::FillSearchIndex() {
     if (dataVersion < 0) return false;
     const long long changes = sqlite3_total_changes64(db);
     if (searchIndex_.Holds(dataVersion, changes)) return true;
+    if (!reread) return false;
 
     searchIndex_.Clear();
     sqlite3_stmt* texts = nullptr;

@@ -11,6 +11,9 @@
 namespace {
 SearchScreen* gSearchScreen = nullptr;
 constexpr UINT_PTR kFirstFillTimer = 1;
+// Once the user pauses, the library's texts are read into memory for the next keystrokes.
+constexpr UINT_PTR kPrepareTimer = 2;
+constexpr UINT kPrepareAfterMs = 1000;
 
 bool IsRecord(LRESULT data) { return data != 0 && data != LB_ERR; }
 }  // namespace
@@ -74,6 +77,7 @@ SearchScreen::SearchScreen(SharedContext* context) : context_(context), B_(conte
 SearchScreen::~SearchScreen() {
     if (window_ && IsWindow(window_)) {
         KillTimer(window_, kFirstFillTimer);
+        KillTimer(window_, kPrepareTimer);
         DestroyWindow(window_);
     }
     graphics_.reset();
@@ -135,14 +139,13 @@ void SearchScreen::Fill() {
     GetWindowTextW(Control(kSearchEdit), text, search::kMaxText + 1);
     if (search::ShowsHint(lstrlenW(text), limit)) {
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(search::kHint));
-        // While the user types the first letters, the library's texts are read for the
-        // search, so that the third letter does not wait for it.
-        context_->store->PrepareSearch();
+        SetTimer(window_, kPrepareTimer, kPrepareAfterMs, nullptr);
         return;
     }
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
     context_->store->SearchTitles(text, list);
     SetCursor(previous ? previous : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+    SetTimer(window_, kPrepareTimer, kPrepareAfterMs, nullptr);
 }
 
 void SearchScreen::OnTextChange() {
@@ -247,7 +250,10 @@ LRESULT SearchScreen::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case WM_ERASEBKGND:
         return 1;
     case WM_TIMER:
-        if (wParam == kFirstFillTimer && SendMessageW(Control(kSearchList), LB_GETCOUNT, 0, 0) <= 0) {
+        if (wParam == kPrepareTimer) {
+            KillTimer(hwnd, kPrepareTimer);
+            context_->store->PrepareSearch();
+        } else if (wParam == kFirstFillTimer && SendMessageW(Control(kSearchList), LB_GETCOUNT, 0, 0) <= 0) {
             KillTimer(hwnd, kFirstFillTimer);
             Fill();
         }

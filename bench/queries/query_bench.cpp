@@ -141,6 +141,9 @@ int main(int argc, char** argv) {
 
         // What a person types on the on-screen keyboard: words of the library, a letter at a
         // time, and a word found nowhere (every text is read to the end for it).
+        // The search screen reads the library's texts into memory once the user pauses.
+        store.PrepareSearch();
+        printf("titles in memory for the search: %zu\n", store.SearchIndexSize());
         const char* const words[] = {"song", "artist", "blue", "coast", "echo", "tide", "track", "river", "qxz", "jvw"};
         std::vector<Sample> byLength[3];
         for (int round = 0; round < 2; ++round)
@@ -161,7 +164,11 @@ int main(int argc, char** argv) {
         // commits a write first, so the search reads the library's texts again.
         std::vector<Sample> afterChange;
         for (int run = 0; run < 10; ++run) {
-            sqlite3_exec(store.ScannerDb(), "UPDATE Tmedia SET rating = rating WHERE id = 1;", nullptr, nullptr, nullptr);
+            char* error = nullptr;
+            if (sqlite3_exec(store.ScannerDb(), "UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = 1;", nullptr, nullptr,
+                             &error) != SQLITE_OK)
+                printf("the change failed: %s\n", error ? error : "?");
+            sqlite3_free(error);
             afterChange.push_back(Timed([&] {
                 SendMessageW(list, LB_RESETCONTENT, 0, 0);
                 store.SearchTitles(L"riv", list);
@@ -170,6 +177,16 @@ int main(int argc, char** argv) {
             }));
         }
         Print("search after a change", afterChange);
+        std::vector<Sample> prepares;
+        for (int run = 0; run < 5; ++run) {
+            sqlite3_exec(store.ScannerDb(), "UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = 1;", nullptr,
+                         nullptr, nullptr);
+            prepares.push_back(Timed([&] {
+                store.PrepareSearch();
+                return 0;
+            }));
+        }
+        Print("texts read again", prepares);
         // The store's share: the same keystrokes with no list to fill (every row is read and
         // its text made, then dropped).
         std::vector<Sample> storeOnly;

@@ -225,6 +225,13 @@ TEST_F(QueryTest, SearchIgnoresCaseMatchesPathsAndIsCapped) {
     } asUpper[] = {{L"abc", "ABC"}, {L"\u00E4RG", "\xE4RG"}, {L"\u00C4rg", "\xC4RG"}, {L"rger", "RGER"},
                    {L"m\\7", "M\\7"}, {L"tHeR", "THER"}};
     for (const auto& c : asUpper) {
+        // Searched twice: by the statement while the library has just changed, and from
+        // memory once PrepareSearch has read it.
+        Sql("UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = (SELECT MIN(id) FROM Tmedia);");
+        TestList byStatement;
+        store.SearchTitles(c.typed, byStatement.Get());
+        store.PrepareSearch();
+        ASSERT_EQ(store.SearchIndexSize(), static_cast<size_t>(atoi(LibScalar("SELECT COUNT(*) FROM Tmedia;").c_str())));
         TestList found;
         store.SearchTitles(c.typed, found.Get());
         auto matching = [&](const char* table) {
@@ -235,6 +242,7 @@ TEST_F(QueryTest, SearchIgnoresCaseMatchesPathsAndIsCapped) {
                                    matching("Tartist") + " OR file" + matching("Tfile") + " LIMIT 1000;"))
             expected.push_back(atoi(row[0].c_str()));
         EXPECT_FALSE(expected.empty()) << c.upper;
+        EXPECT_EQ(byStatement.Ids(), expected) << c.upper;
         EXPECT_EQ(found.Ids(), expected) << c.upper;
     }
 
@@ -248,7 +256,9 @@ TEST_F(QueryTest, SearchIgnoresCaseMatchesPathsAndIsCapped) {
 
 TEST_F(QueryTest, SearchSeesWhatChangedSinceTheLastSearch) {
     Title("Band", "X", "Plain", "Z:\\m\\1.mp3");
+    // Each search is made from memory, read again by PrepareSearch when the library changed.
     auto search = [&](const wchar_t* text) {
+        store.PrepareSearch();
         TestList list;
         store.SearchTitles(text, list.Get());
         return list.Texts();
@@ -264,6 +274,7 @@ TEST_F(QueryTest, SearchSeesWhatChangedSinceTheLastSearch) {
     Sql("DELETE FROM Tmedia WHERE title=(SELECT id FROM Ttitle WHERE val='Okapi');");
     EXPECT_TRUE(search(L"okapi").empty());
     EXPECT_EQ(search(L"plain"), (std::vector<std::wstring>{L"Band - Plain"}));
+    EXPECT_EQ(store.SearchIndexSize(), static_cast<size_t>(atoi(LibScalar("SELECT COUNT(*) FROM Tmedia;").c_str())));
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
