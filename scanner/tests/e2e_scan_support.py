@@ -223,6 +223,13 @@ def power_cut(session, proc):
         time.sleep(0.05)
     if tunedeck_pids(session):
         raise AssertionError('Tunedeck.exe survived SIGKILL')
+    # The Wine server drops the dead process's windows on its own time; a program started
+    # while the old main window is still listed would take it for a running instance, and
+    # the test would take it for the new program's window.
+    while time.time() < end and session.find_window('RVIXPLR_MN'):
+        time.sleep(0.1)
+    if session.find_window('RVIXPLR_MN'):
+        raise AssertionError("the killed program's main window is still listed")
     try:
         proc.wait(timeout=20)
     except subprocess.TimeoutExpired:

@@ -176,7 +176,7 @@ class Session:
         """Closes the main window the way the close box does and returns the exit code."""
         rc, _ = self.wintool('close', 'RVIXPLR_MN')
         if rc != 0:
-            raise AssertionError('no main window to close')
+            raise AssertionError('no main window to close: ' + self.describe(proc))
         return self.wait_exit(proc, timeout)
 
     # ---- input and output ----------------------------------------------------------------
