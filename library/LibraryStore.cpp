@@ -118,7 +118,7 @@ void LibraryStore::Init(const char* folder) {
 
 LibraryStore::~LibraryStore() {
     CloseUserConnection();
-    scanner_.Close();
+    CloseScannerConnection();
     config_.Close();
 }
 
@@ -202,13 +202,23 @@ sqlite3_stmt* LibraryStore::RowStatement(int slot, const char* sql) {
     return rowStatements_[slot];
 }
 
-int LibraryStore::StepRow(sqlite3_stmt* statement) {
+void LibraryStore::CloseScannerConnection() {
+    scannerStatements_.Clear();
+    scanner_.Close();
+}
+
+int LibraryStore::StepRetry(sqlite3_stmt* statement) {
     int rc = SQLITE_MISUSE;
     for (int run = 0; run <= kBusyRetries; ++run) {
         rc = sqlite3_step(statement);
         if (rc != SQLITE_BUSY) break;
         sqlite3_reset(statement);
     }
+    return rc;
+}
+
+int LibraryStore::StepRow(sqlite3_stmt* statement) {
+    const int rc = StepRetry(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         ShowMessageBoxA(nullptr, sqlite3_errmsg(sqlite3_db_handle(statement)), "SQLite error", MB_ICONERROR);
     return rc;
@@ -222,10 +232,12 @@ int LibraryStore::OpenAll() {
 
 void LibraryStore::OpenLibrary() {
     bool existed = FileExists(libraryPath_);
+    // Kept statements go with the connections they were prepared on.
+    CloseUserConnection();
+    CloseScannerConnection();
     if (sqlite3_open(libraryPath_, user_.Put()) != SQLITE_OK) {
         ReportOpenFailure(user_.Get());
         user_.Close();
-        scanner_.Close();
         return;
     }
     sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, this);
@@ -237,7 +249,7 @@ void LibraryStore::OpenLibrary() {
     if (sqlite3_open(libraryPath_, scanner_.Put()) != SQLITE_OK) {
         ReportOpenFailure(scanner_.Get());
         user_.Close();
-        scanner_.Close();
+        CloseScannerConnection();
         return;
     }
     sqlite3_busy_timeout(scanner_.Get(), kScannerBusyTimeoutMs);
@@ -279,7 +291,7 @@ void LibraryStore::SeedGenres() {
 
 void LibraryStore::DeleteLibrary() {
     CloseUserConnection();
-    scanner_.Close();
+    CloseScannerConnection();
     DeleteFileA(libraryPath_);
     OpenLibrary();
 }

@@ -166,14 +166,22 @@ private:
     // running them). Slot numbers are the caller's; null when it cannot be prepared (shown).
     sqlite3_stmt* RowStatement(int slot, const char* sql);
     // One step under the busy-retry rule: SQLITE_ROW, SQLITE_DONE or the error (shown).
-    int StepRow(sqlite3_stmt* statement);
+    static int StepRow(sqlite3_stmt* statement);
+    // The same without showing the error.
+    static int StepRetry(sqlite3_stmt* statement);
+    // LookupOrInsertValue with its statements taken from (and kept in) statements.
+    static int LookupValue(sqlite3* db, StatementCache& statements, const char* table, const char* text);
     void CloseUserConnection();
+    void CloseScannerConnection();
     // True when the search index holds the library as it is; when it does not and reread
     // is set, reads it again first (false when it cannot be read).
     bool FillSearchIndex(bool reread);
 
     static constexpr int kRowStatements = 16;
     sqlite3_stmt* rowStatements_[kRowStatements] = {};
+    // The Scanner's statements, run for every file: compiling them each time was most of
+    // the time a file took in the store.
+    StatementCache scannerStatements_;
     SearchIndex searchIndex_;
 
     std::atomic<ULONGLONG> userBusyAt_{0};

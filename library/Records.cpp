@@ -1,5 +1,6 @@
 // Media records and the value tables behind them: lookups, the Scanner's store by hash,
 // the player's write-back, reading and deleting titles, library roots.
+#include "base/MessageBox.h"
 #include "base/Text.h"
 #include "library/LibraryStore.h"
 #include "library/StoreSql.h"
@@ -85,33 +86,60 @@ int LibraryStore::GetFieldText(const MediaRecord* record, int field, wchar_t** t
 }
 
 int LibraryStore::LookupOrInsertValue(sqlite3* db, const char* table, const char* text) {
-    if (!db || !table || !text) return 0;
-    SqlText select(sqlite3_mprintf("SELECT id FROM %s WHERE val='%q';", table, text));
-    SqlText insert(sqlite3_mprintf("INSERT INTO %s (val) VALUES ('%q');", table, text));
-    if (!select || !insert) return 0;
+    StatementCache once;
+    return LookupValue(db, once, table, text);
+}
 
-    char* error = nullptr;
+int LibraryStore::LookupValue(sqlite3* db, StatementCache& statements, const char* table, const char* text) {
+    if (!db || !table || !text) return 0;
+    SqlText selectSql(sqlite3_mprintf("SELECT id FROM %s WHERE val=?1;", table));
+    SqlText insertSql(sqlite3_mprintf("INSERT INTO %s (val) VALUES (?1);", table));
+    if (!selectSql || !insertSql) return 0;
+
+    std::string error;
     int id = 0;
     int failedSelects = 0;
     bool inserted = false;
     for (;;) {
-        SqlTable rows;
-        if (GetTableRetry(db, select.Get(), rows, &error) != SQLITE_OK) {
-            // Starting over waits out a lock; an error that stays ends the lookup with 0.
-            if (++failedSelects >= kLookupAttempts) break;
+        sqlite3_stmt* select = statements.Get(db, selectSql.Get());
+        int rows = 0, rc = SQLITE_ERROR;
+        if (select) {
+            sqlite3_bind_text(select, 1, text, -1, SQLITE_STATIC);
+            while ((rc = StepRetry(select)) == SQLITE_ROW && rows < 2) {
+                id = sqlite3_column_int(select, 0);
+                ++rows;
+            }
+            if (rows == 2) rc = SQLITE_DONE;
+            if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
+            sqlite3_reset(select);
+        } else {
+            error = sqlite3_errmsg(db);
+        }
+        if (rc != SQLITE_DONE) {
+            id = 0;
+            // Starting over waits out a lock; an error that stays (or a statement that
+            // cannot even be compiled) ends the lookup with 0.
+            if (!select || ++failedSelects >= kLookupAttempts) break;
             continue;
         }
-        if (rows.Rows() == 1) {
-            id = storesql::Int(rows, 0, 0);
-            break;
-        }
+        error.clear();
         // Several rows hold the text: no single id. A row just inserted that cannot be
         // found again must not send the lookup round for ever either.
-        if (rows.Rows() > 1 || inserted) break;
-        if (ExecRetry(db, insert.Get(), nullptr, nullptr, &error) != SQLITE_OK) break;
+        if (rows > 1) id = 0;
+        if (rows != 0 || inserted) break;
+        sqlite3_stmt* insert = statements.Get(db, insertSql.Get());
+        if (!insert) {
+            error = sqlite3_errmsg(db);
+            break;
+        }
+        sqlite3_bind_text(insert, 1, text, -1, SQLITE_STATIC);
+        rc = StepRetry(insert);
+        if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
+        sqlite3_reset(insert);
+        if (rc != SQLITE_DONE) break;
         inserted = true;
     }
-    ReportDbError(&error);
+    if (!error.empty()) ShowMessageBoxA(nullptr, error.c_str(), "SQLite error", MB_ICONERROR);
     return id;
 }
 
@@ -135,29 +163,39 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
     if (!db) return -1;
     MediaRecordPtr work(NewMediaRecord());
     if (!work) return -1;
+    auto kept = [&](const char* sql) {
+        sqlite3_stmt* statement = scannerStatements_.Get(db, sql);
+        if (!statement) ShowMessageBoxA(nullptr, sqlite3_errmsg(db), "SQLite error", MB_ICONERROR);
+        return statement;
+    };
 
-    SqlText find(sqlite3_mprintf("SELECT invalid f0, title f1, artist f2, album f3, track f4, year f5, genre f6, "
-                                 "type f7, file f8, folder f9, root f10, playtime f11, rating f12 FROM Tmedia "
-                                 "WHERE hash=%lu;",
-                                 hash));
-    SqlTable existing;
+    sqlite3_stmt* find = kept("SELECT invalid f0, title f1, artist f2, album f3, track f4, year f5, genre f6, "
+                              "type f7, file f8, folder f9, root f10, playtime f11, rating f12 FROM Tmedia "
+                              "WHERE hash=?1;");
+    if (!find) return -1;
+    sqlite3_bind_int64(find, 1, static_cast<sqlite3_int64>(hash));
+    int rows = 0, rc;
+    int columns[13] = {};
+    while ((rc = StepRow(find)) == SQLITE_ROW)
+        if (rows++ == 0)
+            for (int c = 1; c <= 12; ++c) columns[c] = sqlite3_column_int(find, c);
+    sqlite3_reset(find);
     // Without an answer to "is it there?" an insert could duplicate the title.
-    if (storesql::Query(db, find.Get(), existing) != SQLITE_OK) return -1;
-    int found = existing.Rows() >= 1 ? 1 : 0;
-    if (existing.Rows() == 1) {
-        // Columns title .. rating are words 2 .. 13.
-        for (int c = 1; c <= 12; ++c) RecordWords(work.Get())[c + 1] = storesql::Int(existing, 0, c);
-    }
+    if (rc != SQLITE_DONE) return -1;
+    const int found = rows >= 1 ? 1 : 0;
+    // Columns title .. rating are words 2 .. 13.
+    if (rows == 1)
+        for (int c = 1; c <= 12; ++c) RecordWords(work.Get())[c + 1] = columns[c];
 
-    work->title = LookupOrInsertValue(db, "Ttitle", title);
-    work->artist = LookupOrInsertValue(db, "Tartist", artist);
-    work->album = LookupOrInsertValue(db, "Talbum", album);
+    work->title = LookupValue(db, scannerStatements_, "Ttitle", title);
+    work->artist = LookupValue(db, scannerStatements_, "Tartist", artist);
+    work->album = LookupValue(db, scannerStatements_, "Talbum", album);
     work->track = track;
     work->genre = genre;
     char yearText[16];
     snprintf(yearText, sizeof yearText, "%d", year);
-    work->year = LookupOrInsertValue(db, "Tyear", yearText);
-    work->file = LookupOrInsertValue(db, "Tfile", path);
+    work->year = LookupValue(db, scannerStatements_, "Tyear", yearText);
+    work->file = LookupValue(db, scannerStatements_, "Tfile", path);
 
     // The longest registered root that contains the file. Cut-off prefixes never end in a
     // backslash, so a root registered as "D:\" is never found.
@@ -167,21 +205,24 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
             size_t cut = prefix.rfind('\\');
             if (cut == std::string::npos) break;
             prefix.resize(cut);
-            SqlText sql(sqlite3_mprintf("SELECT id FROM Troot WHERE val='%q';", prefix.c_str()));
-            SqlTable root;
-            if (storesql::Query(db, sql.Get(), root) != SQLITE_OK) break;
-            if (root.Rows() > 0) {
-                work->root = storesql::Int(root, 0, 0);
-                break;
-            }
+            sqlite3_stmt* root = kept("SELECT id FROM Troot WHERE val=?1;");
+            if (!root) break;
+            sqlite3_bind_text(root, 1, prefix.c_str(), -1, SQLITE_STATIC);
+            rc = StepRow(root);
+            if (rc == SQLITE_ROW) work->root = sqlite3_column_int(root, 0);
+            sqlite3_reset(root);
+            if (rc != SQLITE_DONE) break;
         }
     }
 
     if (!found) {
-        SqlText insert(sqlite3_mprintf("INSERT INTO Tmedia(hash, title, title_org, artist, artist_org, file, folder, "
-                                       "root, invalid) VALUES (%lu, 0, 0, 0, 0, 0, 0, 0, 0);",
-                                       hash));
-        if (storesql::Exec(db, insert.Get()) != SQLITE_OK) return -1;
+        sqlite3_stmt* insert = kept("INSERT INTO Tmedia(hash, title, title_org, artist, artist_org, file, folder, "
+                                    "root, invalid) VALUES (?1, 0, 0, 0, 0, 0, 0, 0, 0);");
+        if (!insert) return -1;
+        sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(hash));
+        rc = StepRow(insert);
+        sqlite3_reset(insert);
+        if (rc != SQLITE_DONE) return -1;
     }
 
     // A scan writes the current and the original value together; a zero is never written.
@@ -196,15 +237,26 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
         {"year", "year_org", work->year},    {"genre", "genre_org", work->genre},
         {"file", nullptr, work->file},       {"root", nullptr, work->root},
     };
+    constexpr int kHashParameter = 9;
     std::string assignments;
-    for (const Pair& pair : pairs) {
+    for (int i = 0; i < 8; ++i) {
+        const Pair& pair = pairs[i];
         if (pair.value == 0) continue;
-        AppendAssignment(assignments, pair.name, pair.value);
-        if (pair.original) AppendAssignment(assignments, pair.original, pair.value);
+        const std::string parameter = "?" + std::to_string(i + 1);
+        if (!assignments.empty()) assignments += ", ";
+        assignments += std::string(pair.name) + "=" + parameter;
+        if (pair.original) assignments += std::string(", ") + pair.original + "=" + parameter;
     }
     if (!assignments.empty()) {
-        SqlText update(sqlite3_mprintf("UPDATE Tmedia SET %s WHERE hash=%lu;", assignments.c_str(), hash));
-        storesql::Exec(db, update.Get());
+        const std::string sql =
+            "UPDATE Tmedia SET " + assignments + " WHERE hash=?" + std::to_string(kHashParameter) + ";";
+        if (sqlite3_stmt* update = kept(sql.c_str())) {
+            for (int i = 0; i < 8; ++i)
+                if (pairs[i].value != 0) sqlite3_bind_int(update, i + 1, pairs[i].value);
+            sqlite3_bind_int64(update, kHashParameter, static_cast<sqlite3_int64>(hash));
+            StepRow(update);
+            sqlite3_reset(update);
+        }
     }
     return found;
 }

@@ -2,6 +2,7 @@
 #include "base/MessageBox.h"
 #include "library/LibraryStore.h"
 #include "scanner/MediaFiles.h"
+#include "scanner/ReadAhead.h"
 #include "scanner/ScanBatch.h"
 #include "scanner/ScanWalk.h"
 #include "scanner/ScannerMessages.h"
@@ -65,8 +66,8 @@ namespace {
 // files go to the library through the store gate, in batches of several files.
 class ThreadHost : public ScanHost {
 public:
-    ThreadHost(ScannerShared& shared, std::deque<MSG>& queue)
-        : shared_(shared), queue_(queue), batch_(shared.store ? shared.store->ScannerDb() : nullptr) {}
+    ThreadHost(ScannerShared& shared, std::deque<MSG>& queue, FileReadAhead& files)
+        : shared_(shared), queue_(queue), files_(files), batch_(shared.store ? shared.store->ScannerDb() : nullptr) {}
     // The walk's own steps stay on this thread: queued here in order with the requests the
     // loop takes from the message queue, instead of a post and a get (both round trips to
     // the server under Wine) for every directory entry.
@@ -87,7 +88,7 @@ public:
         Gated([&] { committed = batch_.Checkpoint(); });
         if (committed) GiveWay();
         // The file is read outside the gate: only the library operation is held up by it.
-        if (!PrepareScannedFile(folder, name, video, file_)) return false;
+        if (!files_.Take(folder, name, video, file_)) return false;
         bool updated = false;
         committed = false;
         Gated([&] {
@@ -142,6 +143,7 @@ private:
 
     ScannerShared& shared_;
     std::deque<MSG>& queue_;
+    FileReadAhead& files_;
     ScanBatch batch_;
     ScannedFile file_;
 };
@@ -175,8 +177,10 @@ DWORD WINAPI ScannerThread(void* param) {
     tDeferred = &deferred;
     HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, &KeepThreadMessages, nullptr, GetCurrentThreadId());
     {
-        ThreadHost host(*shared, deferred);
-        ScanWalk walk(host);
+        FileReadAhead files;
+        ReadAheadLister lister(files);
+        ThreadHost host(*shared, deferred, files);
+        ScanWalk walk(host, &lister);
         ULONGLONG lookedAt = GetTickCount64();
         bool quitPosted = false;
         // The quit flag is raised before WM_QUIT is posted. Checking it too ends the thread

@@ -2,6 +2,7 @@
 // posts is queued here and handed back in order, as the scanner thread's loop would.
 #include "base/MessageBoxCapture.h"
 #include "scanner/MediaFiles.h"
+#include "scanner/ReadAhead.h"
 #include "scanner/ScanWalk.h"
 #include "scanner/ScannerMessages.h"
 #include "scanner/tests/TestFiles.h"
@@ -10,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -370,6 +372,95 @@ TEST(FolderWalk, DriveRootKeepsItsBackslash) {
     // The file path is the folder and the name joined by a backslash, as formed.
     std::sort(host.storedPaths.begin(), host.storedPaths.end());
     EXPECT_EQ((std::vector<std::string>{"S:\\Sub\\inner.mp3", "S:\\\\a.mp3"}), host.storedPaths);
+}
+
+// What the library would be handed for each file, and whether it could be stored.
+std::string Described(bool ok, const ScannedFile& f) {
+    if (!ok) return "not stored";
+    std::ostringstream out;
+    out << f.path << '|' << f.hash << '|' << f.tags.title << '|' << f.tags.artist << '|' << f.tags.album << '|'
+        << f.tags.year << '|' << f.tags.genre << '|' << f.tags.track;
+    return out.str();
+}
+
+// Prepares each file as the Scanner thread does: through the reader when there is one. The
+// pause stands for the count report, during which the reader gets ahead.
+class PreparingHost : public RecordingHost {
+public:
+    explicit PreparingHost(FileReadAhead* files) : files_(files) {}
+    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        RecordingHost::HandleFile(folder, name, video);
+        Sleep(files_ ? 30 : 0);
+        ScannedFile file;
+        const bool ok = files_ ? files_->Take(folder, name, video, file) : PrepareScannedFile(folder, name, video, file);
+        prepared.push_back(Described(ok, file));
+        return false;
+    }
+    std::vector<std::string> prepared;
+
+private:
+    FileReadAhead* files_;
+};
+
+TEST(ReadAhead, WalkMeetsTheSameFilesInTheSameOrderWithTheSameContent) {
+    WideTemp dir;
+    const std::wstring root = dir.Path();
+    MakeDir(root + L"\\Album");
+    MakeDir(root + L"\\Album\\Disc 2");
+    ASSERT_TRUE(WriteBytes(root + L"\\tagged.mp3",
+                           Concat(Body(900, 7), Id3v1({"HELLO WORLD", "THE BAND", "LIVE", "1999", "", 5, 17}))));
+    ASSERT_TRUE(WriteBytes(root + L"\\empty.mp3", {}));
+    MakeFile(root + L"\\clip.avi", 2);
+    MakeFile(root + L"\\notes.txt", 3);
+    for (unsigned i = 0; i < 2 * kReadAheadEntries; ++i)
+        MakeFile(root + L"\\Album\\track_" + std::to_wstring(i) + L".mp3", 10 + i);
+    MakeFile(root + L"\\Album\\Disc 2\\last.wav", 99);
+    MakeFile(root + L"\\zz.mp3", 4);
+
+    // Drive S: of the test prefix checks the folder of a drive's root, which keeps its
+    // backslash.
+    const bool driveS = GetFileAttributesW(L"S:\\Sub") != INVALID_FILE_ATTRIBUTES;
+    ASSERT_TRUE(driveS) << "drive S: is not set up (CTest does it)";
+    for (const std::wstring& folder : {root, std::wstring(L"S:\\")}) {
+        SCOPED_TRACE(NarrowAnsi(folder));
+        PreparingHost direct(nullptr);
+        ScanWalk plainWalk(direct);
+        plainWalk.AddFolder(0, Request(folder));
+        Drain(plainWalk, direct);
+
+        FileReadAhead files;
+        ReadAheadLister lister(files);
+        PreparingHost ahead(&files);
+        ScanWalk walk(ahead, &lister);
+        walk.AddFolder(0, Request(folder));
+        Drain(walk, ahead);
+
+        EXPECT_EQ(direct.files, ahead.files);
+        EXPECT_EQ(direct.folders, ahead.folders);
+        EXPECT_EQ(direct.prepared, ahead.prepared);
+        // The reader gets ahead of the walk (how far depends on the machine's load).
+        EXPECT_GE(2 * files.ReadAheadCount(), ahead.files.size());
+        printf("[ readahead] %lu of %zu files read ahead\n", files.ReadAheadCount(), ahead.files.size());
+    }
+}
+
+TEST(ReadAhead, FilesNoLongerExpectedOrNeverExpectedAreReadWhenTaken) {
+    WideTemp dir;
+    MakeFile(dir.File(L"a.mp3"), 1);
+    MakeFile(dir.File(L"b.mp3"), 2);
+    ScannedFile want, got;
+    FileReadAhead files;
+    files.Expect({{dir.Path(), L"a.mp3", false}});
+    files.Expect({});
+    const bool wantOk = PrepareScannedFile(dir.Path().c_str(), L"a.mp3", false, want);
+    EXPECT_EQ(Described(wantOk, want), Described(files.Take(dir.Path().c_str(), L"a.mp3", false, got), got));
+    // Expected as audio, asked for as video: read when taken, as the video it is.
+    files.Expect({{dir.Path(), L"b.mp3", false}});
+    Sleep(100);
+    const bool videoOk = PrepareScannedFile(dir.Path().c_str(), L"b.mp3", true, want);
+    EXPECT_EQ(Described(videoOk, want), Described(files.Take(dir.Path().c_str(), L"b.mp3", true, got), got));
+    EXPECT_FALSE(files.Take(dir.Path().c_str(), L"gone.mp3", false, got));
+    EXPECT_EQ(0ul, files.ReadAheadCount());
 }
 
 }  // namespace
