@@ -202,6 +202,31 @@ sqlite3_stmt* LibraryStore::RowStatement(int slot, const char* sql) {
     return rowStatements_[slot];
 }
 
+int LibraryStore::OnScannerCommit(void* self) {
+    auto* store = static_cast<LibraryStore*>(self);
+    ++store->scannerCommits_;
+    store->insertedSinceCommit_ = INT64_MAX;
+    return 0;
+}
+
+void LibraryStore::OnScannerRollback(void* self) { static_cast<LibraryStore*>(self)->insertedSinceCommit_ = INT64_MAX; }
+
+void LibraryStore::OnScannerRowChange(void* self, int operation, const char*, const char* table, sqlite3_int64 rowid) {
+    auto* store = static_cast<LibraryStore*>(self);
+    if (strcmp(table, "Tmedia") == 0) {
+        if (operation == SQLITE_INSERT) {
+            if (rowid < store->insertedSinceCommit_) store->insertedSinceCommit_ = rowid;
+            return;
+        }
+        if (operation == SQLITE_UPDATE && (rowid >= store->insertedSinceCommit_ || store->updateKeepsSearchTexts_))
+            return;
+        ++store->searchTextChanges_;
+    } else if (operation != SQLITE_INSERT &&
+               (strcmp(table, "Ttitle") == 0 || strcmp(table, "Tartist") == 0 || strcmp(table, "Tfile") == 0)) {
+        ++store->searchTextChanges_;
+    }
+}
+
 void LibraryStore::CloseScannerConnection() {
     scannerStatements_.Clear();
     scanner_.Close();
@@ -253,6 +278,9 @@ void LibraryStore::OpenLibrary() {
         return;
     }
     sqlite3_busy_timeout(scanner_.Get(), kScannerBusyTimeoutMs);
+    sqlite3_commit_hook(scanner_.Get(), &OnScannerCommit, this);
+    sqlite3_rollback_hook(scanner_.Get(), &OnScannerRollback, this);
+    sqlite3_update_hook(scanner_.Get(), &OnScannerRowChange, this);
     ExecReported(scanner_.Get(), "PRAGMA synchronous = OFF;");
     if (!existed) CreateLibrarySchema();
     // Only speed depends on the indexes: a file that cannot take them (damaged, read-only,

@@ -5,6 +5,7 @@
 #include "library/Sqlite.h"
 #include <windows.h>
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 constexpr int kBusyRetries = 101;  // after the first run: at most 102 runs in all
@@ -176,6 +177,14 @@ private:
     // True when the search index holds the library as it is; when it does not and reread
     // is set, reads it again first (false when it cannot be read).
     bool FillSearchIndex(bool reread);
+    // Adds the titles with ids above after to the search index, in id order; false when
+    // they could not all be read.
+    bool AddSearchTitles(sqlite3* db, long long after);
+    // The scanner connection's hooks, which tell the search what the Scanner changed.
+    static int OnScannerCommit(void* self);
+    static void OnScannerRollback(void* self);
+    static void OnScannerRowChange(void* self, int operation, const char* database, const char* table,
+                                   sqlite3_int64 rowid);
 
     static constexpr int kRowStatements = 16;
     sqlite3_stmt* rowStatements_[kRowStatements] = {};
@@ -183,6 +192,21 @@ private:
     // the time a file took in the store.
     StatementCache scannerStatements_;
     SearchIndex searchIndex_;
+    // While a scan runs, the library changes every quarter second, almost always by titles
+    // appended. The scanner connection counts its commits, and every change that could alter
+    // a text the search index already holds (a title row updated with other texts, a row or
+    // a text deleted). A keystroke that finds only commits of appended titles since the index
+    // was read adds those titles instead of searching by statement. Written by the Scanner
+    // thread, read by the user-interface thread.
+    std::atomic<unsigned long long> scannerCommits_{0};
+    std::atomic<unsigned long long> searchTextChanges_{0};
+    unsigned long long indexCommits_ = 0;      // as they were when the index was last brought up to date
+    unsigned long long indexTextChanges_ = 0;
+    // Scanner thread only: the lowest Tmedia id inserted in its open transaction (a row it
+    // inserted is new to the search index, whatever it is updated to before the commit),
+    // and whether the update being run keeps the texts the search index holds.
+    sqlite3_int64 insertedSinceCommit_ = INT64_MAX;
+    bool updateKeepsSearchTexts_ = false;
 
     std::atomic<ULONGLONG> userBusyAt_{0};
     ULONGLONG userBusySince_ = 0;

@@ -214,6 +214,8 @@ void LibraryStore::PrepareSearch() {
 bool LibraryStore::FillSearchIndex(bool reread) {
     sqlite3* db = user_.Get();
     if (!db) return false;
+    // Inside the caller's read transaction this also fixes what the statements below see,
+    // so the Scanner's counts read after it cover at least every change they can see.
     sqlite3_stmt* version = nullptr;
     long long dataVersion = -1;
     if (sqlite3_prepare_v2(db, "PRAGMA data_version;", -1, &version, nullptr) == SQLITE_OK &&
@@ -223,17 +225,46 @@ bool LibraryStore::FillSearchIndex(bool reread) {
     if (dataVersion < 0) return false;
     const long long changes = sqlite3_total_changes64(db);
     if (searchIndex_.Holds(dataVersion, changes)) return true;
+    const unsigned long long commits = scannerCommits_, textChanges = searchTextChanges_;
+
+    // Only the Scanner committed since, and only titles appended: those are added. Without
+    // a transaction of the caller's, what is read could be newer than the counts. (Another
+    // program writing the library between two of the Scanner's commits would go unseen
+    // until the next full read; only this program writes its library.)
+    if (searchIndex_.Filled() && !sqlite3_get_autocommit(db) && searchIndex_.Changes() == changes &&
+        textChanges == indexTextChanges_ && commits != indexCommits_) {
+        if (AddSearchTitles(db, searchIndex_.LastId())) {
+            searchIndex_.MarkFilled(dataVersion, changes);
+            indexCommits_ = commits;
+            return true;
+        }
+        searchIndex_.Clear();
+    }
     if (!reread) return false;
 
     searchIndex_.Clear();
+    // A library that could not be read whole is searched by the statement, which reports why.
+    if (!AddSearchTitles(db, INT64_MIN)) {
+        searchIndex_.Clear();
+        return false;
+    }
+    searchIndex_.MarkFilled(dataVersion, changes);
+    indexCommits_ = commits;
+    indexTextChanges_ = textChanges;
+    return true;
+}
+
+bool LibraryStore::AddSearchTitles(sqlite3* db, long long after) {
     sqlite3_stmt* texts = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT m.id, t.val, a.val, f.val FROM Tmedia m LEFT JOIN Ttitle t ON t.id = m.title "
-                           "LEFT JOIN Tartist a ON a.id = m.artist LEFT JOIN Tfile f ON f.id = m.file ORDER BY m.id;",
+                           "LEFT JOIN Tartist a ON a.id = m.artist LEFT JOIN Tfile f ON f.id = m.file "
+                           "WHERE m.id > ?1 ORDER BY m.id;",
                            -1, &texts, nullptr) != SQLITE_OK) {
         sqlite3_finalize(texts);
         return false;
     }
+    sqlite3_bind_int64(texts, 1, after);
     int rc;
     while ((rc = sqlite3_step(texts)) == SQLITE_ROW) {
         searchIndex_.Add(sqlite3_column_int(texts, 0), reinterpret_cast<const char*>(sqlite3_column_text(texts, 1)),
@@ -241,13 +272,7 @@ bool LibraryStore::FillSearchIndex(bool reread) {
                          reinterpret_cast<const char*>(sqlite3_column_text(texts, 3)));
     }
     sqlite3_finalize(texts);
-    // A library that could not be read whole is searched by the statement, which reports why.
-    if (rc != SQLITE_DONE) {
-        searchIndex_.Clear();
-        return false;
-    }
-    searchIndex_.MarkFilled(dataVersion, changes);
-    return true;
+    return rc == SQLITE_DONE;
 }
 
 void LibraryStore::ListLevel(const MediaRecord* filter, HWND list) {

@@ -254,7 +254,13 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
             for (int i = 0; i < 8; ++i)
                 if (pairs[i].value != 0) sqlite3_bind_int(update, i + 1, pairs[i].value);
             sqlite3_bind_int64(update, kHashParameter, static_cast<sqlite3_int64>(hash));
+            // A rescan mostly writes back the title, artist and path the row had: the
+            // search's texts stay as they are (columns f1, f2 and f8 of the row found).
+            auto keeps = [&](int value, int column) { return value == 0 || value == columns[column]; };
+            updateKeepsSearchTexts_ =
+                rows == 1 && keeps(work->title, 1) && keeps(work->artist, 2) && keeps(work->file, 8);
             StepRow(update);
+            updateKeepsSearchTexts_ = false;
             sqlite3_reset(update);
         }
     }

@@ -37,6 +37,10 @@ public:
         changes_ = changes;
     }
     size_t Size() const { return ids_.size(); }
+    bool Filled() const { return filled_; }
+    long long Changes() const { return changes_; }
+    // The highest id held; entries added later must come after it.
+    long long LastId() const { return ids_.empty() ? 0 : ids_.back(); }
 
 private:
     std::vector<int> ids_;

@@ -177,6 +177,38 @@ int main(int argc, char** argv) {
             }));
         }
         Print("search after a change", afterChange);
+        // A keystroke while a scan runs: the Scanner has just committed a batch of new titles
+        // (a quarter second of a first scan, 450 files) through its connection.
+        store.PrepareSearch();
+        std::vector<Sample> duringScan;
+        const unsigned long firstHash = 0xB0000000ul;
+        unsigned long hash = firstHash;
+        for (int run = 0; run < 10; ++run) {
+            sqlite3_exec(store.ScannerDb(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+            for (int i = 0; i < 450; ++i, ++hash) {
+                const std::string n = std::to_string(hash);
+                store.StoreScannedFile("Bench Artist", "Bench Album", ("Bench river " + n).c_str(), 17, 2001,
+                                       ("Z:\\bench\\" + n + ".mp3").c_str(), 1, hash);
+            }
+            sqlite3_exec(store.ScannerDb(), "COMMIT;", nullptr, nullptr, nullptr);
+            duringScan.push_back(Timed([&] {
+                SendMessageW(list, LB_RESETCONTENT, 0, 0);
+                store.SearchTitles(L"riv", list);
+                UpdateWindow(list);
+                return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+            }));
+        }
+        Print("search right after the Scanner committed 450 new titles", duringScan);
+        printf("titles in memory for the search: %zu\n", store.SearchIndexSize());
+        // The library as it was for the next run.
+        sqlite3_exec(store.ScannerDb(),
+                     ("DELETE FROM Tmedia WHERE hash >= " + std::to_string(firstHash) + ";"
+                      "DELETE FROM Ttitle WHERE val LIKE 'Bench river %';"
+                      "DELETE FROM Tfile WHERE val LIKE 'Z:\\bench\\%';"
+                      "DELETE FROM Tartist WHERE val = 'Bench Artist';"
+                      "DELETE FROM Talbum WHERE val = 'Bench Album';")
+                         .c_str(),
+                     nullptr, nullptr, nullptr);
         std::vector<Sample> prepares;
         for (int run = 0; run < 5; ++run) {
             sqlite3_exec(store.ScannerDb(), "UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = 1;", nullptr,

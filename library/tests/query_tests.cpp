@@ -278,6 +278,66 @@ TEST_F(QueryTest, SearchSeesWhatChangedSinceTheLastSearch) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// While a scan runs, a keystroke adds the titles the Scanner appended to the texts in
+// memory; anything else the Scanner's connection changed sends it back to the statement.
+TEST_F(QueryTest, SearchFromMemoryFollowsTitlesTheScannerAppends) {
+    Title("Band", "X", "Plain", "Z:\\m\\1.mp3");
+    store.PrepareSearch();
+    const size_t first = store.SearchIndexSize();
+    auto search = [&](const wchar_t* text) {
+        TestList list;
+        store.SearchTitles(text, list.Get());
+        return list.Texts();
+    };
+    // Stored as the Scanner stores: in a transaction of its connection.
+    auto scanned = [&](const char* title, const char* path, unsigned long hash) {
+        sqlite3* db = store.ScannerDb();
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        Scan("Band", "X", title, path, hash);
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    auto onScanner = [&](const char* sql) {
+        ASSERT_EQ(sqlite3_exec(store.ScannerDb(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    };
+    const std::vector<std::wstring> none;
+
+    scanned("Zebra", "Z:\\m\\2.mp3", 5000);
+    EXPECT_EQ(search(L"zebra"), (std::vector<std::wstring>{L"Band - Zebra"}));
+    EXPECT_EQ(store.SearchIndexSize(), first + 1) << "the appended title was not added to the texts in memory";
+    // Not committed yet: not there, in memory or on disk.
+    onScanner("BEGIN IMMEDIATE;");
+    Scan("Band", "X", "Yak", "Z:\\m\\3.mp3", 5001);
+    EXPECT_EQ(search(L"yak"), none);
+    onScanner("COMMIT;");
+    EXPECT_EQ(search(L"yak"), (std::vector<std::wstring>{L"Band - Yak"}));
+    // Scanned again unchanged: the texts in memory still serve, and still hold both.
+    scanned("Zebra", "Z:\\m\\2.mp3", 5000);
+    EXPECT_EQ(search(L"band"), (std::vector<std::wstring>{L"Band - Plain", L"Band - Zebra", L"Band - Yak"}));
+    EXPECT_EQ(store.SearchIndexSize(), first + 2);
+
+    // Each of these changes a text memory holds; the search must see the change at once.
+    scanned("Okapi", "Z:\\m\\2.mp3", 5000);  // a rescan that finds another title
+    EXPECT_EQ(search(L"zebra"), none);
+    EXPECT_EQ(search(L"okapi"), (std::vector<std::wstring>{L"Band - Okapi"}));
+    store.PrepareSearch();
+    onScanner("UPDATE Ttitle SET val='Gnu' WHERE val='Okapi';");
+    EXPECT_EQ(search(L"okapi"), none);
+    EXPECT_EQ(search(L"gnu"), (std::vector<std::wstring>{L"Band - Gnu"}));
+    store.PrepareSearch();
+    onScanner("UPDATE Tmedia SET file=(SELECT id FROM Tfile WHERE val='Z:\\m\\1.mp3') WHERE hash=5001;");
+    EXPECT_EQ(search(L"3.mp3"), none);
+    store.PrepareSearch();
+    onScanner("DELETE FROM Tmedia WHERE hash=5001;");
+    EXPECT_EQ(search(L"yak"), none);
+    // And a change by another connection altogether.
+    store.PrepareSearch();
+    OtherConnection other(store.LibraryPath());
+    ASSERT_EQ(sqlite3_exec(other.Get(), "UPDATE Ttitle SET val='Moose' WHERE val='Gnu';", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(search(L"moose"), (std::vector<std::wstring>{L"Band - Moose"}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(QueryTest, BrowsingLevels) {
     ASSERT_EQ(store.AddRoot(L"Z:\\m"), 1);
     ASSERT_EQ(store.AddRoot(L"Z:\\n"), 1);
