@@ -138,6 +138,15 @@ int main(int argc, char** argv) {
                                     0, 0, 760, 400, host, reinterpret_cast<HMENU>(1), instance,
                                     reinterpret_cast<void*>(static_cast<INT_PTR>(32)));
         SendMessageW(list, LB_SETITEMHEIGHT, 0, 24);
+        // One keystroke as the search screen handles it: the list emptied, filled and painted.
+        auto keystroke = [&](const wchar_t* typed) {
+            return Timed([&] {
+                SendMessageW(list, LB_RESETCONTENT, 0, 0);
+                store.SearchTitles(typed, list);
+                UpdateWindow(list);
+                return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+            });
+        };
 
         // What a person types on the on-screen keyboard: words of the library, a letter at a
         // time, and a word found nowhere (every text is read to the end for it).
@@ -150,12 +159,7 @@ int main(int argc, char** argv) {
             for (const char* word : words)
                 for (int length = 1; length <= 3; ++length) {
                     std::wstring typed(word, word + length);
-                    byLength[length - 1].push_back(Timed([&] {
-                        SendMessageW(list, LB_RESETCONTENT, 0, 0);
-                        store.SearchTitles(typed.c_str(), list);
-                        UpdateWindow(list);
-                        return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-                    }));
+                    byLength[length - 1].push_back(keystroke(typed.c_str()));
                 }
         Print("search, 1 letter", byLength[0]);
         Print("search, 2 letters", byLength[1]);
@@ -169,12 +173,7 @@ int main(int argc, char** argv) {
                              &error) != SQLITE_OK)
                 printf("the change failed: %s\n", error ? error : "?");
             sqlite3_free(error);
-            afterChange.push_back(Timed([&] {
-                SendMessageW(list, LB_RESETCONTENT, 0, 0);
-                store.SearchTitles(L"riv", list);
-                UpdateWindow(list);
-                return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-            }));
+            afterChange.push_back(keystroke(L"riv"));
         }
         Print("search after a change", afterChange);
         // A keystroke while a scan runs: the Scanner has just committed a batch of new titles
@@ -191,12 +190,7 @@ int main(int argc, char** argv) {
                                        ("Z:\\bench\\" + n + ".mp3").c_str(), 1, hash);
             }
             sqlite3_exec(store.ScannerDb(), "COMMIT;", nullptr, nullptr, nullptr);
-            duringScan.push_back(Timed([&] {
-                SendMessageW(list, LB_RESETCONTENT, 0, 0);
-                store.SearchTitles(L"riv", list);
-                UpdateWindow(list);
-                return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-            }));
+            duringScan.push_back(keystroke(L"riv"));
         }
         Print("search right after the Scanner committed 450 new titles", duringScan);
         printf("titles in memory for the search: %zu\n", store.SearchIndexSize());
