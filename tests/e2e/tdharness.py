@@ -68,7 +68,10 @@ class Session:
 
     def start_tunedeck(self, timeout=30):
         proc = self.start()
-        geometry = self.wait_window('RVIXPLR_MN', timeout)
+        try:
+            geometry = self.wait_window('RVIXPLR_MN', timeout)
+        except AssertionError as e:
+            raise AssertionError(f'{e}; {self.describe(proc)}') from None
         return proc, geometry
 
     EMPTY_LIBRARY = ('Tunedeck', 'Please go to the settings window to add one or more folders containing music or '
@@ -163,7 +166,29 @@ class Session:
                 tail = f.read()[-1500:]
         except OSError:
             tail = ''
-        return f'program {state}, {window}; its output ends: {tail!r}'
+        return f'program {state}, {window}; its output ends: {tail!r}; {self.threads()}'
+
+    def threads(self):
+        """The state of each thread of the programs running in this test's prefix, as Linux
+        sees them: a hung program shows where its threads wait."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir('/proc')):
+            try:
+                with open(f'/proc/{pid}/environ', 'rb') as f:
+                    if f'WINEPREFIX={self.prefix}'.encode() not in f.read().split(b'\0'):
+                        continue
+                with open(f'/proc/{pid}/cmdline', 'rb') as f:
+                    name = os.path.basename(f.read().split(b'\0')[0].decode(errors='replace').replace('\\', '/'))
+                tasks = []
+                for tid in sorted(os.listdir(f'/proc/{pid}/task'), key=int):
+                    with open(f'/proc/{pid}/task/{tid}/stat') as f:
+                        state = f.read().rsplit(')', 1)[1].split()[0]
+                    with open(f'/proc/{pid}/task/{tid}/wchan') as f:
+                        tasks.append(f'{state}:{f.read().strip() or "-"}')
+                found.append(f'{name}[{pid}] ' + ' '.join(tasks))
+            except OSError:
+                continue
+        return 'threads: ' + ('; '.join(found) if found else 'no program of this prefix runs')
 
     def wait_exit(self, proc, timeout=30):
         try:
