@@ -86,11 +86,18 @@ class Session:
 
     def wintool(self, *args, timeout=60):
         out_path = os.path.join(self.out, 'wintool.out')
-        with open(out_path, 'w') as out:
-            r = subprocess.run(['wine', os.path.join(TOOLS, 'wintool.exe'), *[str(a) for a in args]], env=self.env,
-                               stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=timeout)
-        with open(out_path) as out:
-            return r.returncode, out.read()
+        for attempt in range(3):
+            with open(out_path, 'w') as out:
+                r = subprocess.run(['wine', os.path.join(TOOLS, 'wintool.exe'), *[str(a) for a in args]], env=self.env,
+                                   stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=timeout)
+            with open(out_path) as out:
+                text = out.read()
+            # 127 with no output: Wine did not get the probe running at all (seen once in a
+            # clean-clone run, with the program on screen and answering); the probe has done
+            # nothing yet, so it is simply started again. Its own answers are 0, 1 and 2.
+            if r.returncode != 127 or text:
+                break
+        return r.returncode, text
 
     @staticmethod
     def parse_geometry(line):
