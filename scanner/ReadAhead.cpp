@@ -123,7 +123,7 @@ HANDLE ReadAheadLister::First(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
 bool ReadAheadLister::Next(HANDLE handle, WIN32_FIND_DATAW* data) {
     Listing* listing = Find(handle);
     if (!listing) return FolderLister::Next(handle, data);
-    if (listing->ahead.empty()) Fill(*listing);
+    // Fill keeps the buffer full until the listing has ended: empty means no entry is left.
     if (listing->ahead.empty()) return false;
     *data = listing->ahead.front();
     listing->ahead.pop_front();

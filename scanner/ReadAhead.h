@@ -40,7 +40,7 @@ public:
     // What PrepareScannedFile gives for the file: read ahead when it was expected, now
     // otherwise.
     bool Take(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file);
-    // Files the walk took from the reader (for the benchmark and the tests).
+    // Files the walk took from the reader (for the tests).
     unsigned long ReadAheadCount() const { return readAhead_; }
 
 private:
