@@ -5,7 +5,10 @@
 #include <vector>
 
 // What the Users group may do on the keys: query and set values, enumerate and create subkeys.
-constexpr ACCESS_MASK kUsersKeyAccess = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_CREATE_SUB_KEY;
+// The whole of KEY_READ and KEY_WRITE, not just their value and subkey bits: both carry
+// READ_CONTROL and KEY_READ carries KEY_NOTIFY, and a program that opens a key the usual way
+// asks for all of them and is refused if one is missing.
+constexpr ACCESS_MASK kUsersKeyAccess = KEY_READ | KEY_WRITE;
 constexpr ACCESS_MASK kFullKeyAccess = KEY_ALL_ACCESS;
 
 // One well-known SID, freed with FreeSid. Move-only: a copy would free twice.

@@ -1,5 +1,6 @@
 #include "stayawake/tests/FakeSystem.h"
 #include "stayawake/Installer.h"
+#include "stayawake/KeySecurity.h"
 #include <sddl.h>
 #include <algorithm>
 #include <cstring>
@@ -121,6 +122,36 @@ LONG FakeRegistry::OpenKey(HKEY parent, const wchar_t* subKey, REGSAM access, HK
     handles_[handle] = found->path;
     *key = handle;
     return ERROR_SUCCESS;
+}
+
+ACCESS_MASK GrantedAccess(PSECURITY_DESCRIPTOR descriptor, HANDLE token, ACCESS_MASK wanted) {
+    BOOL present = FALSE, defaulted = FALSE;
+    ACL* dacl = nullptr;
+    if (!token || !descriptor || !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted)) return 0;
+    UniqueSid owner;
+    if (!owner.Allocate(SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS)) return 0;
+    SECURITY_DESCRIPTOR checked;
+    if (!InitializeSecurityDescriptor(&checked, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&checked, present, dacl, FALSE) ||
+        !SetSecurityDescriptorOwner(&checked, owner.Get(), FALSE) ||
+        !SetSecurityDescriptorGroup(&checked, owner.Get(), FALSE))
+        return 0;
+    GENERIC_MAPPING mapping = {KEY_READ, KEY_WRITE, KEY_EXECUTE, KEY_ALL_ACCESS};
+    BYTE privileges[256];
+    DWORD privilegesLength = sizeof(privileges);
+    DWORD granted = 0;
+    BOOL status = FALSE;
+    BOOL ok = AccessCheck(&checked, token, wanted, &mapping, reinterpret_cast<PRIVILEGE_SET*>(privileges),
+                          &privilegesLength, &granted, &status);
+    return ok && status ? granted : 0;
+}
+
+LONG FakeRegistry::OpenKeyAs(HANDLE token, const std::wstring& fullPath, REGSAM access) {
+    Key* found = Find(fullPath);
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    if (found->denyOpen || found->security.empty()) return ERROR_ACCESS_DENIED;
+    return GrantedAccess(PSECURITY_DESCRIPTOR(found->security.data()), token, access) == access ? ERROR_SUCCESS
+                                                                                                : ERROR_ACCESS_DENIED;
 }
 
 LONG FakeRegistry::SetKeySecurity(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {

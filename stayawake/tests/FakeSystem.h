@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// What the token is granted of wanted under the descriptor's DACL, by AccessCheck with the
+// registry's mapping; 0 when refused. The DACL is copied into a descriptor of its own with an
+// owner and a group, which AccessCheck requires and the keys' descriptors need not carry.
+ACCESS_MASK GrantedAccess(PSECURITY_DESCRIPTOR descriptor, HANDLE token, ACCESS_MASK wanted);
+
 class FakeRegistry : public RegistryApi {
 public:
     struct Key {
@@ -30,6 +35,9 @@ public:
     std::vector<std::wstring> SubkeyNames(const std::wstring& fullPath) const;
     void SetDefaultSecurity(const std::vector<BYTE>& descriptor) { defaultSecurity_ = descriptor; }
     size_t OpenHandles() const { return handles_.size(); }
+    // Opening a key as the given user would: ERROR_ACCESS_DENIED unless the key's security
+    // grants every bit of access to the token.
+    LONG OpenKeyAs(HANDLE token, const std::wstring& fullPath, REGSAM access);
     const std::vector<REGSAM>& RequestedAccess() const { return requestedAccess_; }
 
     BOOL initFails = FALSE;

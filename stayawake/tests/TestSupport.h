@@ -3,6 +3,7 @@
 // with the system's own security functions.
 #include "stayawake/Alert.h"
 #include "stayawake/KeySecurity.h"
+#include "stayawake/tests/FakeSystem.h"
 #include <sddl.h>
 #include <ostream>
 #include <string>
@@ -78,9 +79,35 @@ inline std::vector<Grant> OpenedKeyGrants() {
     return {
         {L"S-1-5-32-544", KEY_ALL_ACCESS, ACCESS_ALLOWED_ACE_TYPE, 0},
         {L"S-1-5-18", KEY_ALL_ACCESS, ACCESS_ALLOWED_ACE_TYPE, 0},
-        {L"S-1-5-32-545", KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_CREATE_SUB_KEY,
-         ACCESS_ALLOWED_ACE_TYPE, 0},
+        {L"S-1-5-32-545", KEY_READ | KEY_WRITE, ACCESS_ALLOWED_ACE_TYPE, 0},
     };
 }
+
+// The test user's tokens: as it is (an administrator in Wine's prefix), and with the
+// Administrators group kept only for denying, which leaves a plain member of Users.
+struct TestTokens {
+    TestTokens() {
+        OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process);
+        DuplicateToken(process, SecurityImpersonation, &full);
+        admins.Allocate(SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
+        SID_AND_ATTRIBUTES disable = {admins.Get(), 0};
+        HANDLE restricted = nullptr;
+        if (CreateRestrictedToken(process, 0, 1, &disable, 0, nullptr, 0, nullptr, &restricted)) {
+            DuplicateToken(restricted, SecurityImpersonation, &usersOnly);
+            CloseHandle(restricted);
+        }
+    }
+    virtual ~TestTokens() {
+        for (HANDLE h : {process, full, usersOnly})
+            if (h) CloseHandle(h);
+    }
+    TestTokens(const TestTokens&) = delete;
+    TestTokens& operator=(const TestTokens&) = delete;
+
+    HANDLE process = nullptr;
+    HANDLE full = nullptr;
+    HANDLE usersOnly = nullptr;
+    UniqueSid admins;
+};
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }

@@ -83,6 +83,25 @@ TEST_F(Machine, FirstRunAddsTheSchemeAfterTheLastAndOpensEveryKey) {
     EXPECT_EQ(registry.OpenHandles(), 2u);  // only the two predefined roots
 }
 
+// The point of the run: the ordinary user, who may only read the keys of a fresh machine,
+// opens every power-policy key to read and to write it, the way programs open keys.
+TEST_F(Machine, AfterTheRunAPlainUserOpensEveryKeyToReadAndToWrite) {
+    TestTokens tokens;
+    ASSERT_NE(tokens.usersOnly, nullptr) << "no restricted token: error " << GetLastError();
+    std::vector<std::wstring> keys = TargetKeys();
+    EXPECT_EQ(registry.OpenKeyAs(tokens.usersOnly, keys[0], KEY_WRITE), ERROR_ACCESS_DENIED);  // the model refuses
+
+    ASSERT_EQ(Run(), 0);
+    keys = TargetKeys();
+    for (const std::wstring& key : keys)
+        for (REGSAM access : {REGSAM(KEY_READ), REGSAM(KEY_WRITE)})
+            EXPECT_EQ(registry.OpenKeyAs(tokens.usersOnly, key, access), ERROR_SUCCESS)
+                << Narrow(key) << " access 0x" << std::hex << access;
+    // Still no control over the keys themselves.
+    for (const std::wstring& key : keys)
+        EXPECT_EQ(registry.OpenKeyAs(tokens.usersOnly, key, WRITE_DAC), ERROR_ACCESS_DENIED) << Narrow(key);
+}
+
 TEST_F(Machine, SecondRunAddsNothingAndRewritesTheSecurity) {
     ASSERT_EQ(Run(), 0);
     FakePower::Scheme first = power.schemes[6];

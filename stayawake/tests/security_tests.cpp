@@ -27,35 +27,8 @@ TEST(KeySecurity, GrantsFullControlToAdministratorsAndSystemAndReadWriteToUsers)
     // Users may read and write values and make subkeys, but neither delete keys nor change
     // their security.
     EXPECT_EQ(kUsersKeyAccess & (DELETE | WRITE_DAC | WRITE_OWNER), 0u);
-    EXPECT_EQ(kUsersKeyAccess, ACCESS_MASK(0xF));
+    EXPECT_EQ(kUsersKeyAccess, ACCESS_MASK(KEY_READ | KEY_WRITE));
 }
-
-// The test user's tokens: as it is (an administrator in Wine's prefix), and with the
-// Administrators group kept only for denying, which leaves a plain member of Users.
-struct TestTokens {
-    TestTokens() {
-        OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process);
-        DuplicateToken(process, SecurityImpersonation, &full);
-        admins.Allocate(SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
-        SID_AND_ATTRIBUTES disable = {admins.Get(), 0};
-        HANDLE restricted = nullptr;
-        if (CreateRestrictedToken(process, 0, 1, &disable, 0, nullptr, 0, nullptr, &restricted)) {
-            DuplicateToken(restricted, SecurityImpersonation, &usersOnly);
-            CloseHandle(restricted);
-        }
-    }
-    virtual ~TestTokens() {
-        for (HANDLE h : {process, full, usersOnly})
-            if (h) CloseHandle(h);
-    }
-    TestTokens(const TestTokens&) = delete;
-    TestTokens& operator=(const TestTokens&) = delete;
-
-    HANDLE process = nullptr;
-    HANDLE full = nullptr;
-    HANDLE usersOnly = nullptr;
-    UniqueSid admins;
-};
 
 // What each token may do under the descriptor, by AccessCheck.
 TEST(KeySecurity, AccessCheckGivesAUsersOnlyTokenReadWriteButNotControl) {
@@ -66,27 +39,15 @@ TEST(KeySecurity, AccessCheckGivesAUsersOnlyTokenReadWriteButNotControl) {
     TestTokens tokens;
     ASSERT_NE(tokens.full, nullptr);
     ASSERT_NE(tokens.usersOnly, nullptr) << "no restricted token: error " << GetLastError();
-    // AccessCheck wants an owner and a group in the descriptor.
-    SECURITY_DESCRIPTOR* sd = static_cast<SECURITY_DESCRIPTOR*>(security.Descriptor());
-    ASSERT_TRUE(SetSecurityDescriptorOwner(sd, tokens.admins.Get(), FALSE));
-    ASSERT_TRUE(SetSecurityDescriptorGroup(sd, tokens.admins.Get(), FALSE));
-
-    GENERIC_MAPPING mapping = {KEY_READ, KEY_WRITE, KEY_EXECUTE, KEY_ALL_ACCESS};
-    auto check = [&](HANDLE token, ACCESS_MASK wanted) {
-        BYTE privileges[256];
-        DWORD privilegesLength = sizeof(privileges);
-        DWORD granted = 0;
-        BOOL status = FALSE;
-        BOOL ok = AccessCheck(sd, token, wanted, &mapping, reinterpret_cast<PRIVILEGE_SET*>(privileges),
-                              &privilegesLength, &granted, &status);
-        return ok && status ? granted : 0;
-    };
-    EXPECT_EQ(check(tokens.full, KEY_ALL_ACCESS), ACCESS_MASK(KEY_ALL_ACCESS));
-    EXPECT_EQ(check(tokens.usersOnly, kUsersKeyAccess), kUsersKeyAccess);
-    EXPECT_EQ(check(tokens.usersOnly, KEY_QUERY_VALUE | KEY_SET_VALUE), ACCESS_MASK(KEY_QUERY_VALUE | KEY_SET_VALUE));
+    EXPECT_EQ(GrantedAccess(security.Descriptor(), tokens.full, KEY_ALL_ACCESS), ACCESS_MASK(KEY_ALL_ACCESS));
+    // What an ordinary user's program asks for when it opens a power-policy key: each must be
+    // granted in full on its own.
+    for (ACCESS_MASK wanted : {ACCESS_MASK(KEY_READ), ACCESS_MASK(KEY_WRITE), ACCESS_MASK(KEY_READ | KEY_WRITE),
+                               kUsersKeyAccess, ACCESS_MASK(KEY_QUERY_VALUE | KEY_SET_VALUE)})
+        EXPECT_EQ(GrantedAccess(security.Descriptor(), tokens.usersOnly, wanted), wanted) << std::hex << wanted;
     for (ACCESS_MASK control : {ACCESS_MASK(WRITE_DAC), ACCESS_MASK(WRITE_OWNER), ACCESS_MASK(DELETE),
                                 ACCESS_MASK(KEY_ALL_ACCESS)})
-        EXPECT_EQ(check(tokens.usersOnly, control), 0u) << std::hex << control;
+        EXPECT_EQ(GrantedAccess(security.Descriptor(), tokens.usersOnly, control), 0u) << std::hex << control;
 }
 
 // The PowerCfg keys in the prefix's own registry: created for the test, removed after it.
