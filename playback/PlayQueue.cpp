@@ -114,6 +114,10 @@ void PlayQueue::EndOfTitle() {
     Advance(host_->RepeatOn());
 }
 
+void PlayQueue::EndOfFailedTitle() {
+    Advance(0);
+}
+
 void PlayQueue::Next() {
     Score(&current_, kScoreNext);
     Advance(host_->RepeatOn());

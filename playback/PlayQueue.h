@@ -70,6 +70,9 @@ public:
 
     // The current title has ended (its graph is gone): the head row starts.
     void EndOfTitle();
+    // The current title broke off: the head row starts, and Repeat does not queue the title
+    // again, since it would only break again (alone in the queue, for ever).
+    void EndOfFailedTitle();
     void Next();                // 1102: -1 for the current title, then as at its end
     void Previous();            // 1103: back through the history
     void PlaySelectedNow();     // 1109 NOW

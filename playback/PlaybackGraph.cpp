@@ -277,21 +277,46 @@ void PlaybackGraph::DisplayModeChanged() {
     if (windowless_) windowless_->DisplayModeChanged();
 }
 
+bool EndsTitleEarly(long code) {
+    switch (code) {
+    case EC_ERRORABORT:          // a filter failed and the graph stopped itself
+    case EC_ERRORABORTEX:        // the same, with a description
+    case EC_STREAM_ERROR_STOPPED:  // a stream failed and its filter stopped
+    case EC_USERABORT:           // the renderer's own window was closed
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT PlaybackGraph::DrainGraphEvents() {
     if (!event_) return 0;
     long code = 0;
     LONG_PTR param1 = 0, param2 = 0;
     while (event_ && SUCCEEDED(event_->GetEvent(&code, &param1, &param2, 0))) {
-        if (code != EC_COMPLETE) {
+        const bool complete = code == EC_COMPLETE;
+        if (!complete && !EndsTitleEarly(code)) {
             event_->FreeEventParams(code, param1, param2);
             continue;
         }
-        // The end of the title: events still queued go with the graph.
-        if (sink_) sink_->OnTitleEnding();
+        // The end of the title: events still queued go with the graph. A graph stopped by an
+        // error would otherwise stay as it is, and nothing would start the next title.
+        if (sink_) {
+            if (complete)
+                sink_->OnTitleEnding();
+            else
+                sink_->OnTitleFailing(code, param1, param2);
+        }
         if (event_) event_->FreeEventParams(code, param1, param2);
         ReleaseGraph();
         if (sink_) sink_->OnTitleEnded();
         break;
     }
     return 0;
+}
+
+long PlaybackGraph::Volume() {
+    long volume = 1;
+    if (audio_ && FAILED(audio_->get_Volume(&volume))) volume = 1;
+    return volume;
 }

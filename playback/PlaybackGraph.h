@@ -26,9 +26,15 @@ public:
     virtual ~GraphEventSink() = default;
     // The stream reached its end; the graph still exists, so the position can be read.
     virtual void OnTitleEnding() = 0;
+    // The graph gave up part-way (code is the event, EC_ERRORABORT and its kin, with its two
+    // parameters, valid only during the call). The position is not the title's length.
+    virtual void OnTitleFailing(long code, LONG_PTR param1, LONG_PTR param2) = 0;
     // The graph has been released; the owner starts what comes next.
     virtual void OnTitleEnded() = 0;
 };
+
+// Events after which a graph never plays on nor sends EC_COMPLETE: the title is over.
+bool EndsTitleEarly(long code);
 
 // Registers RVIX_DSHW with the player's class settings (its background and cursor).
 void RegisterGraphEventClass(HINSTANCE instance);
@@ -89,8 +95,13 @@ public:
     void RepaintVideo();
     void DisplayModeChanged();
 
-    // PM_GRAPHEVENT: empties the event queue; EC_COMPLETE ends the title through the sink.
+    // PM_GRAPHEVENT: empties the event queue; EC_COMPLETE, or an error that stopped the
+    // graph, ends the title through the sink.
     LRESULT DrainGraphEvents();
+    // The graph's own builder (null between titles), for what this class does not wrap.
+    IGraphBuilder* Builder() const { return builder_.Get(); }
+    // IBasicAudio's volume in 1/100 dB; 1 (never a volume) without a graph.
+    long Volume();
 
 private:
     void ReleaseVideoTargetDC();

@@ -10,6 +10,7 @@
 #include "playback/PlayerLayout.h"
 #include "playback/PopupLayout.h"
 #include "shell/InfoWindows.h"
+#include <evcode.h>
 #include <cstdio>
 #include <vector>
 
@@ -361,8 +362,34 @@ void PlayerScreen::OnTitleEnding() {
     }
 }
 
+void PlayerScreen::OnTitleFailing(long code, LONG_PTR param1, LONG_PTR param2) {
+    // What played of the title is not its length, so its play time stays as it was.
+    ShowTitleGone();
+    titleFailed_ = 1;
+    failureText_[0] = L'\0';
+    if (code == EC_USERABORT) return;  // closed on purpose, not a fault to report
+    const HRESULT hr = static_cast<HRESULT>(param1);
+    const wchar_t* detail = code == EC_ERRORABORTEX && param2 ? reinterpret_cast<const wchar_t*>(param2) : nullptr;
+    if (detail && detail[0])
+        _snwprintf(failureText_, 399, L"Playback of %ls stopped.\n\n%ls (0x%08lX)", titleText_, detail,
+                   static_cast<unsigned long>(hr));
+    else
+        _snwprintf(failureText_, 399, L"Playback of %ls stopped.\n\nError 0x%08lX", titleText_,
+                   static_cast<unsigned long>(hr));
+    failureText_[399] = L'\0';
+}
+
 void PlayerScreen::OnTitleEnded() {
-    queue_.EndOfTitle();
+    if (!titleFailed_) {
+        queue_.EndOfTitle();
+        return;
+    }
+    titleFailed_ = 0;
+    wchar_t text[400];
+    lstrcpynW(text, failureText_, 400);
+    queue_.EndOfFailedTitle();
+    // Told once the next title plays, so the music goes on while the box waits for a tap.
+    if (text[0]) ShowMessageBoxW(nullptr, text, L"Error", MB_OK);
 }
 
 // ---- window -------------------------------------------------------------------------------

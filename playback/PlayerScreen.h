@@ -46,6 +46,7 @@ public:
 
     // GraphEventSink
     void OnTitleEnding() override;
+    void OnTitleFailing(long code, LONG_PTR param1, LONG_PTR param2) override;
     void OnTitleEnded() override;
 
     // PM_SAVESTATE / PM_RESTORESTATE
@@ -119,6 +120,10 @@ private:
     wchar_t albumText_[66] = {};
     wchar_t scoreText_[30] = {};
     wchar_t path_[2048] = {};
+    // Set while a title that broke off is being ended; the text is shown once the next
+    // title plays (empty: nothing to tell).
+    int titleFailed_ = 0;
+    wchar_t failureText_[400] = {};
 
     int helpMode_ = 0;
     HCURSOR savedCursor_ = nullptr;

@@ -3,6 +3,7 @@
 #include "playback/PlaybackGraph.h"
 #include "playback/tests/TestSupport.h"
 #include <gtest/gtest.h>
+#include <evcode.h>
 #include <thread>
 
 namespace {
@@ -15,11 +16,19 @@ public:
         positionAtEnd = graph_->Position();
         builtAtEnding = graph_->Built();
     }
+    void OnTitleFailing(long code, LONG_PTR param1, LONG_PTR) override {
+        ++failing;
+        failedCode = code;
+        failedResult = static_cast<HRESULT>(param1);
+        builtAtEnding = graph_->Built();
+    }
     void OnTitleEnded() override {
         ++ended;
         builtAtEnded = graph_->Built();
     }
-    int ending = 0, ended = 0;
+    int ending = 0, failing = 0, ended = 0;
+    long failedCode = 0;
+    HRESULT failedResult = S_OK;
     bool builtAtEnding = false, builtAtEnded = true;
     LONGLONG positionAtEnd = -1;
 
@@ -181,6 +190,56 @@ TEST_F(GraphTest, UnplayableFilesEndWithoutHanging) {
         EXPECT_FALSE(graph_.Built());
     }
     EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
+}
+
+// A decoder or stream that fails part-way stops the graph and sends one of these instead of
+// EC_COMPLETE (Wine's parsers end a broken file with EC_COMPLETE, so the failure is sent the
+// way a filter sends it, through the graph's event sink). Each ends the title at once; the
+// events a graph plays on after do not.
+TEST_F(GraphTest, AnErrorThatStopsTheGraphEndsTheTitle) {
+    struct Case {
+        long code;
+        bool ends;
+    } cases[] = {
+        {EC_ERRORABORT, true},
+        {EC_ERRORABORTEX, true},
+        {EC_STREAM_ERROR_STOPPED, true},
+        {EC_USERABORT, true},
+        {EC_STREAM_ERROR_STILLPLAYING, false},
+        {EC_ERROR_STILLPLAYING, false},
+    };
+    const HRESULT kBroken = HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event 0x" << std::hex << c.code);
+        sink_ = RecordingSink(&graph_);
+        Open(L"tone3s.mp3");
+        ASSERT_TRUE(SUCCEEDED(graph_.Run()));
+        PumpFor(300);
+        ComPtr<IMediaEventSink> events;
+        ASSERT_NE(graph_.Builder(), nullptr);
+        ASSERT_TRUE(SUCCEEDED(graph_.Builder()->QueryInterface(IID_IMediaEventSink, events.PutVoid())));
+        BSTR description = c.code == EC_ERRORABORTEX ? SysAllocString(L"decoder gave up") : nullptr;
+        ASSERT_TRUE(SUCCEEDED(events->Notify(c.code, static_cast<LONG_PTR>(kBroken),
+                                             reinterpret_cast<LONG_PTR>(description))));
+        events.Reset();
+        // Well before the title's own end at 3 s.
+        const bool ended = PumpUntil([&] { return sink_.ended > 0; }, 1200);
+        EXPECT_EQ(ended, c.ends);
+        if (c.ends) {
+            EXPECT_EQ(sink_.failing, 1);
+            EXPECT_EQ(sink_.ending, 0);  // what played is not the title's length
+            EXPECT_EQ(sink_.failedCode, c.code);
+            EXPECT_EQ(sink_.failedResult, kBroken);
+            EXPECT_TRUE(sink_.builtAtEnding);
+            EXPECT_FALSE(sink_.builtAtEnded);
+            EXPECT_FALSE(graph_.Built());
+        } else {
+            EXPECT_EQ(sink_.failing, 0);
+            EXPECT_EQ(graph_.State(), kGraphRunning);
+        }
+        graph_.ReleaseGraph();
+    }
+    EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();  // the owner tells the user, not the graph
 }
 
 TEST(GraphWithoutCom, FirstStepFailsAndIsReported) {

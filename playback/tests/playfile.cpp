@@ -11,6 +11,10 @@ struct EndSink : GraphEventSink {
     LONGLONG position = -1;
     bool ended = false;
     void OnTitleEnding() override { position = graph->Position(); }
+    void OnTitleFailing(long code, LONG_PTR param1, LONG_PTR) override {
+        position = graph->Position();
+        fprintf(stderr, "title failed: event 0x%lx, 0x%08lx\n", code, static_cast<unsigned long>(param1));
+    }
     void OnTitleEnded() override {
         ended = true;
         PostQuitMessage(0);

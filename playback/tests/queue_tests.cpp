@@ -154,6 +154,8 @@ TEST_F(QueueTest, RowCommands) {
          1},
         {"the end of a title starts the head", -1, 0, &PlayQueue::EndOfTitle, {2, 3, 4, 5}, {1}, {}, 1},
         {"the end of a title with repeat", -1, 1, &PlayQueue::EndOfTitle, {2, 3, 4, 5, 10}, {1}, {}, 1},
+        {"a title that broke off starts the head", -1, 0, &PlayQueue::EndOfFailedTitle, {2, 3, 4, 5}, {1}, {}, 1},
+        {"a title that broke off is not repeated", -1, 1, &PlayQueue::EndOfFailedTitle, {2, 3, 4, 5}, {1}, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

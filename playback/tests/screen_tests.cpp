@@ -1,5 +1,6 @@
 // The player screen in a stand-in main window: commands, latches, state across restarts.
 #include "base/Messages.h"
+#include "controls/ControlIds.h"
 #include "controls/Registration.h"
 #include "library/tests/StoreFixture.h"
 #include "playback/PlayerLayout.h"
@@ -7,6 +8,7 @@
 #include "playback/PopupLayout.h"
 #include "playback/tests/TestSupport.h"
 #include <gtest/gtest.h>
+#include <evcode.h>
 #include <atomic>
 #include <thread>
 
@@ -253,6 +255,131 @@ TEST_F(ScreenTest, AnEmptyLibraryIsExplainedOnce) {
     EXPECT_EQ(shown[0].caption, L"Tunedeck");
     EXPECT_EQ(shown[0].text,
               L"Please go to the settings window to add\none or more folders containing music or video files.\n");
+}
+
+// A title that breaks off part-way (the decoder gives up, the file goes away under it): the
+// graph stops and sends an abort event instead of EC_COMPLETE. The next title plays, the
+// user is told which title failed once it does, and what played is not stored as the length.
+TEST_F(ScreenTest, ATitleThatBreaksOffEndsReportedAndTheNextPlays) {
+    Scan("Artist", "Album", "Short", NarrowAnsi(FixturePath(L"tone3s.mp3")).c_str(), 79);
+    Sql("DELETE FROM Tmedia WHERE hash NOT IN (77, 79);");
+    Sql("UPDATE Tmedia SET playtime=0;");
+    Create();
+    Restore(toneId_, 0);
+    ASSERT_EQ(player_->Graph().State(), kGraphRunning);
+    ASSERT_GT(player_->Queue().Count(), 0);
+    const int head = player_->Queue().RecordAt(0)->id;
+    PumpFor(300);
+
+    ComPtr<IMediaEventSink> events;
+    ASSERT_TRUE(SUCCEEDED(player_->Graph().Builder()->QueryInterface(IID_IMediaEventSink, events.PutVoid())));
+    ASSERT_TRUE(SUCCEEDED(events->Notify(EC_ERRORABORT, static_cast<LONG_PTR>(HRESULT_FROM_WIN32(ERROR_READ_FAULT)), 0)));
+    events.Reset();
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }, 2000)) << "the title never ended";
+
+    EXPECT_EQ(player_->Queue().Current().id, head);
+    EXPECT_EQ(player_->Graph().State(), kGraphRunning);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, L"Error");
+    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK));
+    EXPECT_NE(shown[0].text.find(L"Artist - Tone"), std::wstring::npos) << shown[0].Text8();
+    EXPECT_NE(shown[0].text.find(L"0x8007001E"), std::wstring::npos) << shown[0].Text8();
+    EXPECT_EQ(LibScalar("SELECT playtime FROM Tmedia WHERE id=" + std::to_string(toneId_)), "0");
+}
+
+// The slider's 0..10000 is a share of the duration: position = duration / 10000 x value.
+// A drag reports the value with the scroll code; a report without one reads the slider.
+TEST_F(ScreenTest, TheSliderSeeksToItsShareOfTheDuration) {
+    Create();
+    Restore(toneId_, 0);
+    Command(kIdPause);
+    ASSERT_TRUE(PumpUntil([&] { return player_->Graph().State() == kGraphPaused; }, 2000));
+    const LONGLONG duration = player_->Graph().Duration();
+    ASSERT_GT(duration, 19 * kUnitsPerSecond);
+    struct Case {
+        const char* name;
+        int code;
+        int value;       // in the scroll message
+        int slider;      // where the slider's own position is
+        int expected;    // the share sought to; -1: no seek
+    } cases[] = {
+        {"dragging", SB_THUMBTRACK, 5000, 100, 5000},
+        {"released", SB_ENDSCROLL, 2500, 100, 2500},
+        {"the end", SB_THUMBTRACK, 10000, 100, 10000},
+        {"no value: the slider's", SB_THUMBTRACK, 0, 7500, 7500},
+        {"no value on release", SB_ENDSCROLL, 0, 1000, 1000},
+        {"other codes do nothing", SB_THUMBPOSITION, 9000, 9000, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SUCCEEDED(player_->Graph().SeekTo(3 * kUnitsPerSecond)));
+        SendMessageW(Control(kIdSlider), KVSL_SETPOS, 0, c.slider);
+        SendMessageW(player_->Window(), WM_HSCROLL, MAKEWPARAM(c.code, c.value),
+                     reinterpret_cast<LPARAM>(Control(kIdSlider)));
+        const LONGLONG expected = c.expected < 0 ? 3 * kUnitsPerSecond : duration / 10000 * c.expected;
+        EXPECT_NEAR(static_cast<double>(player_->Graph().Position()), static_cast<double>(expected),
+                    0.1 * kUnitsPerSecond);
+    }
+    // The duration is the one the time panel shows: the library's length once it is known.
+    Command(kIdStop);
+    Sql("UPDATE Tmedia SET playtime=40 WHERE id=" + std::to_string(toneId_) + ";");
+    SendMessageW(player_->Window(), PM_PLAYNOW, 0, reinterpret_cast<LPARAM>(store.ReadRecord(toneId_)));
+    Command(kIdPause);
+    ASSERT_TRUE(PumpUntil([&] { return player_->Graph().State() == kGraphPaused; }, 2000));
+    ASSERT_EQ(player_->Graph().Duration(), 40 * kUnitsPerSecond);
+    SendMessageW(player_->Window(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 2500), 0);
+    EXPECT_NEAR(static_cast<double>(player_->Graph().Position()), 10.0 * kUnitsPerSecond, 0.1 * kUnitsPerSecond);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// Attenuation lowers the player by 20 dB until it is lifted, also for every title started
+// in between: each title gets a graph of its own, built at full volume.
+TEST_F(ScreenTest, AttenuationCarriesIntoTheNextTitle) {
+    Scan("Artist", "Album", "Short", NarrowAnsi(FixturePath(L"tone3s.mp3")).c_str(), 79);
+    Sql("DELETE FROM Tmedia WHERE hash NOT IN (77, 79);");
+    Create();
+    Restore(toneId_, 0);
+    ASSERT_EQ(player_->Graph().Volume(), 0);
+    SendMessageW(player_->Window(), PM_ATTENUATE, 1, 0);
+    EXPECT_EQ(player_->Graph().Volume(), kAttenuatedVolume);
+    EXPECT_EQ(kAttenuatedVolume, -2000);
+    const int before = player_->Queue().Current().id;
+    Command(kIdNext);
+    ASSERT_NE(player_->Queue().Current().id, before) << "no next title";
+    ASSERT_EQ(player_->Graph().State(), kGraphRunning);
+    EXPECT_EQ(player_->Graph().Volume(), kAttenuatedVolume);
+    SendMessageW(player_->Window(), PM_ATTENUATE, 0, 0);
+    EXPECT_EQ(player_->Graph().Volume(), 0);
+    Command(kIdNext);
+    EXPECT_EQ(player_->Graph().Volume(), 0);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// The album line: the album (with its artist, as the album lists name it) after a leading
+// blank, the year after " - ", and a year that starts with 0 (none in the tag) left out.
+TEST_F(ScreenTest, AlbumAndYearLine) {
+    struct Case {
+        const char* album;
+        int year;
+        const wchar_t* line;
+    } cases[] = {
+        {"Road Songs", 1999, L" Road Songs (Artist) - 1999"},
+        {"Road Songs", 0, L" Road Songs (Artist)"},
+        {"Road Songs", 2024, L" Road Songs (Artist) - 2024"},
+        {"Road Songs", 99, L" Road Songs (Artist) - 99"},
+        {"", 1999, L" 1999"},  // no album: the year alone, with the blank in front
+        {"", 0, L""},
+    };
+    Create();
+    unsigned long hash = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.album << " / " << c.year);
+        ASSERT_EQ(Scan("Artist", c.album, ("Title " + std::to_string(hash)).c_str(), tone_.c_str(), hash, 17, c.year), 0);
+        SendMessageW(player_->Window(), PM_PLAYNOW, 0, reinterpret_cast<LPARAM>(store.ReadRecord(IdOfHash(hash))));
+        EXPECT_STREQ(player_->AlbumText(), c.line);
+        ++hash;
+    }
 }
 
 // ---- the next-song popup ----------------------------------------------------------------------

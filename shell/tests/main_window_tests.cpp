@@ -173,6 +173,28 @@ TEST_F(MainWindowTest, MessagesAreRelayedToThePlayerOrBroadcastInSlotOrder) {
     EXPECT_EQ(TakeLog().size(), 14u);
 }
 
+// The attenuation button toggles: its latch and the player's PM_ATTENUATE 1, then 0, posted
+// to the player whatever screen is shown.
+TEST_F(MainWindowTest, AttenuationButtonTogglesThePlayersAttenuation) {
+    Start();
+    Click(1005);
+    TakeLog();
+    HWND button = GetDlgItem(app->Window(), 1009);
+    ASSERT_EQ(button, app->AttenuationButton());
+    for (int expected : {1, 0, 1}) {
+        SCOPED_TRACE(expected);
+        Click(1009);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), expected);
+        Log log = TakeLog();
+        Log attenuate;
+        for (const std::string& line : log)
+            if (line.find("ATTENUATE") != std::string::npos) attenuate.push_back(line);
+        EXPECT_EQ(attenuate, (Log{"player<ATTENUATE:" + std::to_string(expected) + ":0"}));
+    }
+}
+
 TEST_F(MainWindowTest, TrafficAnnouncementTakesTunerToTheFrontAndBack) {
     Configure("TrafficAnnouncement", 1);
     Start();
