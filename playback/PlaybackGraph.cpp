@@ -279,10 +279,10 @@ void PlaybackGraph::DisplayModeChanged() {
 
 bool EndsTitleEarly(long code) {
     switch (code) {
-    case EC_ERRORABORT:          // a filter failed and the graph stopped itself
-    case EC_ERRORABORTEX:        // the same, with a description
+    case EC_ERRORABORT:            // a filter failed and the graph stopped itself
+    case EC_ERRORABORTEX:          // the same, with a description
     case EC_STREAM_ERROR_STOPPED:  // a stream failed and its filter stopped
-    case EC_USERABORT:           // the renderer's own window was closed
+    case EC_USERABORT:             // the renderer's own window was closed
         return true;
     default:
         return false;

@@ -213,6 +213,34 @@ class Player(E2ETestCase):
         self.assertGreater(self.heard_within(8, 'after-beyond'), 0.1)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
+    def test_a_title_that_breaks_off_part_way_is_followed_by_the_next(self):
+        """A file that plays for a few seconds and then holds nothing but noise (a damaged copy
+        on the stick). Wine's decoders end such a file early with EC_COMPLETE; a decoder that
+        gives up sends EC_ERRORABORT instead. Either way the next title must be heard."""
+        ids, paths = self.make_library([30] * 3)
+        broken, following = ids[0], ids[1]
+        with open(paths[broken], 'r+b') as f:
+            data = bytearray(f.read())
+            cut = len(data) // 10  # about three seconds of sound
+            data[cut:] = os.urandom(len(data) - cut)
+            f.seek(0)
+            f.write(data)
+
+        self.s.set_config(CurrentMedia=broken, CurrentPosition=0, Shuffle=0, Repeat=0)
+        self.save_queue([following])
+        proc, _ = self.s.start_tunedeck()
+        self.assertGreater(self.heard_within(5, 'broken-title-starts'), 0.1)
+        self.wait_for('the end of the broken title', lambda: self.history()[:1] == [broken], timeout=30)
+        self.assertGreater(self.heard_within(8, 'the-next-title'), 0.1)
+        # Where the graph reports the break as an error, the user is told once, and the box
+        # does not hold the music up; a person taps it away.
+        for caption, text in self.s.dialogs():
+            self.assertEqual(caption, 'Error')
+            self.assertIn('stopped', text)
+            self.s.dismiss_dialog()
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.assertEqual(int(self.s.config()['CurrentMedia']), following)
+
 
 if __name__ == '__main__':
     tdharness.main()
