@@ -361,6 +361,8 @@ void PlayerScreen::OnTitleEnding() {
     }
 }
 
+int PlayerScreen::Playing() { return graph_.HasControl() && graph_.State() == kGraphRunning ? 1 : 0; }
+
 void PlayerScreen::OnTitleEnded() {
     queue_.EndOfTitle();
 }
