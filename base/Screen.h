@@ -24,6 +24,8 @@ public:
 class PlayerScreenApi : public Screen {
 public:
     virtual void SetPaused(int pause) = 0;
+    // 1 while a title runs; 0 when paused, stopped or without a title.
+    virtual int Playing() = 0;
 };
 
 class TunerScreenApi : public Screen {

@@ -379,6 +379,8 @@ void PlayerScreen::OnTitleFailing(long code, LONG_PTR param1, LONG_PTR param2) {
     failureText_[399] = L'\0';
 }
 
+int PlayerScreen::Playing() { return graph_.HasControl() && graph_.State() == kGraphRunning ? 1 : 0; }
+
 void PlayerScreen::OnTitleEnded() {
     if (!titleFailed_) {
         queue_.EndOfTitle();

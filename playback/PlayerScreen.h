@@ -27,6 +27,7 @@ public:
     void show(int flag) override;
     // Pauses a running title (true) or runs it (false); the transport latches follow.
     void SetPaused(int pause) override;
+    int Playing() override;
 
     HWND Window() const { return window_; }
     PlayQueue& Queue() { return queue_; }

@@ -159,14 +159,18 @@ void MainWindow::SetPlayerPaused(int pause) {
     if (screens_[kSlotPlayer]) static_cast<PlayerScreenApi*>(screens_[kSlotPlayer])->SetPaused(pause);
 }
 
-void MainWindow::SwitchTo(int slot) {
+int MainWindow::PlayerPlaying() {
+    return screens_[kSlotPlayer] ? static_cast<PlayerScreenApi*>(screens_[kSlotPlayer])->Playing() : 0;
+}
+
+void MainWindow::SwitchTo(int slot, int moveSource) {
     if (slot == currentScreen_) return;
     if (slot == -1) slot = currentScreen_;
     if (slot < 0 || slot >= kSlotCount) return;
     if (screens_[slot]) screens_[slot]->show(1);
 
     int newRunMode = slot == kSlotPlayer ? 0 : slot == kSlotTuner ? 1 : runMode_;
-    if (newRunMode != runMode_) {
+    if (moveSource && newRunMode != runMode_) {
         if (runMode_ == 1)
             SetTunerAudio(0);
         else
@@ -247,17 +251,39 @@ void MainWindow::OnTrafficAnnouncement(WPARAM wParam, LPARAM lParam) {
     if (wParam) rememberedScreen_ = currentScreen_;
     if (!context_.trafficAnnouncement) return;
     if (lParam) {
+        // On the tuner screen the listener already hears the radio: nothing to take over, and
+        // so nothing to give back when the announcement ends.
         if (currentScreen_ == kSlotTuner) return;
+        interrupted_.held = 1;
+        interrupted_.runMode = runMode_;
+        interrupted_.playing = PlayerPlaying();
         rememberedScreen_ = currentScreen_;
         SwitchTo(kSlotTuner);
         SetTunerAudio(1);
         SetPlayerPaused(1);
     } else {
-        if (rememberedScreen_ == kSlotTuner || rememberedScreen_ < 0 || rememberedScreen_ >= kSlotCount) return;
-        SwitchTo(rememberedScreen_);
-        SetTunerAudio(0);
-        SetPlayerPaused(0);
+        EndAnnouncement();
     }
+}
+
+// Gives back what the announcement interrupted: the screen, the run mode, and the player
+// running or paused as it was. Resuming unconditionally restarted a paused title, and leaving
+// the run mode at the tuner let the radio and the player play together.
+void MainWindow::EndAnnouncement() {
+    const Interrupted was = interrupted_;
+    interrupted_ = Interrupted();
+    if (!was.held) return;
+    // A touch on the tuner screen during the announcement: the listener stays with the radio.
+    if (rememberedScreen_ == kSlotTuner || rememberedScreen_ < 0 || rememberedScreen_ >= kSlotCount) return;
+    // A screen chosen meanwhile with the main window's buttons stays; so does a source chosen
+    // meanwhile (the player button, or a title started from a list).
+    if (currentScreen_ == kSlotTuner) SwitchTo(rememberedScreen_, 0);
+    if (runMode_ != 1) return;
+    if (was.runMode == 0) {
+        SetTunerAudio(0);
+        if (was.playing) SetPlayerPaused(0);
+    }
+    runMode_ = was.runMode;
 }
 
 void MainWindow::SavePlacement() {

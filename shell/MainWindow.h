@@ -41,9 +41,12 @@ private:
     void CreateButtons();
     void CreateScreens();
     void DeleteScreens();
-    void SwitchTo(int slot);
+    // moveSource 0: only the screen changes, the audio source stays as it is.
+    void SwitchTo(int slot, int moveSource = 1);
     void SetTunerAudio(int on);
     void SetPlayerPaused(int pause);
+    int PlayerPlaying();
+    void EndAnnouncement();
 
     struct ScreenEntry {
         HWND button;
@@ -63,6 +66,12 @@ private:
     int currentScreen_ = kSlotPlayer;
     int runMode_ = 0;
     int rememberedScreen_ = -1;
+    // What an announcement interrupted, from its beginning to its end.
+    struct Interrupted {
+        int held = 0;       // an announcement took the tuner to the front and has not ended
+        int runMode = 0;
+        int playing = 0;    // the player was running a title
+    } interrupted_;
     Screen* screens_[kSlotCount] = {};
     ScreenEntry table_[kSlotCount + 1] = {};  // ends with an entry whose button id is 0
     HWND attenuation_ = nullptr;

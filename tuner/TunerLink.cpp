@@ -140,6 +140,9 @@ int TunerLink::Connect() {
     WriteRegister(5, 0xFFFF, kR5PowerUpValue);
     SetBand(kBandEurope, kSpacing100);
     SetSeekSensitivity(1);
+    // The power-up above cleared the audio bit; without this the screen shows the station and
+    // nothing is heard until the listener switches sources again.
+    WriteRegister(2, kR2Audio, audioWanted_ ? kR2Audio : 0);
     for (int i = 0; i < kRegisterCount; ++i) ReadRegister(i);
     // A complete bit that never clears would fail all sixteen waits alike; one is enough.
     for (int i = 0; i < 16 && !gaveUp_; ++i) {
@@ -284,8 +287,12 @@ void TunerLink::SetSeekSensitivity(int on) {
 }
 
 void TunerLink::SetTunerAudio(int on) {
+    audioWanted_ = on ? 1 : 0;
+    // While the tuner is given up the write could only be lost, or be undone by the power-up
+    // that comes next; Connect writes the wanted state instead.
+    if (!connected_) return;
     LinkOperation operation(this);
-    WriteRegister(2, kR2Audio, on ? kR2Audio : 0);
+    WriteRegister(2, kR2Audio, audioWanted_ ? kR2Audio : 0);
 }
 
 void TunerLink::PowerDown() {

@@ -102,7 +102,10 @@ public:
     void Seek(int up);
     void SetMono(int on);
     void SetSeekSensitivity(int on);
+    // Remembered as the program's choice: every power-up mutes the tuner, so Connect writes it
+    // again, and a call the service never took is carried out by the next Connect.
     void SetTunerAudio(int on);
+    int TunerAudioWanted() const { return audioWanted_; }
     void PowerDown();
     double Frequency() const;
 
@@ -151,6 +154,7 @@ private:
     int stereo_ = 0;
     int missingPolls_ = 0;
     int announcementIcon_ = 0;
+    int audioWanted_ = 0;  // a fresh tuner is muted until the program asks for its audio
     int dirty_ = 1;
     RdsDecoder rds_;
     std::wstring stationText_;

@@ -8,6 +8,7 @@
 #include "controls/Spectrum.h"
 #include "controls/Ticker.h"
 #include "library/LibraryStore.h"
+#include "shell/InfoWindows.h"
 #include <cstdio>
 #include <vector>
 
@@ -102,6 +103,7 @@ TunerScreen::TunerScreen(SharedContext* context, TunerTransport* transport)
 }
 
 TunerScreen::~TunerScreen() {
+    EndHelp();
     SaveSettings();
     link_.PowerDown();
     if (window_) {
@@ -253,6 +255,7 @@ void TunerScreen::OnTimer() {
 
 void TunerScreen::show(int flag) {
     if (!flag) {
+        EndHelp();
         ShowWindow(window_, SW_HIDE);
         return;
     }
@@ -339,11 +342,44 @@ void TunerScreen::OnCommand(int id, int code, HWND from) {
         return;
     case kIdNoFunction:
         return;
+    case kIdHelp:
+        // The main window relays only its own children's commands, so help passed on from here
+        // never reached the player: the screen shows the help window itself.
+        if (click) ToggleHelp();
+        return;
     default:
-        // The help button and whatever else the screen does not handle go to the player.
+        // Whatever else the screen does not handle goes to the player.
         PostMessageW(context_->mainWindow, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(from));
         return;
     }
+}
+
+// The player's help window, over the preset list.
+void TunerScreen::ToggleHelp() {
+    if (helpWindow_ && IsWindow(helpWindow_)) {
+        EndHelp();
+        return;
+    }
+    const int B = context_->unitB;
+    RECT list = {}, client = {};
+    GetWindowRect(Control(kIdPresetList), &list);
+    GetClientRect(window_, &client);
+    RECT help = {list.left + 2 * B, list.top + B / 2, 0, 0};
+    help.right = help.left + client.right - 4 * B;
+    help.bottom = help.top + (list.bottom - list.top) - B + 6;
+    helpWindow_ = OpenHelpWindow(context_->instance, window_, help, B);
+    SetLatch(kIdHelp, helpWindow_ ? kLatchOn : kLatchNormal);
+    if (helpWindow_) SetTimer(window_, kTunerHelpTimer, kHelpPeriodMs, nullptr);
+}
+
+void TunerScreen::EndHelp() {
+    if (window_) {
+        KillTimer(window_, kTunerHelpTimer);
+        SetLatch(kIdHelp, kLatchNormal);
+    }
+    // A tap closes the help window by itself; only one still open is destroyed here.
+    if (helpWindow_ && IsWindow(helpWindow_)) DestroyWindow(helpWindow_);
+    helpWindow_ = nullptr;
 }
 
 void TunerScreen::OnPresetCommand(int id) {
@@ -569,6 +605,7 @@ LRESULT TunerScreen::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         return 0;
     case WM_TIMER:
         if (wParam == kTunerTimer) OnTimer();
+        else if (wParam == kTunerHelpTimer) EndHelp();
         return 0;
     case WM_COMMAND:
         if (lParam) OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));

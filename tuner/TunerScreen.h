@@ -9,6 +9,8 @@
 #include <memory>
 
 constexpr UINT_PTR kTunerTimer = 1;
+constexpr UINT_PTR kTunerHelpTimer = 2;   // the help window goes after a while, as the player's does
+constexpr UINT kHelpPeriodMs = 5000;
 constexpr UINT kConnectedPeriodMs = 30;
 constexpr UINT kDisconnectedPeriodMs = 2000;
 
@@ -24,6 +26,7 @@ public:
     void SetTunerAudio(int on) override;
 
     HWND Window() const { return window_; }
+    HWND HelpWindow() const { return helpWindow_; }
     TunerLink& Link() { return link_; }
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -44,6 +47,8 @@ private:
     void OnTimer();
     void OnCommand(int id, int code, HWND from);
     void OnPresetCommand(int id);
+    void ToggleHelp();
+    void EndHelp();
     void UpdatePresetButtons();
     void AddPreset(int atTop);
     void MovePreset(int by);
@@ -63,6 +68,7 @@ private:
     std::unique_ptr<TunerTransport> ownTransport_;
     TunerLink link_;
     HWND window_ = nullptr;
+    HWND helpWindow_ = nullptr;
     int h1_, y2_;
     int saved_ = 1;          // nothing loaded yet, so nothing to save
     int comReady_ = 0;

@@ -12,6 +12,9 @@
 namespace {
 
 std::vector<std::string> gLog;
+// What is heard: the stand-in player runs a title until paused, the stand-in tuner's audio bit.
+int gPlayerPlaying = 1;
+int gTunerAudio = 0;
 const char* const kNames[kSlotCount] = {"player", "tuner", "playlists", "sorted", "search", "video", "settings"};
 
 std::string Describe(UINT msg) {
@@ -56,7 +59,11 @@ public:
         gLog.push_back(std::string(kNames[slot_]) + ".show" + std::to_string(flag));
         ShowWindow(window_, flag ? SW_SHOW : SW_HIDE);
     }
-    void SetPaused(int pause) override { gLog.push_back(pause ? "player.pause" : "player.resume"); }
+    void SetPaused(int pause) override {
+        gLog.push_back(pause ? "player.pause" : "player.resume");
+        gPlayerPlaying = pause ? 0 : 1;
+    }
+    int Playing() override { return gPlayerPlaying; }
     HWND Window() const { return window_; }
 
 protected:
@@ -68,7 +75,10 @@ class TestTuner : public TunerScreenApi {
 public:
     explicit TestTuner(SharedContext* ctx) : inner_(ctx, kSlotTuner) {}
     void show(int flag) override { inner_.show(flag); }
-    void SetTunerAudio(int on) override { gLog.push_back(on ? "tuner.audio1" : "tuner.audio0"); }
+    void SetTunerAudio(int on) override {
+        gLog.push_back(on ? "tuner.audio1" : "tuner.audio0");
+        gTunerAudio = on;
+    }
 
 private:
     TestScreen inner_;
@@ -91,6 +101,8 @@ protected:
         wc.lpszClassName = L"TD_TESTSCREEN";
         RegisterClassW(&wc);
         gLog.clear();
+        gPlayerPlaying = 1;
+        gTunerAudio = 0;
     }
     void TearDown() override {
         delete app;
@@ -263,4 +275,82 @@ TEST_F(MainWindowTest, RunModeOneStartsOnTheTuner) {
     Start();
     EXPECT_EQ(app->CurrentScreen(), kSlotTuner);
     EXPECT_EQ(app->RunMode(), 1);
+}
+
+// Each row: a listener in some state, an announcement (or none) and its end. Afterwards the
+// screen, the run mode, what is heard, and the run mode the next start takes up must be what
+// they were before the announcement, unless the listener chose otherwise meanwhile.
+TEST_F(MainWindowTest, EndOfAnAnnouncementGivesBackWhatItInterrupted) {
+    enum Step : int { kUserPause = -1, kBegins = -2, kEnds = -3, kTouchTuner = -4 };
+    struct Case {
+        const char* what;
+        std::vector<int> steps;   // button ids clicked, or the steps above
+        int screen, runMode, tunerAudio, playerPlaying;
+    } cases[] = {
+        {"the player playing, the search screen shown", {1005, kBegins, kEnds}, kSlotSearch, 0, 0, 1},
+        {"the player playing, its own screen shown", {kBegins, kEnds}, kSlotPlayer, 0, 0, 1},
+        {"the player paused", {kUserPause, kBegins, kEnds}, kSlotPlayer, 0, 0, 0},
+        {"the player paused, the sorted lists shown", {kUserPause, 1004, kBegins, kEnds}, kSlotSorted, 0, 0, 0},
+        {"the radio on another screen", {1002, 1005, kBegins, kEnds}, kSlotSearch, 1, 1, 0},
+        {"the tuner screen shown: no announcement to undo, even after an earlier one",
+         {1004, kBegins, kEnds, 1002, kBegins, kEnds}, kSlotTuner, 1, 1, 0},
+        {"a touch on the tuner screen keeps the radio", {1005, kBegins, kTouchTuner, kEnds}, kSlotTuner, 1, 1, 0},
+        {"the player chosen during the announcement stays", {1005, kBegins, 1001, kEnds}, kSlotPlayer, 0, 0, 1},
+        {"another screen chosen during the announcement stays, the player comes back",
+         {1005, kBegins, 1004, kEnds}, kSlotSorted, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Configure("TrafficAnnouncement", 1);
+        Configure("RunMode", 0);
+        gPlayerPlaying = 1;
+        gTunerAudio = 0;
+        Start();
+        for (int step : c.steps) {
+            switch (step) {
+            case kUserPause:
+                gPlayerPlaying = 0;
+                break;
+            case kBegins: {
+                int before = app->CurrentScreen();
+                SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 0, 1);
+                // The announcement is heard on the tuner screen, and only it.
+                EXPECT_EQ(app->CurrentScreen(), kSlotTuner);
+                if (before != kSlotTuner) {
+                    EXPECT_EQ(app->RunMode(), 1);
+                    EXPECT_EQ(gTunerAudio, 1);
+                    EXPECT_EQ(gPlayerPlaying, 0);
+                }
+                break;
+            }
+            case kEnds:
+                SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 0, 0);
+                break;
+            case kTouchTuner:
+                SendMessageW(app->Window(), AM_TRAFFICANNOUNCEMENT, 1, 0);
+                break;
+            default:
+                Click(step);
+                break;
+            }
+        }
+        EXPECT_EQ(app->CurrentScreen(), c.screen);
+        EXPECT_EQ(app->RunMode(), c.runMode);
+        EXPECT_EQ(gTunerAudio, c.tunerAudio);
+        EXPECT_EQ(gPlayerPlaying, c.playerPlaying);
+        app->SavePlacement();
+        {
+            LibraryStore store(folder.Path().c_str());
+            store.OpenAll();
+            EXPECT_EQ(store.GetConfigInt("RunMode"), c.runMode) << "the run mode the next start takes up";
+        }
+        // The tuner button afterwards moves the source cleanly: the player silent, the radio on.
+        if (c.screen != kSlotTuner) {
+            Click(1002);
+            EXPECT_EQ(gTunerAudio, 1);
+            EXPECT_EQ(gPlayerPlaying, 0);
+        }
+        delete app;
+        app = nullptr;
+    }
 }

@@ -267,9 +267,9 @@ std::string Command(const std::vector<std::wstring>& words) {
         uint16_t r[16];
         for (int i = 0; i < 16; ++i) r[i] = gState.model->Peek(i);
         std::snprintf(text, sizeof(text),
-                      "powered=%d channel=%d frequency=%.1f r2=%04X r3=%04X r4=%04X r5=%04X r6=%04X "
+                      "powered=%d audio=%d channel=%d frequency=%.1f r2=%04X r3=%04X r4=%04X r5=%04X r6=%04X "
                       "requests=%ld err=%ld malformed=%ld",
-                      gState.model->Powered(), gState.model->Channel(), gState.model->FrequencyMhz(), r[2], r[3],
+                      gState.model->Powered(), gState.model->AudioOn(), gState.model->Channel(), gState.model->FrequencyMhz(), r[2], r[3],
                       r[4], r[5], r[6], gState.requests, gState.errReplies, gState.malformed);
         return text;
     } else {

@@ -38,6 +38,8 @@ public:
     // The register as last reported, without the side effects of a read.
     uint16_t Peek(int index) const { return regs_[index & 0x0F]; }
     int Powered() const { return powered_; }
+    // What reaches the speakers: the tuner is on and its audio bit (register 2, 0x4000) is set.
+    int AudioOn() const { return powered_ && (regs_[2] & 0x4000) ? 1 : 0; }
     int Channel() const { return channel_; }
     double FrequencyMhz() const;
     const Station* StationHere() const;

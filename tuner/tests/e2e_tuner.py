@@ -25,6 +25,7 @@ stereo = 0
 name = CITY 104
 """
 KELVAR, CITY = 136, 170
+PLAYER_BUTTON = 1001
 TUNER_BUTTON = 1002
 SEARCH_BUTTON = 1005
 
@@ -180,6 +181,9 @@ class Tuner(TunerSession):
         self.s.screenshot('announcement')
         self.assertEqual(self.send('ta off'), 'ok')
         self.wait_for(lambda: not self.tuner_visible(), 10, 'the end of the announcement did not switch back')
+        # The listener had the radio on while on the search screen: it stays on.
+        time.sleep(0.5)
+        self.assertEqual(self.state()['audio'], '1', 'the end of the announcement muted the radio')
 
         # The service going away disables the tuning controls at once; a new one is found again.
         self.tap(TUNER_BUTTON)
@@ -197,6 +201,40 @@ class Tuner(TunerSession):
         self.wait_for(lambda: self.s.pixel(self.s.screenshot('reconnected'), *corner) == enabled, 10,
                       'the controls were not enabled again')
         self.assertEqual(self.s.close_tunedeck(proc), 0)
+
+    def test_help_window_and_announcements_giving_back_the_source(self):
+        self.start_service()
+        proc = self.open_tuner()
+        # The help button shows the help window over the presets; a second tap takes it away.
+        self.tap(1124)
+        help_window = self.s.wait_window('RVIX_HELP', 10)
+        presets = self.control(1607)
+        self.assertGreaterEqual(help_window['y'], presets['screen_y'])
+        self.s.screenshot('help')
+        self.tap(1124)
+        self.wait_for(lambda: self.s.find_window('RVIX_HELP') is None, 10, 'the help window stayed')
+
+        self.tap(1600)
+        self.wait_for(lambda: self.state()['channel'] == str(KELVAR), 10, 'seek did not find 101.1 MHz')
+        self.tap(1127)  # TA on
+        self.wait_for(lambda: self.s.config().get('TrafficAnnouncement') == '1', 5, 'TA was not stored')
+        # Rows: the source chosen before moving to the search screen, and what is heard after.
+        for source, button, audio in (('the radio', TUNER_BUTTON, '1'), ('the player', PLAYER_BUTTON, '0')):
+            self.tap(button)
+            self.tap(SEARCH_BUTTON)
+            self.wait_for(lambda: not self.tuner_visible(), 5, f'{source}: the tuner screen stayed')
+            self.wait_for(lambda: self.state()['audio'] == audio, 5, f'{source}: not the source')
+            self.assertEqual(self.send('ta on'), 'ok')
+            self.wait_for(self.tuner_visible, 10, f'{source}: the announcement did not bring the tuner')
+            self.wait_for(lambda: self.state()['audio'] == '1', 5, f'{source}: the announcement is not heard')
+            self.assertEqual(self.send('ta off'), 'ok')
+            self.wait_for(lambda: not self.tuner_visible(), 10, f'{source}: the end did not switch back')
+            self.assertIsNotNone(self.control(cls='RVIX_MDDB'), f'{source}: not back on the search screen')
+            time.sleep(0.5)
+            self.assertEqual(self.state()['audio'], audio, f'{source}: the radio is not as it was')
+        # The player was the source: the next start must come up on the player, not the tuner.
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.assertEqual(self.s.config().get('RunMode'), '0')
 
 
 if __name__ == '__main__':

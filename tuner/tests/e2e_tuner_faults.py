@@ -214,6 +214,51 @@ class TunerFaults(TunerSession):
             print(f'  the worst began {summary["worst_time"] - before[-1][0]:.2f} s after "{before[-1][1]}"')
         self.assertLess(summary['worst_ms'], WORST_RESPONSE_MS, 'the user interface was blocked too long')
 
+    def wait_power_up(self, what):
+        """The service lost its tuner (restarted or newly started) and the program powered it up
+        again."""
+        self.wait_for(lambda: self.state().get('powered') == '1', 20, f'{what}: the tuner was not powered up again')
+
+    def test_audio_follows_the_source_across_reconnections(self):
+        self.start_service()
+        proc = self.open_tuner()
+        self.wait_for(lambda: self.state().get('audio') == '1', 10, 'the tuner screen did not switch the audio on')
+
+        # The tuner is the source: a restarted service powers the tuner up muted, and the program
+        # must switch its audio on again by itself.
+        for cycle in range(2):
+            self.assertEqual(self.send('restart 800'), 'ok')
+            self.wait_for(lambda: self.state().get('powered') == '0', 10, 'the restart did not reset the tuner')
+            self.wait_power_up(f'restart {cycle}')
+            self.wait_for(lambda: self.state().get('audio') == '1', 10,
+                          f'restart {cycle}: the radio stayed muted after the reconnection')
+            self.s.screenshot(f'restart{cycle}')
+
+        # The program comes up on the tuner before the service runs.
+        self.assertEqual(self.send('stop'), 'ok')
+        self.s.wait_exit(self.service, 10)
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.assertEqual(self.s.config().get('RunMode'), '1')
+        proc, _ = self.s.start_tunedeck()
+        self.wait_for(self.tuner_visible, 10, 'the tuner screen was not shown at start')
+        time.sleep(3)
+        self.start_service()
+        self.wait_power_up('service started after the program')
+        self.wait_for(lambda: self.state().get('audio') == '1', 10,
+                      'the radio stayed muted when the service came after the program')
+
+        # The player is the source: the tuner stays muted through a restart.
+        self.tap(1001)
+        self.wait_for(lambda: self.state().get('audio') == '0', 10, 'the player button did not mute the tuner')
+        self.assertEqual(self.send('restart 800'), 'ok')
+        self.wait_for(lambda: self.state().get('powered') == '0', 10, 'the restart did not reset the tuner')
+        self.wait_power_up('restart with the player as source')
+        end = time.time() + 3
+        while time.time() < end:
+            self.assertEqual(self.state().get('audio'), '0', 'the radio came on while the player is the source')
+            time.sleep(0.3)
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+
 
 if __name__ == '__main__':
     tdharness.main()

@@ -386,3 +386,68 @@ TEST_F(LinkFixture, StatusOnTheRadioTextLineGivesWayToTheRadioTextAfterReconnect
         EXPECT_EQ(seen.radio, text);
     }
 }
+
+// Every power-up writes register 2 whole and mutes the tuner; the audio the program asked for
+// must come back however the connection was lost and whenever the request was made.
+TEST_F(LinkFixture, TunerAudioAsAskedAfterEveryPowerUp) {
+    enum Loss { kNone, kServiceGone, kReplyTooSlow, kAudioWriteLost };
+    struct Case {
+        const char* what;
+        int before;      // SetTunerAudio while connected; -1 none
+        Loss loss;
+        int whileDown;   // SetTunerAudio while the service is gone; -1 none
+        int heard;       // the tuner's audio bit after the reconnection
+    } cases[] = {
+        {"on, the service restarts", 1, kServiceGone, -1, 1},
+        {"on, a reply comes too late", 1, kReplyTooSlow, -1, 1},
+        {"off, the service restarts", 0, kServiceGone, -1, 0},
+        {"off, switched on while the service is gone", 0, kServiceGone, 1, 1},
+        {"on, switched off while the service is gone", 1, kServiceGone, 0, 0},
+        {"the write switching it on was lost", -1, kAudioWriteLost, -1, 1},
+        {"switched on before the service ever answered", -1, kNone, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TunerLink fresh(&pipe, &seen);
+        pipe.script.clear();
+        if (c.loss != kNone) {
+            ASSERT_EQ(fresh.Connect(), kConnected);
+        }
+        if (c.before >= 0) {
+            fresh.SetTunerAudio(c.before);
+            ASSERT_EQ(pipe.regs[2] & kR2Audio, c.before ? kR2Audio : 0);
+        }
+        switch (c.loss) {
+        case kServiceGone:
+            pipe.script.assign(40, kFail);
+            fresh.Poll();
+            break;
+        case kReplyTooSlow:
+            pipe.script.assign(1, {0, ERROR_TIMEOUT, {}});
+            fresh.Poll();
+            break;
+        case kAudioWriteLost:
+            pipe.script.assign(40, kFail);
+            fresh.SetTunerAudio(1);
+            break;
+        case kNone:
+            break;
+        }
+        ASSERT_EQ(fresh.Connected(), 0);
+        if (c.whileDown >= 0) {
+            pipe.script.assign(40, kFail);
+            fresh.SetTunerAudio(c.whileDown);
+            EXPECT_EQ(fresh.Connect(), kNoService);
+        }
+        pipe.script.clear();
+        ASSERT_EQ(fresh.Connect(), kConnected);
+        EXPECT_EQ(pipe.regs[2] & (kR2PowerUpFlag | kR2PowerUp), kR2PowerUpFlag | kR2PowerUp) << "powered up";
+        EXPECT_EQ(pipe.regs[2] & kR2Audio, c.heard ? kR2Audio : 0);
+        // What the screen does after each connection keeps the bit as it is.
+        fresh.SetMono(1);
+        fresh.Tune(136);
+        fresh.Poll();
+        EXPECT_EQ(pipe.regs[2] & kR2Audio, c.heard ? kR2Audio : 0);
+        EXPECT_EQ(fresh.TunerAudioWanted(), c.heard);
+    }
+}

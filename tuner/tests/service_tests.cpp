@@ -283,3 +283,27 @@ TEST_F(ServiceTest, StopAndRestartAreSeenAndRecovered) {
     ASSERT_TRUE(service_->Start());
     EXPECT_EQ(link.Connect(), kConnected);
 }
+
+// The service's own view of the audio bit: a restarted service powers the tuner up again muted,
+// and the link must switch it back on only when the program had it on.
+TEST_F(ServiceTest, AudioComesBackAsItWasAfterARestart) {
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on ? "audio on" : "audio off");
+        TunerLink fresh(&transport, &seen);
+        ASSERT_EQ(fresh.Connect(), kConnected);
+        fresh.SetTunerAudio(on);
+        EXPECT_EQ(StateValue("audio"), on);
+        ASSERT_EQ(Control("restart 300"), "ok");
+        Sleep(50);
+        fresh.Poll();
+        ASSERT_EQ(fresh.Connected(), 0);
+        int result = kNoService;
+        for (int attempt = 0; attempt < 40 && result != kConnected; ++attempt) {
+            Sleep(50);
+            result = fresh.Connect();
+        }
+        ASSERT_EQ(result, kConnected);
+        EXPECT_EQ(StateValue("powered"), 1);
+        EXPECT_EQ(StateValue("audio"), on);
+    }
+}

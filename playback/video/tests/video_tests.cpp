@@ -98,6 +98,7 @@ public:
     }
     void show(int flag) override { ShowWindow(window_, flag ? SW_SHOW : SW_HIDE); }
     void SetPaused(int) override {}
+    int Playing() override { return 0; }
 
 private:
     HWND window_;
