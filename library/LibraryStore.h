@@ -53,7 +53,6 @@ public:
     // statement after it, until ResumeScannerWork. Used when the Scanner thread is stopped
     // while it is inside a long operation.
     void InterruptScannerWork();
-    bool ScannerWorkInterrupted() const { return scannerInterrupted_; }
     // The thread that used the scanner connection has let it go: a transaction it left open
     // is committed (rolled back when that fails, without a report) and new work may run.
     void ResumeScannerWork();
