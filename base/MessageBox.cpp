@@ -6,6 +6,14 @@ namespace {
 std::mutex gHookLock;
 MessageBoxHook gHook = nullptr;
 void* gHookCtx = nullptr;
+thread_local MessageBoxGuard tGuard = nullptr;
+thread_local void* tGuardCtx = nullptr;
+thread_local bool tGuarding = false;
+}
+
+void SetThreadMessageBoxGuard(MessageBoxGuard guard, void* ctx) {
+    tGuard = guard;
+    tGuardCtx = ctx;
 }
 
 void SetMessageBoxHook(MessageBoxHook hook, void* ctx) {
@@ -15,6 +23,12 @@ void SetMessageBoxHook(MessageBoxHook hook, void* ctx) {
 }
 
 int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+    if (tGuard && !tGuarding) {
+        tGuarding = true;
+        const bool show = tGuard(tGuardCtx);
+        tGuarding = false;
+        if (!show) return 0;
+    }
     MessageBoxHook hook;
     void* ctx;
     {

@@ -182,6 +182,43 @@ int LibraryStore::WaitAnsweringSentMessages(void* self, int count) {
     }
 }
 
+int LibraryStore::ScannerBusyWait(void* self, int count) {
+    // The delays of SQLite's own busy timeout, so a scan waits for the user side as before.
+    static const int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static const int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    const int steps = static_cast<int>(sizeof kDelays / sizeof kDelays[0]);
+    auto* store = static_cast<LibraryStore*>(self);
+    if (store->scannerInterrupted_) return 0;
+    int delay, prior;
+    if (count < steps) {
+        delay = kDelays[count];
+        prior = kTotals[count];
+    } else {
+        delay = kDelays[steps - 1];
+        prior = kTotals[steps - 1] + delay * (count - (steps - 1));
+    }
+    if (prior + delay > kScannerBusyTimeoutMs) {
+        delay = kScannerBusyTimeoutMs - prior;
+        if (delay <= 0) return 0;
+    }
+    Sleep(static_cast<DWORD>(delay));
+    return store->scannerInterrupted_ ? 0 : 1;
+}
+
+void LibraryStore::InterruptScannerWork() {
+    scannerInterrupted_ = true;
+    // Safe from another thread while the connection stays open; only this store's owner
+    // closes it, and not while it is stopping the Scanner.
+    if (scanner_.Get()) sqlite3_interrupt(scanner_.Get());
+}
+
+void LibraryStore::ResumeScannerWork() {
+    sqlite3* db = scanner_.Get();
+    if (db && !sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    scannerInterrupted_ = false;
+}
+
 void LibraryStore::CloseUserConnection() {
     for (sqlite3_stmt*& statement : rowStatements_) {
         sqlite3_finalize(statement);
@@ -277,7 +314,7 @@ void LibraryStore::OpenLibrary() {
         CloseScannerConnection();
         return;
     }
-    sqlite3_busy_timeout(scanner_.Get(), kScannerBusyTimeoutMs);
+    sqlite3_busy_handler(scanner_.Get(), &ScannerBusyWait, this);
     sqlite3_commit_hook(scanner_.Get(), &OnScannerCommit, this);
     sqlite3_rollback_hook(scanner_.Get(), &OnScannerRollback, this);
     sqlite3_update_hook(scanner_.Get(), &OnScannerRowChange, this);
@@ -317,11 +354,27 @@ void LibraryStore::SeedGenres() {
     ExecReported(db, "INSERT INTO Tgenre (id, val, static) SELECT id, val, static FROM TgenreTmp;");
 }
 
-void LibraryStore::DeleteLibrary() {
+int LibraryStore::DeleteLibrary() {
     CloseUserConnection();
     CloseScannerConnection();
-    DeleteFileA(libraryPath_);
+    int deleted = 1;
+    if (!DeleteFileA(libraryPath_)) {
+        const DWORD error = GetLastError();
+        // Already gone is what was asked for. Anything else (another program holds the file,
+        // it is read-only) leaves the library as it was, which the user must be told: the
+        // old titles come back with the reopen.
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            char reason[256] = {};
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                           sizeof reason, nullptr);
+            std::string text = std::string("The music database could not be deleted (error ") + std::to_string(error) +
+                               ").\n" + libraryPath_ + "\n" + reason;
+            ShowMessageBoxA(nullptr, text.c_str(), "Delete database", MB_ICONERROR);
+            deleted = 0;
+        }
+    }
     OpenLibrary();
+    return deleted;
 }
 
 void LibraryStore::DeleteConfiguration() {
@@ -336,6 +389,11 @@ void LibraryStore::RemoveOrphans() {
     for (const char* sql : kOrphanStatements) {
         char* error = nullptr;
         ExecRetry(db, sql, nullptr, nullptr, &error);
+        // An interrupted clean-up is left as it is: the next one does the rest.
+        if (scannerInterrupted_) {
+            sqlite3_free(error);
+            return;
+        }
         ReportDbError(&error);
     }
 }

@@ -40,10 +40,22 @@ public:
     // Opens (and on first use creates) the library and configuration files. Always 0;
     // failures are shown in message boxes and leave the connection absent.
     int OpenAll();
-    void DeleteLibrary();
+    // 1 when the library file was deleted (or was not there) and an empty one is open; 0 when
+    // it could not be deleted: that is shown, and the library stays as it was.
+    int DeleteLibrary();
     void DeleteConfiguration();
-    // Scanner thread: drops titles of removed roots and value texts nothing uses.
+    // Scanner thread: drops titles of removed roots and value texts nothing uses. Stops,
+    // without a report, once the scanner's work is interrupted.
     void RemoveOrphans();
+
+    // Any thread: makes the scanner connection's work in hand end soon. The statement running
+    // is interrupted, a wait for another connection's lock gives up at once, and so does every
+    // statement after it, until ResumeScannerWork. Used when the Scanner thread is stopped
+    // while it is inside a long operation.
+    void InterruptScannerWork();
+    // The thread that used the scanner connection has let it go: a transaction it left open
+    // is committed (rolled back when that fails, without a report) and new work may run.
+    void ResumeScannerWork();
 
     // Shows an SQLite error text (caption "SQLite error"), frees it and clears the pointer.
     static void ReportDbError(char** errorText);
@@ -86,6 +98,7 @@ public:
     void DeleteRecord(const MediaRecord* record);
     // 1 added; 0 already a root, bad input or failure.
     int AddRoot(const wchar_t* folder) { return ChangeRoot(1, folder); }
+    // 1 the folder is no root (any more); 0 bad input, no library, or the removal failed (shown).
     int RemoveRoot(const wchar_t* folder) { return ChangeRoot(0, folder); }
 
     // When the user connection last found the library locked and waited (GetTickCount64);
@@ -145,8 +158,8 @@ public:
 
     // " [m:ss]" or " [h:mm:ss]"; empty for 0 seconds.
     static std::wstring PlayTimeText(uint32_t seconds);
-    // The next autoplay candidate id: random in min .. max (r1, r2 from rand()) or the
-    // cursor's successor, wrapping to min after max.
+    // The next autoplay candidate id: uniformly random in min .. max (r1, r2 from rand(),
+    // 0 to 32767 each) or the cursor's successor, wrapping to min after max.
     static int AutoplayCandidate(int shuffle, int cursor, int min, int max, int r1, int r2);
 
 private:
@@ -162,6 +175,9 @@ private:
     void SeedGenres();
 
     static int WaitAnsweringSentMessages(void* self, int count);
+    // The scanner connection's busy wait: SQLite's own timeout schedule, kScannerBusyTimeoutMs
+    // in all, cut short by InterruptScannerWork.
+    static int ScannerBusyWait(void* self, int count);
     // The statements every list row runs, prepared once on the user connection and kept
     // until it closes (compiling them again for each of a thousand rows cost more than
     // running them). Slot numbers are the caller's; null when it cannot be prepared (shown).
@@ -208,6 +224,7 @@ private:
     sqlite3_int64 insertedSinceCommit_ = INT64_MAX;
     bool updateKeepsSearchTexts_ = false;
 
+    std::atomic<bool> scannerInterrupted_{false};
     std::atomic<ULONGLONG> userBusyAt_{0};
     ULONGLONG userBusySince_ = 0;
     char folder_[kPathMax] = {};

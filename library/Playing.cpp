@@ -26,13 +26,16 @@ void LibraryStore::LoadPlayingList(HWND queue) {
     char* error = nullptr;
     int rc = sqlite3_get_table(db, "SELECT id FROM Tplaying;", ids.PutCells(), ids.PutRows(), ids.PutColumns(), &error);
     ReportDbError(&error);
-    // A saved queue that could not be read is kept for the next start rather than dropped.
-    if (rc != SQLITE_OK) return;
+    // A saved queue that could not be read is kept for the next start rather than dropped:
+    // also when the library is not open, or any of its titles could not be read. A title
+    // gone from the library was read (as nothing) and is dropped with the rest.
+    if (rc != SQLITE_OK || !user_.Get()) return;
+    bool allRead = true;
     for (int row = 0; row < ids.Rows(); ++row) {
         SqlText sql(sqlite3_mprintf("SELECT %s WHERE id=%d", kMediaColumns, storesql::Int(ids, row, 0)));
-        ListRows(sql.Get(), queue, 0, false);
+        if (!sql || ListRows(sql.Get(), queue, 0, false) != SQLITE_OK) allRead = false;
     }
-    storesql::ExecOnce(db, "DELETE FROM Tplaying;");
+    if (allRead) storesql::ExecOnce(db, "DELETE FROM Tplaying;");
 }
 
 void LibraryStore::SavePlayingList(MediaRecord* const* records) {
@@ -100,8 +103,12 @@ void LibraryStore::LoadStations(HWND stations) {
 void LibraryStore::SaveStations(HWND stations) {
     sqlite3* db = config_.Get();
     if (!db || !stations) return;
-    storesql::ExecOnce(db, "CREATE TEMP TABLE TstationsTmp (x INTEGER PRIMARY KEY, name VARCHAR(20), channel INTEGER);");
-    storesql::ExecOnce(db, "DELETE FROM Tstations;");
+    // One transaction: the old presets go only together with the new ones arriving. Saved
+    // piecemeal, a failure after the DELETE (a full disk, a locked file) lost every preset.
+    bool saved = storesql::ExecOnce(db, "BEGIN IMMEDIATE;") == SQLITE_OK;
+    saved = saved && storesql::ExecOnce(db, "CREATE TEMP TABLE TstationsTmp (x INTEGER PRIMARY KEY, name VARCHAR(20), "
+                                            "channel INTEGER);") == SQLITE_OK;
+    saved = saved && storesql::ExecOnce(db, "DELETE FROM Tstations;") == SQLITE_OK;
     for (;;) {
         LRESULT count = SendMessageW(stations, LB_GETCOUNT, 0, 0);
         if (count <= 0) break;
@@ -112,10 +119,16 @@ void LibraryStore::SaveStations(HWND stations) {
         int channel = static_cast<int>(SendMessageW(stations, LB_GETITEMDATA, last, 0));
         // A list that will not shrink would keep this loop going for ever.
         if (SendMessageW(stations, LB_DELETESTRING, last, 0) == LB_ERR) break;
+        if (!saved) continue;  // the list is emptied all the same, as its owner expects
         std::string name = NarrowAnsi(text.data());
         SqlText sql(sqlite3_mprintf("INSERT INTO TstationsTmp (name, channel) VALUES('%q', %d);", name.c_str(), channel));
-        storesql::ExecOnce(db, sql.Get());
+        saved = storesql::ExecOnce(db, sql.Get()) == SQLITE_OK;
     }
-    storesql::ExecOnce(db, "INSERT INTO Tstations (name, channel) SELECT name, channel FROM TstationsTmp;");
-    storesql::ExecOnce(db, "DROP TABLE TstationsTmp;");
+    saved = saved &&
+            storesql::ExecOnce(db, "INSERT INTO Tstations (name, channel) SELECT name, channel FROM TstationsTmp;") ==
+                SQLITE_OK;
+    saved = saved && storesql::ExecOnce(db, "DROP TABLE TstationsTmp;") == SQLITE_OK;
+    saved = saved && storesql::ExecOnce(db, "COMMIT;") == SQLITE_OK;
+    // Whatever failed has been shown; the file keeps the presets it had.
+    if (!saved && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }

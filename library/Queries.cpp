@@ -355,7 +355,14 @@ int LibraryStore::AutoplayCandidate(int shuffle, int cursor, int min, int max, i
     if (max <= min) return min;
     // The range includes max, so the newest title (and the only one of a library of one)
     // can be picked too.
-    if (shuffle) return min + (r1 * r2) % (max - min + 1);
+    // The two 15-bit values side by side are one 30-bit value, scaled onto the range: every
+    // id gets the same share to within one part in a million for any library size. A product
+    // of the two (reduced by the range) favours the lowest id and even offsets many times over.
+    if (shuffle) {
+        const long long span = static_cast<long long>(max) - min + 1;
+        const long long value = (static_cast<long long>(r1 & 0x7FFF) << 15) | (r2 & 0x7FFF);
+        return min + static_cast<int>((value * span) >> 30);
+    }
     return cursor + 1 > max ? min : cursor + 1;
 }
 

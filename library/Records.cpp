@@ -325,6 +325,6 @@ int LibraryStore::ChangeRoot(int add, const wchar_t* folder) {
         return LookupOrInsertValue(db, "Troot", narrow.c_str()) != 0 ? 1 : 0;
     }
     SqlText sql(sqlite3_mprintf("DELETE FROM Troot WHERE val='%q';", narrow.c_str()));
-    storesql::Exec(db, sql.Get());
-    return 1;
+    // A root that is still in the table must stay in the settings list too (the error is shown).
+    return storesql::Exec(db, sql.Get()) == SQLITE_OK ? 1 : 0;
 }

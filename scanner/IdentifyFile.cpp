@@ -6,13 +6,14 @@ namespace {
 
 ULONGLONG TickClock() { return GetTickCount64(); }
 
-// Ends the transaction of the connection; an error is shown and what was written is rolled
-// back.
+// Ends the transaction of the connection; when the commit fails, what was written is rolled
+// back and then the error is shown: a box shown with the transaction still open would keep
+// every user-side write waiting until it is answered.
 void CommitReported(sqlite3* db) {
     char* error = nullptr;
     if (LibraryStore::ExecRetry(db, "COMMIT;", nullptr, nullptr, &error) != SQLITE_OK) {
-        LibraryStore::ReportDbError(&error);
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        LibraryStore::ReportDbError(&error);
     }
 }
 

@@ -15,6 +15,7 @@ constexpr DWORD kStartWaitMs = 1000;
 constexpr DWORD kQuitWaitMs = 2500;
 constexpr size_t kMaxRequestChars = 260;
 constexpr ULONGLONG kPostedLookMs = 10;
+constexpr DWORD kReleasePollMs = 10;
 const wchar_t kRelayClass[] = L"TdScannerRelay";
 }  // namespace
 
@@ -101,6 +102,16 @@ public:
         return updated;
     }
     void BeforeWaiting() override { Settle(); }
+    // Every box this thread shows, also one from inside the store: the batch is committed
+    // first, so the user side can write while the box waits for its answer. A thread being
+    // stopped shows none: the operation in hand is being given up, and the program (or at
+    // least its library) is going away.
+    static bool BeforeBox(void* self) {
+        auto* host = static_cast<ThreadHost*>(self);
+        if (host->shared_.quitting) return false;
+        host->Settle();
+        return true;
+    }
     void Collect() {
         Gated([&] {
             batch_.Finish();
@@ -180,6 +191,7 @@ DWORD WINAPI ScannerThread(void* param) {
         FileReadAhead files;
         ReadAheadLister lister(files);
         ThreadHost host(*shared, deferred, files);
+        SetThreadMessageBoxGuard(&ThreadHost::BeforeBox, &host);
         ScanWalk walk(host, &lister);
         ULONGLONG lookedAt = GetTickCount64();
         bool quitPosted = false;
@@ -241,6 +253,7 @@ DWORD WINAPI ScannerThread(void* param) {
         walk.Stop();
         host.Settle();
         shared->walking = false;
+        SetThreadMessageBoxGuard(nullptr, nullptr);
     }
     if (filter) UnhookWindowsHookEx(filter);
     tDeferred = nullptr;
@@ -337,12 +350,7 @@ Scanner::~Scanner() {
 
     if (shared_) {
         shared_->SetHandshake(nullptr);
-        // A thread that did not answer in time must not reach the library after this: the
-        // program releases it soon. It is stopped at the gate before its next operation.
-        if (TryEnterCriticalSection(&shared_->storeGate)) {
-            shared_->storeReleased = true;
-            LeaveCriticalSection(&shared_->storeGate);
-        }
+        ReleaseStore();
     }
     if (relay_) SetWindowLongPtrW(relay_.Get(), GWLP_USERDATA, 0);
     relay_.Reset();
@@ -350,6 +358,28 @@ Scanner::~Scanner() {
         shared_->Release();
         shared_ = nullptr;
     }
+}
+
+// The program closes the scanner connection soon after this (at teardown, or to delete the
+// library), so the thread must be out of the store for good before it returns. A thread that
+// has not ended in time may be inside a long operation: a clean-up of a large library, a
+// statement waiting out another program's lock, or an error box. Its statements are
+// interrupted and its waits cut short until it comes out; an error box ends with the quit
+// request. Once out, the thread stops at the gate before any further library operation.
+void Scanner::ReleaseStore() {
+    LibraryStore* store = shared_->store;
+    while (!TryEnterCriticalSection(&shared_->storeGate)) {
+        // Again each round: an interrupt reaches only the statement running at that moment.
+        if (store) store->InterruptScannerWork();
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kReleasePollMs, QS_SENDMESSAGE) == WAIT_OBJECT_0) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
+    shared_->storeReleased = true;
+    // What the thread left open is committed now, while it is kept out.
+    if (store) store->ResumeScannerWork();
+    LeaveCriticalSection(&shared_->storeGate);
 }
 
 void Scanner::RequestFolder(int flag, const wchar_t* path) {

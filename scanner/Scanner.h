@@ -14,7 +14,9 @@ class Scanner {
 public:
     // Starts the thread and waits up to 1,000 ms until it can take requests.
     Scanner(HWND reportWindow, LibraryStore* store, ScannerThreadStarter starter = nullptr);
-    // Asks the thread to quit after the entry it is handling; waits at most 2,500 ms.
+    // Asks the thread to quit after the entry it is handling and waits up to 2,500 ms for it.
+    // A thread still inside a library operation then is made to leave it, and the destructor
+    // returns only once it has: the store may be closed right after.
     virtual ~Scanner();
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
@@ -31,6 +33,8 @@ public:
     DWORD ThreadId() const { return threadId_; }
 
 private:
+    void ReleaseStore();
+
     ScannerShared* shared_ = nullptr;
     UniqueHandle thread_;
     DWORD threadId_ = 0;

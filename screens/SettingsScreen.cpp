@@ -333,7 +333,8 @@ void SettingsScreen::RemoveFolder() {
     LRESULT index = SendMessageW(folders, LB_GETCURSEL, 0, 0);
     if (index == LB_ERR) return;
     std::wstring text = ListItemText(folders, static_cast<int>(index));
-    context_->store->RemoveRoot(text.c_str());
+    // A folder the library still holds stays listed (the failure has been shown).
+    if (context_->store->RemoveRoot(text.c_str()) != 1) return;
     SendMessageW(folders, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
     ctl::SetLatch(Control(kSettingsRemoveFolder), kLatchDisabled);
 }

@@ -2,6 +2,8 @@
 #include "base/MessageBoxCapture.h"
 #include "base/Text.h"
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 // Texts already in a database file must survive a trip through the user interface byte for
 // byte, including the bytes the ANSI code page leaves undefined.
@@ -29,6 +31,42 @@ TEST(MessageBoxSeam, CaptureRecordsTextAndAnswers) {
     EXPECT_EQ(boxes[0].Caption8(), "SQLite error");
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(boxes[1].text, L"second");
+}
+
+// A thread's guard runs before each of its boxes: it may show a box of its own (not guarded
+// again) and may drop the box. Other threads' boxes do not run it.
+struct GuardLog {
+    int calls = 0;
+    bool show = true;
+    bool nested = false;
+};
+
+bool LoggingGuard(void* ctx) {
+    auto* log = static_cast<GuardLog*>(ctx);
+    ++log->calls;
+    if (log->nested) ShowMessageBoxW(nullptr, L"from the guard", L"Tunedeck", MB_OK);
+    return log->show;
+}
+
+TEST(MessageBoxSeam, ThreadGuardRunsFirstAndCanDropTheBox) {
+    MessageBoxCapture capture(IDOK);
+    GuardLog log;
+    SetThreadMessageBoxGuard(&LoggingGuard, &log);
+    EXPECT_EQ(ShowMessageBoxW(nullptr, L"shown", L"Tunedeck", MB_OK), IDOK);
+    log.nested = true;
+    EXPECT_EQ(ShowMessageBoxW(nullptr, L"after the guard's own", L"Tunedeck", MB_OK), IDOK);
+    log.nested = false;
+    log.show = false;
+    EXPECT_EQ(ShowMessageBoxW(nullptr, L"dropped", L"Tunedeck", MB_OK), 0);
+    std::thread other([] { ShowMessageBoxW(nullptr, L"other thread", L"Tunedeck", MB_OK); });
+    other.join();
+    SetThreadMessageBoxGuard(nullptr, nullptr);
+    EXPECT_EQ(ShowMessageBoxW(nullptr, L"unguarded", L"Tunedeck", MB_OK), IDOK);
+    EXPECT_EQ(log.calls, 3);
+    std::vector<std::wstring> texts;
+    for (const CapturedBox& box : capture.Boxes()) texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"shown", L"from the guard", L"after the guard's own", L"other thread",
+                                                L"unguarded"}));
 }
 
 TEST(Handles, MoveTransfersOwnershipAndClosesOnce) {

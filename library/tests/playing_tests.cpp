@@ -158,3 +158,113 @@ TEST_F(PlayingTest, WithoutConfigurationNothingHappens) {
     EXPECT_EQ(store.PreviousFromHistory(nullptr), nullptr);
     EXPECT_EQ(store.PreviousFromHistory(&record), nullptr);
 }
+
+// The saved queue is dropped only once every title of it was read back. A start that cannot
+// read the library (not open, or a statement failing) keeps it for the next start.
+TEST_F(PlayingTest, SavedQueueSurvivesAStartThatCouldNotReadIt) {
+    struct Case {
+        const char* name;
+        void (*breakLibrary)(const std::string& folder);
+        void (*repairLibrary)(const std::string& folder);
+    } cases[] = {
+        {"library file cannot be opened",
+         [](const std::string& f) {
+             ASSERT_TRUE(MoveFileA((f + "\\Tunedeck.sql").c_str(), (f + "\\aside.sql").c_str()));
+             ASSERT_TRUE(CreateDirectoryA((f + "\\Tunedeck.sql").c_str(), nullptr));
+         },
+         [](const std::string& f) {
+             ASSERT_TRUE(RemoveDirectoryA((f + "\\Tunedeck.sql").c_str()));
+             ASSERT_TRUE(MoveFileA((f + "\\aside.sql").c_str(), (f + "\\Tunedeck.sql").c_str()));
+         }},
+        {"titles cannot be read",
+         [](const std::string& f) {
+             OtherConnection db(f + "\\Tunedeck.sql");
+             ASSERT_EQ(sqlite3_exec(db.Get(), "ALTER TABLE Tmedia RENAME TO Tgone;", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         [](const std::string& f) {
+             OtherConnection db(f + "\\Tunedeck.sql");
+             ASSERT_EQ(sqlite3_exec(db.Get(), "ALTER TABLE Tgone RENAME TO Tmedia;", nullptr, nullptr, nullptr), SQLITE_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder data;
+        std::vector<int> ids;
+        {
+            LibraryStore first(data.Path().c_str());
+            first.OpenAll();
+            for (const char* t : {"one", "two", "three"}) {
+                ASSERT_EQ(first.StoreScannedFile("Band", "Album", t, 17, 1999, (std::string("Z:\\m\\") + t).c_str(), 1,
+                                                 static_cast<unsigned long>(ids.size() + 1)),
+                          0);
+                ids.push_back(atoi(Scalar(first.UserDb(), "SELECT MAX(id) FROM Tmedia;").c_str()));
+            }
+            std::vector<MediaRecordPtr> owned;
+            std::vector<MediaRecord*> queue;
+            for (int id : ids) {
+                owned.emplace_back(first.ReadRecord(id));
+                queue.push_back(owned.back().Get());
+            }
+            queue.push_back(nullptr);
+            first.SavePlayingList(queue.data());
+        }
+        ASSERT_EQ(boxes.Count(), 0u);
+
+        c.breakLibrary(data.Path());
+        {
+            LibraryStore broken(data.Path().c_str());
+            broken.OpenAll();
+            ASSERT_TRUE(broken.ConfigDb());
+            TestList list;
+            broken.LoadPlayingList(list.Get());
+            EXPECT_EQ(Scalar(broken.ConfigDb(), "SELECT count(*) FROM Tplaying;"), "3");
+        }
+        EXPECT_GT(boxes.Count(), 0u);  // what went wrong was shown
+        boxes.Clear();
+
+        c.repairLibrary(data.Path());
+        LibraryStore repaired(data.Path().c_str());
+        repaired.OpenAll();
+        TestList list;
+        repaired.LoadPlayingList(list.Get());
+        EXPECT_EQ(list.Ids(), ids);
+        EXPECT_EQ(Scalar(repaired.ConfigDb(), "SELECT count(*) FROM Tplaying;"), "0");
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+}
+
+// A failure while the stations are written leaves the presets saved before, and the next
+// save works again.
+TEST_F(PlayingTest, FailedStationSaveKeepsTheOldPresets) {
+    TestList list(false);
+    list.Add(L"Old One", 901);
+    list.Add(L"Old Two", 902);
+    store.SaveStations(list.Get());
+    ASSERT_EQ(Cfg("SELECT count(*) FROM Tstations;"), "2");
+
+    // The file refuses new rows, as a full disk would.
+    ASSERT_EQ(sqlite3_exec(store.ConfigDb(),
+                           "CREATE TRIGGER Trefuse BEFORE INSERT ON Tstations BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    TestList changed(false);
+    changed.Add(L"New", 950);
+    store.SaveStations(changed.Get());
+    EXPECT_EQ(changed.Count(), 0);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text8(), "disk full");
+    EXPECT_EQ(CfgRows("SELECT name, channel FROM Tstations ORDER BY x;"), (Rows{{"Old Two", "902"}, {"Old One", "901"}}));
+    TestList loaded(false);
+    store.LoadStations(loaded.Get());
+    EXPECT_EQ(loaded.Texts(), (std::vector<std::wstring>{L"Old One", L"Old Two"}));
+    EXPECT_TRUE(sqlite3_get_autocommit(store.ConfigDb()));
+
+    boxes.Clear();
+    ASSERT_EQ(sqlite3_exec(store.ConfigDb(), "DROP TRIGGER Trefuse;", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.SaveStations(loaded.Get());
+    TestList reloaded(false);
+    store.LoadStations(reloaded.Get());
+    EXPECT_EQ(reloaded.Texts(), (std::vector<std::wstring>{L"Old One", L"Old Two"}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}

@@ -1,6 +1,8 @@
 #include "library/tests/StoreFixture.h"
 #include "library/tests/TestList.h"
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
 
 namespace {
@@ -57,8 +59,9 @@ TEST(AutoplayCandidate, SequentialWrapsAndShuffleStaysInRange) {
         int shuffle, cursor, min, max, r1, r2, expected;
     } cases[] = {
         {0, 0, 0, 5, 0, 0, 1},     {0, 4, 0, 5, 0, 0, 5},          {0, 5, 0, 5, 0, 0, 0},  // wraps to the lowest id
-        {0, 9, 3, 7, 0, 0, 3},     {1, 0, 0, 5, 7, 5, 35 % 6},     {1, 0, 10, 12, 2, 1, 12},  // max itself
-        {1, 0, 0, 1, 32767, 32767, (32767 * 32767) % 2},           {1, 0, 1, 1, 99, 99, 1},
+        {0, 9, 3, 7, 0, 0, 3},     {1, 0, 0, 5, 0, 0, 0},          {1, 0, 10, 12, 32767, 32767, 12},  // max itself
+        {1, 0, 10, 12, 16384, 0, 11},  // the middle of the 30-bit value: the middle id
+        {1, 0, 0, 1, 32767, 32767, 1}, {1, 0, 0, 1, 16383, 32767, 0},  {1, 0, 1, 1, 99, 99, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LibraryStore::AutoplayCandidate(c.shuffle, c.cursor, c.min, c.max, c.r1, c.r2), c.expected)
@@ -454,6 +457,40 @@ TEST_F(QueryTest, ShufflePicksEveryTitleOnceIncludingTheHighestId) {
         store.PickAutoplayTitle(shuffle, &cursor, alone.Get());
         EXPECT_EQ(alone.Ids(), (std::vector<int>{*ids.begin()})) << shuffle;
     }
+}
+
+// Shuffle over a small library, the way a driver meets it: one pick after another with
+// nothing queued. Each title must come up about equally often. The generator is seeded, so
+// the counts are the same on every run; the bound leaves a wide margin for a fair pick
+// (chi-square with 10 degrees of freedom: 29.6 is exceeded by chance once in a thousand),
+// while a pick that favours some ids gives several hundred.
+TEST_F(QueryTest, ShufflePicksEveryTitleAboutEquallyOften) {
+    std::map<int, int> picks;
+    for (int i = 0; i < 11; ++i)
+        picks[Title("Artist", "X", ("t" + std::to_string(i)).c_str(), ("Z:\\m\\" + std::to_string(i)).c_str())] = 0;
+    const int kPicks = 660;
+    srand(20261216);
+    int cursor = 0;
+    TestList queue;
+    for (int i = 0; i < kPicks; ++i) {
+        queue.Clear();
+        store.PickAutoplayTitle(1, &cursor, queue.Get());
+        ASSERT_EQ(queue.Count(), 1) << i;
+        ASSERT_EQ(picks.count(queue.Record(0)->id), 1u) << queue.Record(0)->id;
+        ++picks[queue.Record(0)->id];
+    }
+    const double expected = static_cast<double>(kPicks) / static_cast<double>(picks.size());
+    double chiSquare = 0;
+    int fewest = kPicks, most = 0;
+    for (const auto& p : picks) {
+        chiSquare += (p.second - expected) * (p.second - expected) / expected;
+        fewest = std::min(fewest, p.second);
+        most = std::max(most, p.second);
+    }
+    EXPECT_LT(chiSquare, 29.6);
+    EXPECT_GT(fewest, expected / 2) << "most " << most;
+    EXPECT_LT(most, expected * 3 / 2) << "fewest " << fewest;
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(QueryTest, AutoplaySkipsVideosUnlessAllowed) {

@@ -92,6 +92,19 @@ TEST_F(RecordsTest, AddAndRemoveRoot) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// A removal the library refuses is shown and reported as not done, so the settings list can
+// keep the folder the library still holds.
+TEST_F(RecordsTest, FailedRootRemovalIsReportedAndKeepsTheRoot) {
+    ASSERT_EQ(store.AddRoot(L"Z:\\music"), 1);
+    Sql("CREATE TRIGGER Tkeep BEFORE DELETE ON Troot BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    EXPECT_EQ(store.RemoveRoot(L"Z:\\music"), 0);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption8(), "SQLite error");
+    EXPECT_EQ(shown[0].Text8(), "disk I/O error");
+    EXPECT_EQ(LibScalar("SELECT val FROM Troot;"), "Z:\\music");
+}
+
 TEST_F(RecordsTest, AwkwardTextsAreStoredAndReadBackUnchanged) {
     const char* texts[] = {
         "It's \"quoted\"", "back\\slash\\", "100% _pure_", "Mot\xF6rhead \xE9t\xE9 \xBD", "'); DROP TABLE Tmedia; --",

@@ -261,6 +261,38 @@ TEST_F(StoreTest, DeleteLibraryRecreatesSeedAndLeavesConfiguration) {
     EXPECT_EQ(store.GetConfigInt("WindowHeight"), 500);
 }
 
+// "Delete database" while another program holds the file open (a backup, a virus scanner):
+// the user is told, and the library is the old one, not a silently reopened copy that looks
+// deleted. Once the file is free the deletion works.
+TEST_F(StoreTest, DeleteLibraryThatCannotDeleteTheFileSaysSoAndKeepsTheLibrary) {
+    LibraryStore store(folder.Path().c_str());
+    store.OpenAll();
+    ASSERT_EQ(sqlite3_exec(store.UserDb(), "INSERT INTO Troot(val) VALUES('Z:\\music');", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    HANDLE held = CreateFileA(store.LibraryPath(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(store.DeleteLibrary(), 0);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption8(), "Delete database");
+    EXPECT_NE(shown[0].Text8().find("could not be deleted"), std::string::npos) << shown[0].Text8();
+    EXPECT_NE(shown[0].Text8().find(store.LibraryPath()), std::string::npos) << shown[0].Text8();
+    // Still the old library, usable on both connections.
+    EXPECT_EQ(Scalar(store.UserDb(), "SELECT val FROM Troot;"), "Z:\\music");
+    EXPECT_EQ(Scalar(store.ScannerDb(), "SELECT count(*) FROM Troot;"), "1");
+    CloseHandle(held);
+
+    boxes.Clear();
+    EXPECT_EQ(store.DeleteLibrary(), 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(Scalar(store.UserDb(), "SELECT count(*) FROM Troot;"), "0");
+    // A library file that is already gone is no failure either.
+    LibraryStore unopened((folder.Path() + "\\elsewhere").c_str());
+    EXPECT_EQ(unopened.DeleteLibrary(), 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(StoreTest, DeleteConfigurationResetsKeysAndLeavesLibrary) {
     LibraryStore store(folder.Path().c_str());
     store.OpenAll();

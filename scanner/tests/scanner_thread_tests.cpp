@@ -1,5 +1,6 @@
 // The Scanner on its own thread, reporting to a hidden window of the test's thread and
 // storing into a real library file, read back with a connection of the test's own.
+#include "base/Handles.h"
 #include "base/MessageBoxCapture.h"
 #include "library/LibraryStore.h"
 #include "library/tests/DbQuery.h"
@@ -10,8 +11,11 @@
 #include "scanner/tests/TestFiles.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -550,6 +554,208 @@ TEST(ScannerThread, QuitWhileAWarningIsShownEndsTheThread) {
     if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
     CloseHandle(thread);
+}
+
+// Boxes of other threads stay up until the test answers them, as a real box waits for the
+// user; the hook runs on the thread that shows the box and blocks it there. Boxes of the
+// test's own thread are only counted.
+class HeldBoxes {
+public:
+    HeldBoxes() : testThread_(GetCurrentThreadId()) { SetMessageBoxHook(&Hook, this); }
+    virtual ~HeldBoxes() {
+        Answer();
+        SetMessageBoxHook(nullptr, nullptr);
+    }
+    HeldBoxes(const HeldBoxes&) = delete;
+    HeldBoxes& operator=(const HeldBoxes&) = delete;
+    // Answers the Scanner's reports meanwhile, as the program's window would.
+    bool WaitShown(DWORD ms) {
+        return PumpUntil([&] { return WaitForSingleObject(shown_.Get(), 0) == WAIT_OBJECT_0; }, ms);
+    }
+    void Answer() { SetEvent(answer_.Get()); }
+    // When the last held box returned to the thread that showed it (0: none did yet).
+    ULONGLONG AnsweredAt() const { return answeredAt_; }
+    std::vector<std::string> Texts() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return texts_;
+    }
+
+private:
+    static int Hook(void* ctx, HWND, const wchar_t* text, const wchar_t*, UINT) {
+        auto* self = static_cast<HeldBoxes*>(ctx);
+        {
+            std::lock_guard<std::mutex> lock(self->lock_);
+            self->texts_.push_back(NarrowAnsi(text));
+        }
+        if (GetCurrentThreadId() == self->testThread_) return IDOK;
+        SetEvent(self->shown_.Get());
+        WaitForSingleObject(self->answer_.Get(), INFINITE);
+        self->answeredAt_ = GetTickCount64();
+        return IDOK;
+    }
+    DWORD testThread_;
+    UniqueHandle shown_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle answer_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<ULONGLONG> answeredAt_{0};
+    std::mutex lock_;
+    std::vector<std::string> texts_;
+};
+
+// While the Scanner shows an error (the user may take minutes to answer it), the user side
+// goes on writing: the Scanner's batch is ended before the box, not after it.
+TEST(ScannerThread, UserWritesGoOnWhileTheScannerShowsAnError) {
+    const struct {
+        const char* name;
+        const char* scannerSql;  // run on the scanner connection before the walk
+        const char* librarySql;
+        const char* error;
+    } cases[] = {
+        {"a statement of the store fails", "",
+         "CREATE TRIGGER Tbroken BEFORE INSERT ON Ttitle WHEN NEW.val = 'Broken' "
+         "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
+         "disk I/O error"},
+        // A deferred constraint is checked only by the COMMIT, which then fails and leaves the
+        // transaction open, as a full disk does.
+        {"the commit fails", "PRAGMA foreign_keys = ON;",
+         "INSERT INTO Tfolder(id, val, root) VALUES(0, '', 0);"
+         "CREATE TABLE Tparent(id INTEGER PRIMARY KEY);"
+         "CREATE TABLE Tchild(p INTEGER REFERENCES Tparent(id) DEFERRABLE INITIALLY DEFERRED);"
+         "CREATE TRIGGER Tbroken AFTER INSERT ON Ttitle WHEN NEW.val = 'Broken' "
+         "BEGIN INSERT INTO Tchild VALUES(7); END;",
+         "FOREIGN KEY constraint failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WideTemp music;
+        for (int i = 0; i < 4; ++i)
+            WriteTagged(music.Path() + L"\\good" + std::to_wstring(i) + L".mp3", 60 + i,
+                        ("Good " + std::to_string(i)).c_str(), "Band");
+        WriteTagged(music.Path() + L"\\broken.mp3", 70, "Broken", "Band");
+        Library lib;
+        lib.AddRoot(music.Path());
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(lib.Db(), c.librarySql, nullptr, nullptr, nullptr));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(lib.store.ScannerDb(), c.scannerSql, nullptr, nullptr, nullptr));
+        ReportWindow report;
+        Scanner scanner(report.Get(), &lib.store);
+        HeldBoxes boxes;
+        scanner.RequestFolder(1, music.Path().c_str());
+        ASSERT_TRUE(boxes.WaitShown(20000));
+        ASSERT_FALSE(boxes.Texts().empty());
+        EXPECT_EQ(c.error, boxes.Texts()[0]);
+
+        // The box is up: a user-side write gets through within its own busy timeout.
+        ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(lib.Db(), "INSERT INTO Troot(val) VALUES('Z:\\while the box is up');",
+                                          nullptr, nullptr, nullptr))
+            << sqlite3_errmsg(lib.Db()) << " after " << GetTickCount64() - start << " ms";
+        boxes.Answer();
+        ASSERT_TRUE(WaitIdle(scanner, 20000));
+        EXPECT_EQ("1", Scalar(lib.Db(), "SELECT count(*) FROM Troot WHERE val = 'Z:\\while the box is up';"));
+        EXPECT_EQ("ok", Scalar(lib.Db(), "PRAGMA integrity_check;"));
+    }
+}
+
+void ExecOk(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(SQLITE_OK, rc) << (error ? error : "") << "\n" << sql;
+    sqlite3_free(error);
+}
+
+// A title of a folder that is no library folder any more: the clean-up drops it.
+const char kOrphanTitle[] = "INSERT INTO Tmedia(id, hash, title, artist, file, root) VALUES(50, 1, 1, 1, 0, 99);";
+
+// Quitting while the clean-up waits out another program's lock on the library: the Scanner
+// is gone within its usual time, and its thread never reaches the store again, not even when
+// the lock is let go. No box, sound files, and the next start cleans up normally.
+TEST(ScannerThread, QuitWhileACleanUpWaitsForALockLeavesTheStoreForGood) {
+    MessageBoxCapture boxes;
+    TempFolder data;
+    {
+        LibraryStore store(data.Path().c_str());
+        store.OpenAll();
+        ExecOk(store.UserDb(), kOrphanTitle);
+        ReportWindow report;
+        auto scanner = std::make_unique<Scanner>(report.Get(), &store);
+        HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, scanner->ThreadId());
+        OtherConnection holder(store.LibraryPath());
+        ExecOk(holder.Get(), "BEGIN EXCLUSIVE;");
+        scanner->RequestCollect();
+        PumpFor(300);  // the clean-up is inside the store now, waiting for the lock
+        ASSERT_TRUE(scanner->IsBusy());
+
+        ULONGLONG start = GetTickCount64();
+        scanner.reset();
+        ULONGLONG waited = GetTickCount64() - start;
+        printf("[ scanner  ] quit took %llu ms\n", static_cast<unsigned long long>(waited));
+        EXPECT_LT(waited, 2500u + 1000u);
+        ExecOk(holder.Get(), "ROLLBACK;");
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
+        CloseHandle(thread);
+        PumpFor(500);
+        EXPECT_EQ("1", Scalar(holder.Get(), "SELECT count(*) FROM Tmedia WHERE id = 50;"))
+            << "the clean-up ran after the Scanner was gone";
+    }  // the program's teardown closes the connections
+    EXPECT_EQ(0u, boxes.Count());
+
+    {
+        OtherConnection check(data.File("Tunedeck.sql"));
+        EXPECT_EQ("ok", Scalar(check.Get(), "PRAGMA integrity_check;"));
+    }
+    LibraryStore next(data.Path().c_str());
+    next.OpenAll();
+    ReportWindow report;
+    Scanner scanner(report.Get(), &next);
+    scanner.RequestCollect();
+    ASSERT_TRUE(WaitIdle(scanner, 20000));
+    EXPECT_EQ("0", Scalar(next.UserDb(), "SELECT count(*) FROM Tmedia WHERE id = 50;"));
+    EXPECT_EQ(0u, boxes.Count());
+}
+
+// "Delete database" while the Scanner's thread shows an error from inside the clean-up, and
+// the user answers it only after the Scanner's usual wait: the library is released (and its
+// connection closed) only once the thread has left the store, and the thread does nothing
+// more in it. The new library is sound and a new Scanner works with it.
+TEST(ScannerThread, DeleteDatabaseWhileTheThreadShowsAnErrorWaitsUntilItLeavesTheStore) {
+    TempFolder data;
+    LibraryStore store(data.Path().c_str());
+    store.OpenAll();
+    ExecOk(store.UserDb(), kOrphanTitle);
+    ExecOk(store.UserDb(), "CREATE TRIGGER Tstuck BEFORE DELETE ON Tmedia BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    ReportWindow report;
+    auto scanner = std::make_unique<Scanner>(report.Get(), &store);
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, scanner->ThreadId());
+    HeldBoxes boxes;
+    scanner->RequestCollect();
+    ASSERT_TRUE(boxes.WaitShown(10000));
+    ASSERT_EQ(std::vector<std::string>{"disk I/O error"}, boxes.Texts());
+
+    std::thread user([&] {
+        Sleep(3500);
+        boxes.Answer();
+    });
+    scanner.reset();
+    const ULONGLONG released = GetTickCount64();
+    const ULONGLONG answered = boxes.AnsweredAt();
+    EXPECT_NE(0u, answered) << "the store was released while the thread was still inside it";
+    EXPECT_LE(answered, released);
+    EXPECT_EQ(1, store.DeleteLibrary());
+    user.join();
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 2000));
+    CloseHandle(thread);
+    PumpFor(300);
+    // Nothing more from the given-up clean-up, and a fresh, sound library.
+    EXPECT_EQ(std::vector<std::string>{"disk I/O error"}, boxes.Texts());
+    EXPECT_EQ("ok", Scalar(store.UserDb(), "PRAGMA integrity_check;"));
+    EXPECT_EQ("0", Scalar(store.UserDb(), "SELECT count(*) FROM sqlite_master WHERE name = 'Tstuck';"));
+    EXPECT_EQ("148", Scalar(store.UserDb(), "SELECT count(*) FROM Tgenre;"));
+
+    ExecOk(store.UserDb(), kOrphanTitle);
+    Scanner fresh(report.Get(), &store);
+    fresh.RequestCollect();
+    ASSERT_TRUE(WaitIdle(fresh, 20000));
+    EXPECT_EQ("0", Scalar(store.UserDb(), "SELECT count(*) FROM Tmedia WHERE id = 50;"));
+    EXPECT_EQ(std::vector<std::string>{"disk I/O error"}, boxes.Texts());
 }
 
 }  // namespace

@@ -148,6 +148,23 @@ TEST_F(SettingsTest, RemovingAFolderDropsItsRootAndDisablesTheButton) {
     EXPECT_EQ(Titles(), 1);
 }
 
+TEST_F(SettingsTest, FolderTheLibraryCouldNotRemoveStaysListed) {
+    std::string a = MakeLibrary("A", 1);
+    Choose(a);
+    ASSERT_TRUE(WaitIdle(20000));
+    OtherConnection db(store->LibraryPath());
+    ASSERT_EQ(sqlite3_exec(db.Get(), "CREATE TRIGGER Tkeep BEFORE DELETE ON Troot BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Select(window, kSettingsFolders, 0);
+    Click(window, kSettingsRemoveFolder);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].Text8(), "disk I/O error");
+    // The list says what the library holds.
+    EXPECT_EQ(Items(Child(window, kSettingsFolders)), std::vector<std::wstring>{Wide(a)});
+    EXPECT_EQ(LibScalar("SELECT val FROM Troot;"), a);
+}
+
 TEST_F(SettingsTest, DeleteDatabaseAsksAndStopsARunningScanFirst) {
     std::string lib = MakeLibrary("Big", 300);
     Choose(lib);
