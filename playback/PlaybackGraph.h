@@ -5,12 +5,18 @@
 // an interface does nothing (positions read as 0).
 #include "base/Handles.h"
 #include <windows.h>
-// dshow.h pulls in strsafe.h, which would otherwise poison swprintf for every includer.
-#ifndef STRSAFE_NO_DEPRECATE
-#define STRSAFE_NO_DEPRECATE
-#endif
-#include <dshow.h>
-#include <strmif.h>
+
+// The DirectShow interfaces are only named here, so that including the graph (or the player
+// screen that holds one) does not bring in dshow.h; PlaybackGraph.cpp includes it.
+struct IGraphBuilder;
+struct IGraphConfig;
+struct IMediaControl;
+struct IMediaEvent;
+struct IMediaSeeking;
+struct IVMRWindowlessControl;
+struct IFilterGraph;
+struct IBaseFilter;
+struct IBasicAudio;
 
 // Posted by DirectShow to the event window when graph events are queued.
 constexpr UINT PM_GRAPHEVENT = WM_USER + 7;

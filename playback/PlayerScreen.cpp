@@ -4,12 +4,12 @@
 #include "base/Messages.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
+#include "controls/InfoWindows.h"
 #include "controls/Spectrum.h"
 #include "controls/Ticker.h"
 #include "library/LibraryStore.h"
 #include "playback/PlayerLayout.h"
 #include "playback/PopupLayout.h"
-#include "shell/InfoWindows.h"
 #include <evcode.h>
 #include <cstdio>
 #include <vector>

@@ -6,6 +6,7 @@
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
+#include "controls/InfoWindows.h"
 #include "library/LibraryStore.h"
 #include "resources/ResourceIds.h"
 #include "scanner/Scanner.h"
@@ -14,7 +15,6 @@
 #include "screens/ResultRows.h"
 #include "screens/ScreenIds.h"
 #include "screens/Screens.h"
-#include "shell/InfoWindows.h"
 
 namespace settings {
 

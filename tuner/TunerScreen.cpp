@@ -5,10 +5,10 @@
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/Draw.h"
+#include "controls/InfoWindows.h"
 #include "controls/Spectrum.h"
 #include "controls/Ticker.h"
 #include "library/LibraryStore.h"
-#include "shell/InfoWindows.h"
 #include <cstdio>
 #include <vector>
 

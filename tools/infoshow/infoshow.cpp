@@ -2,7 +2,7 @@
 // the player open them, so tests can look at them and tap them closed.
 //   infoshow about|help [UNIT]
 #include "base/Gdiplus.h"
-#include "shell/InfoWindows.h"
+#include "controls/InfoWindows.h"
 #include <windows.h>
 #include <cstring>
 #include <cstdlib>

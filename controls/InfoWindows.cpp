@@ -1,4 +1,4 @@
-#include "shell/InfoWindows.h"
+#include "controls/InfoWindows.h"
 #include "base/Gdiplus.h"
 #include "resources/ResourceIds.h"
 

@@ -1,5 +1,5 @@
 #include "base/Gdiplus.h"
-#include "shell/InfoWindows.h"
+#include "controls/InfoWindows.h"
 #include <gtest/gtest.h>
 #include <string>
 
