@@ -1,10 +1,5 @@
 #include "playback/PlaybackGraph.h"
-// dshow.h pulls in strsafe.h, which would otherwise poison swprintf in this file.
-#ifndef STRSAFE_NO_DEPRECATE
-#define STRSAFE_NO_DEPRECATE
-#endif
-#include <dshow.h>
-#include <strmif.h>
+#include "playback/DirectShow.h"
 #include "base/MessageBox.h"
 #include "playback/FitVideo.h"
 #include <evcode.h>

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 // The DirectShow interfaces are only named here, so that including the graph (or the player
-// screen that holds one) does not bring in dshow.h; PlaybackGraph.cpp includes it.
+// screen that holds one) does not bring in dshow.h; playback/DirectShow.h declares them.
 struct IGraphBuilder;
 struct IGraphConfig;
 struct IMediaControl;

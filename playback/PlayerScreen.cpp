@@ -8,6 +8,7 @@
 #include "controls/Spectrum.h"
 #include "controls/Ticker.h"
 #include "library/LibraryStore.h"
+#include "playback/DirectShow.h"
 #include "playback/PlayerLayout.h"
 #include "playback/PopupLayout.h"
 #include <evcode.h>

@@ -1,4 +1,5 @@
 #include "base/MessageBoxCapture.h"
+#include "playback/DirectShow.h"
 #include "playback/FitVideo.h"
 #include "playback/PlaybackGraph.h"
 #include "playback/tests/TestSupport.h"

@@ -2,6 +2,7 @@
 //   playfile <path>   ->   "duration=<100ns> position=<100ns> boxes=<n>"
 // The audio test records the sound card while this runs.
 #include "base/MessageBox.h"
+#include "playback/DirectShow.h"
 #include "playback/PlaybackGraph.h"
 #include <cstdio>
 

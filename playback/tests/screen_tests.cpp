@@ -3,6 +3,7 @@
 #include "controls/ControlIds.h"
 #include "controls/Registration.h"
 #include "library/tests/StoreFixture.h"
+#include "playback/DirectShow.h"
 #include "playback/PlayerLayout.h"
 #include "playback/PlayerScreen.h"
 #include "playback/PopupLayout.h"
