@@ -11,23 +11,9 @@
 #define KV_TICKERBOX_CLASS L"KV_TICKERBOX"
 #define KV_SPECTRUM_CLASS L"KV_SPECTRUM"
 
-// Messages the touch controls accept or send, named after the control that receives them.
-enum : UINT {
-    // Scroll bar and slider share their numbers.
-    KVSB_GETPOS = WM_USER + 0,
-    KVSB_SETPOS = WM_USER + 5,
-    KVSB_SETRANGE = WM_USER + 6,
-    KVSB_SETPAGE = WM_USER + 21,
-    KVSB_GETPAGE = WM_USER + 22,
-    KVSL_GETPOS = WM_USER + 0,
-    KVSL_SETPOS = WM_USER + 5,
-    KVSL_SETRANGE = WM_USER + 6,
-    // Sent by a list box whose parent draws the rows, after every paint.
-    KVLBN_DRAWEMPTY = WM_USER + 18,
-    KVBM_SETALIGN = WM_USER + 1001,
-    KVKB_SETTARGET = WM_USER + 1002,
-    KVBM_SETREPEAT = WM_USER + 1003,
-};
+// The messages the touch controls accept or send (KVSB_, KVSL_, KVLBN_, KVBM_, KVKB_) are in
+// the program's message map.
+#include "base/Messages.h"
 
 // KVBM_SETALIGN wParam.
 enum : int {
@@ -42,12 +28,9 @@ enum : int {
     kLatchDisabled = 2,
 };
 
-// Icons and bitmaps of the controls, loaded by number from the program's resources.
-#define IDI_KEY_CARET_LEFT 236
-#define IDI_KEY_CARET_RIGHT 237
-#define IDB_BUTTON_IDLE 9001
-#define IDB_BUTTON_PRESSED 9002
-#define IDB_BUTTON_DISABLED 9003
+// Icons and bitmaps of the controls (the keyboard's carets, the button skin) are numbered in
+// the program's one list.
+#include "resources/ResourceIds.h"
 
 // The registry key naming the button skin files.
 #define KV_SKIN_KEY L"SOFTWARE\\Kelvar\\Rovix\\Buttons"

@@ -16,7 +16,6 @@ namespace {
 const wchar_t kAboutClass[] = L"RVIX_ABOUT";
 const wchar_t kHelpClass[] = L"RVIX_HELP";
 constexpr int kLogoId = 2007;
-constexpr int kHelpIcon = 229;
 
 // One block per window, attached as user data from WM_CREATE to WM_NCDESTROY.
 struct InfoState {
@@ -85,7 +84,7 @@ LRESULT CALLBACK InfoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(st->logo));
         } else {
             st->icon = static_cast<HICON>(
-                LoadImageW(cs->hInstance, MAKEINTRESOURCEW(kHelpIcon), IMAGE_ICON, 48, 48, LR_DEFAULTCOLOR));
+                LoadImageW(cs->hInstance, MAKEINTRESOURCEW(IDI_HELP), IMAGE_ICON, 48, 48, LR_DEFAULTCOLOR));
         }
         return 0;
     }

@@ -4,6 +4,7 @@
 // User-interface thread only. Between titles no graph exists and every call that needs
 // an interface does nothing (positions read as 0).
 #include "base/Handles.h"
+#include "base/Messages.h"
 #include <windows.h>
 
 // The DirectShow interfaces are only named here, so that including the graph (or the player
@@ -18,8 +19,7 @@ struct IFilterGraph;
 struct IBaseFilter;
 struct IBasicAudio;
 
-// Posted by DirectShow to the event window when graph events are queued.
-constexpr UINT PM_GRAPHEVENT = WM_USER + 7;
+// DirectShow posts PM_GRAPHEVENT (base/Messages.h) to the event window when graph events are queued.
 
 constexpr LONGLONG kUnitsPerSecond = 10000000;  // DirectShow times are counts of 100 ns
 constexpr long kAttenuatedVolume = -2000;       // -20 dB

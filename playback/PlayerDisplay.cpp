@@ -8,6 +8,8 @@
 #include "playback/TimeTexts.h"
 #include <cstdio>
 
+using namespace player;
+
 namespace {
 constexpr UINT_PTR kTimerPanel = 1;
 constexpr UINT kPanelPeriodMs = 1000;

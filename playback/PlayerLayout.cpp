@@ -1,5 +1,7 @@
 #include "playback/PlayerLayout.h"
 
+using namespace player;
+
 PlayerUnits MakePlayerUnits(int B) {
     return {B, 2 * B / 3, 5 * B / 2};
 }

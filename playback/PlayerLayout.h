@@ -3,6 +3,8 @@
 // layout unit B and the window's client size W x H (integer arithmetic, truncating).
 #include <windows.h>
 
+// Scoped, because the tuner screen names its controls alike (kIdHelp, kIdSpectrum).
+namespace player {
 enum PlayerControlId {
     kIdPlay = 1101,
     kIdNext = 1102,
@@ -30,6 +32,7 @@ enum PlayerControlId {
     kIdSpectrum = 1126,
     kIdTrafficAnnouncement = 1127,
 };
+}  // namespace player
 
 struct PlayerUnits {
     int B, T, R;  // T = 2B/3 (top row), R = 5B/2 (y of the transport row)

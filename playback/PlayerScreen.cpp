@@ -11,15 +11,18 @@
 #include "playback/DirectShow.h"
 #include "playback/PlayerLayout.h"
 #include "playback/PopupLayout.h"
+#include "playback/RemoveDialog.h"
+#include "resources/ResourceIds.h"
 #include <evcode.h>
 #include <cstdio>
 #include <vector>
+
+using namespace player;
 
 PlayerScreen* gPlayer = nullptr;
 
 namespace {
 const wchar_t kPlayerClass[] = L"RVIX_PLYR";
-const wchar_t kRemoveClass[] = L"RVIX_REMOVE";
 const wchar_t kIdleTitle[] = L"TRAVO media player";
 
 enum PlayerTimer : UINT_PTR {
@@ -33,13 +36,6 @@ constexpr UINT kEmptyCheckPeriodMs = 1000;
 constexpr int kRepeatPeriodMs = 1500;
 constexpr int kQueueItemHeight = 24;
 constexpr int kSliderRange = 10000;
-
-// The remove dialog's creation parameter: three values in this order.
-struct RemoveDialogArgs {
-    int unitB;
-    LibraryStore* store;
-    MediaRecord* record;
-};
 
 bool IsRecord(LPARAM data) {
     return data != 0 && data != -1;
@@ -135,7 +131,7 @@ void PlayerScreen::CreateDrawingObjects() {
     largeFont_.reset(new Font(L"Arial", static_cast<REAL>(T_ + 2), FontStyleRegular, UnitPixel));
     smallFont_.reset(new Font(L"Arial", static_cast<REAL>(B_ / 2 - 7), FontStyleRegular, UnitPixel));
     // The state icons are drawn on the time panel's white box, so white is their background.
-    const int icons[3] = {220, 221, 222};
+    const int icons[3] = {IDI_PANEL_STOP, IDI_PANEL_PLAY, IDI_PANEL_PAUSE};
     for (int i = 0; i < 3; ++i) {
         HICON icon = static_cast<HICON>(
             LoadImageW(context_->instance, MAKEINTRESOURCEW(icons[i]), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
@@ -176,27 +172,27 @@ void PlayerScreen::CreateControls() {
     const int shuffle = store_ && store_->GetConfigBool("Shuffle") ? 1 : 0;
     const int repeat = store_ && store_->GetConfigBool("Repeat") ? 1 : 0;
 
-    CreateButton(kIdPrevious, L"", 203, 0);
-    CreateButton(kIdPlay, L"", 201, 0);
-    CreateButton(kIdStop, L"", 204, 0);
-    CreateButton(kIdPause, L"", 205, 0);
-    CreateButton(kIdNext, L"", 202, 0);
+    CreateButton(kIdPrevious, L"", IDI_SKIP_PREVIOUS, 0);
+    CreateButton(kIdPlay, L"", IDI_PLAY, 0);
+    CreateButton(kIdStop, L"", IDI_STOP, 0);
+    CreateButton(kIdPause, L"", IDI_PAUSE, 0);
+    CreateButton(kIdNext, L"", IDI_SKIP_NEXT, 0);
     SendMessageW(Control(kIdPrevious), KVBM_SETREPEAT, 0, kRepeatPeriodMs);
     SendMessageW(Control(kIdNext), KVBM_SETREPEAT, 0, kRepeatPeriodMs);
-    CreateButton(kIdThumbDown, L"", 227, 2);
-    CreateButton(kIdThumbUp, L"", 226, 2);
+    CreateButton(kIdThumbDown, L"", IDI_THUMB_DOWN, 2);
+    CreateButton(kIdThumbUp, L"", IDI_THUMB_UP, 2);
     CreateButton(kIdTrafficAnnouncement, L"TA", 0, context_->trafficAnnouncement ? 1 : 0);
-    CreateButton(kIdNotePad, L"", 228, 2);
-    CreateButton(kIdRemoveDialog, L"", 212, 2);
+    CreateButton(kIdNotePad, L"", IDI_NOTEPAD, 2);
+    CreateButton(kIdRemoveDialog, L"", IDI_RECYCLE, 2);
     CreateButton(kIdCrossFade, L"XF", 0, 2);
     CreateButton(kIdShuffle, L"SHF", 0, shuffle);
-    CreateButton(kIdRepeat, L"", 235, repeat);
-    CreateButton(kIdHelp, L"", 229, 0);
-    CreateButton(kIdNotePadRow, L"", 228, 2);
-    CreateButton(kIdNow, L"", 209, 2);
-    CreateButton(kIdMoveNext, L"", 210, 2);
-    CreateButton(kIdRemoveRow, L"", 215, 2);
-    CreateButton(kIdClear, L"", 238, 0);
+    CreateButton(kIdRepeat, L"", IDI_REPEAT, repeat);
+    CreateButton(kIdHelp, L"", IDI_HELP, 0);
+    CreateButton(kIdNotePadRow, L"", IDI_NOTEPAD, 2);
+    CreateButton(kIdNow, L"", IDI_NOW, 2);
+    CreateButton(kIdMoveNext, L"", IDI_NEXT, 2);
+    CreateButton(kIdRemoveRow, L"", IDI_CANCEL, 2);
+    CreateButton(kIdClear, L"", IDI_CLEAR, 0);
 
     ControlPlace p;
     PlaceOf(B_, client_.right, client_.bottom, kIdQueue, &p);
@@ -580,17 +576,14 @@ void PlayerScreen::ToggleRemoveDialog() {
     }
     // The dialog asks about the title playing now; with none there is nothing to ask.
     if (queue_.Current().id == 0) return;
-    // The dialog's class comes with the library screens; without it there is no dialog.
-    WNDCLASSEXW info = {};
-    info.cbSize = sizeof info;
-    if (!GetClassInfoExW(context_->instance, kRemoveClass, &info)) return;
+    RegisterRemoveDialogClass(context_->instance);
     RECT screen = {};
     GetWindowRect(window_, &screen);
     const int W = client_.right, H = client_.bottom;
     RemoveDialogArgs args = {B_, store_, &queue_.Current()};
-    removeDialog_ = CreateWindowExW(0, kRemoveClass, L"", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, screen.left + W / 5,
-                                    screen.top + H / 5, 3 * W / 5, 3 * H / 5, window_, nullptr, context_->instance,
-                                    &args);
+    removeDialog_ = CreateWindowExW(0, kRemoveDialogClass, L"", WS_POPUP | WS_VISIBLE | WS_DLGFRAME,
+                                    screen.left + W / 5, screen.top + H / 5, 3 * W / 5, 3 * H / 5, window_, nullptr,
+                                    context_->instance, &args);
     if (!removeDialog_) return;
     SetLatch(kIdRemoveDialog, 1);
     SetLatch(kIdNotePad, 2);

@@ -10,10 +10,6 @@
 #include "playback/PopupWindow.h"
 #include <windows.h>
 
-// The remove dialog answers with this (wParam 0 cancel, 1 remove from the library,
-// 2 delete the file; lParam the dialog's copy of the title's record).
-constexpr UINT PM_REMOVERESULT = WM_USER + 15;
-
 // Creates the player screen; the main window keeps and deletes it.
 Screen* CreatePlayerScreen(SharedContext* context);
 

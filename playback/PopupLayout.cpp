@@ -1,4 +1,5 @@
 #include "playback/PopupLayout.h"
+#include "resources/ResourceIds.h"
 
 PopupBox PopupWindowPlace(int B, int screenWidth, int screenHeight) {
     return {(screenWidth - 6 * B) / 2, (screenHeight - 5 * B / 2) / 2, 6 * B + 6, 5 * B / 2 + 6};
@@ -7,10 +8,10 @@ PopupBox PopupWindowPlace(int B, int screenWidth, int screenHeight) {
 void PopupChildren(int B, PopupChild out[kPopupChildCount]) {
     const PopupChild children[kPopupChildCount] = {
         {kPopupTickerId, true, {3, 4, 5 * B - 6, 2 * B / 3 + 7}, 0, L"TICK"},
-        {kPopupNextId, false, {5 * B, 0, B, B}, 202, L""},
-        {kPopupPlayerId, false, {0, B, B, B}, 101, L""},
-        {kPopupSpeakerId, false, {B, B, B, B}, 109, L""},
-        {kPopupPauseId, false, {2 * B, B, B, B}, 205, L""},
+        {kPopupNextId, false, {5 * B, 0, B, B}, IDI_SKIP_NEXT, L""},
+        {kPopupPlayerId, false, {0, B, B, B}, IDI_PLAYER, L""},
+        {kPopupSpeakerId, false, {B, B, B, B}, IDI_ATTENUATE_OFF, L""},
+        {kPopupPauseId, false, {2 * B, B, B, B}, IDI_PAUSE, L""},
         {kPopupHideId, false, {3 * B, B, 3 * B, B}, 0, L"HIDE"},
     };
     for (int i = 0; i < kPopupChildCount; ++i) out[i] = children[i];

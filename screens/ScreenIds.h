@@ -1,24 +1,16 @@
 #pragma once
 // Window classes, messages and control ids of the library screens and the settings screen.
 #include <windows.h>
+#include "resources/ResourceIds.h"
 
 #define RVIX_MDDB_CLASS L"RVIX_MDDB"
 #define RVIX_SRTD_CLASS L"RVIX_SRTD"
 #define RVIX_PLLST_CLASS L"RVIX_PLLST"
 #define RVIX_STTNGS_CLASS L"RVIX_STTNGS"
 #define RVIX_SELDIR_CLASS L"RVIX_SELDIR"
-#define RVIX_REMOVE_CLASS L"RVIX_REMOVE"
 
-// Messages of the folder selection screen; SELDIR_CHOSEN goes to its owner.
-enum : UINT {
-    SELDIR_LIST = WM_USER + 9,
-    SELDIR_NEXT = WM_USER + 10,
-    SELDIR_CHOSEN = WM_USER + 12,
-    SELDIR_SETSTART = WM_USER + 27,
-};
-
-// The remove dialog's answer to its owner (the player): wParam 0 cancel, 1 remove, 2 delete.
-constexpr UINT PM_REMOVERESULT_MSG = WM_USER + 15;
+// The folder selection screen's messages (SELDIR_) are in the program's message map.
+#include "base/Messages.h"
 
 enum SearchIds : int {
     kSearchKeyboardButton = 1501,
@@ -64,29 +56,22 @@ enum FolderIds : int {
     kFolderCancel = 2004,
 };
 
-enum RemoveIds : int {
-    kRemoveTitle = 2001,
-    kRemoveRemove = 2005,
-    kRemoveDelete = 2003,
-    kRemoveCancel = 2004,
-};
-
-// Icons the screens load by number.
+// Icons the screens load, by what they mean on the screens.
 enum ScreenIcons : int {
-    kIconAlbum = 102,
-    kIconTitle = 105,
-    kIconKeyboard = 111,
-    kIconNow = 209,
-    kIconNext = 210,
-    kIconQueue = 211,
-    kIconRecycle = 212,
-    kIconArtist = 213,
-    kIconPower = 214,
-    kIconCancel = 215,
-    kIconAddFolder = 231,
-    kIconRescan = 233,
-    kIconFile = 234,
-    kIconAll = 251,
+    kIconAlbum = IDI_PLAYLISTS,
+    kIconTitle = IDI_TUNER,
+    kIconKeyboard = IDI_KEYBOARD,
+    kIconNow = IDI_NOW,
+    kIconNext = IDI_NEXT,
+    kIconQueue = IDI_QUEUE,
+    kIconRecycle = IDI_RECYCLE,
+    kIconArtist = IDI_ARTIST,
+    kIconPower = IDI_POWER,
+    kIconCancel = IDI_CANCEL,
+    kIconAddFolder = IDI_FOLDER_SEARCH,
+    kIconRescan = IDI_FOLDER_RESCAN,
+    kIconFile = IDI_FOLDER_FILE,
+    kIconAll = IDI_ALL,
 };
 
 constexpr int kScreenItemHeight = 24;

@@ -19,7 +19,6 @@ bool IsRecord(LRESULT data) { return data != 0 && data != LB_ERR; }
 }  // namespace
 
 Screen* CreateSearchScreen(SharedContext* context) {
-    RegisterRemoveDialogClass(context->instance);
     return new SearchScreen(context);
 }
 

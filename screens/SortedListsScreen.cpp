@@ -40,7 +40,6 @@ bool IsRecord(LRESULT data) { return data != 0 && data != LB_ERR; }
 }  // namespace
 
 Screen* CreateSortedListsScreen(SharedContext* context) {
-    RegisterRemoveDialogClass(context->instance);
     return new SortedListsScreen(context);
 }
 

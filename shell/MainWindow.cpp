@@ -1,6 +1,8 @@
 #include "shell/MainWindow.h"
+#include "controls/ControlIds.h"
 #include "controls/Registration.h"
 #include "library/LibraryStore.h"
+#include "playback/PopupLayout.h"
 #include "resources/ResourceIds.h"
 #include "shell/Geometry.h"
 #include "shell/Screens.h"
@@ -113,17 +115,17 @@ void MainWindow::CreateButtons() {
     const int y = client_.bottom - B;
     int i = 0;
     for (; table_[i].buttonId != 0; ++i) {
-        table_[i].button = CreateWindowExW(0, L"KV_DESTBUTTON", L"", WS_CHILD | WS_VISIBLE, w0_ + i * B, y, B, B,
+        table_[i].button = CreateWindowExW(0, KV_DESTBUTTON_CLASS, L"", WS_CHILD | WS_VISIBLE, w0_ + i * B, y, B, B,
                                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(table_[i].buttonId)),
                                            context_.instance, nullptr);
         SetButtonIcon(context_.instance, table_[i].button, table_[i].iconId);
     }
-    attenuation_ = CreateWindowExW(0, L"KV_DESTBUTTON", L"", WS_CHILD | WS_VISIBLE, w0_ + i * B, y, B, B, window_,
+    attenuation_ = CreateWindowExW(0, KV_DESTBUTTON_CLASS, L"", WS_CHILD | WS_VISIBLE, w0_ + i * B, y, B, B, window_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kAttenuationButton)),
                                    context_.instance, nullptr);
     SetButtonIcon(context_.instance, attenuation_, IDI_ATTENUATE_OFF);
     // The playlists screen is not reachable from the main window.
-    SendMessageW(table_[kSlotPlaylists].button, BM_SETCHECK, 2, 0);
+    SendMessageW(table_[kSlotPlaylists].button, BM_SETCHECK, kLatchDisabled, 0);
 }
 
 void MainWindow::CreateScreens() {
@@ -237,7 +239,8 @@ void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
         SwitchTo(id - kFirstScreenButton);
     else
         SwitchTo(currentScreen_);
-    if (id == 1008 || id == kAttenuationButton) {
+    // The now-playing popup's speaker button reaches here as well as the main window's own.
+    if (id == kPopupSpeakerId || id == kAttenuationButton) {
         bool attenuated = SendMessageW(attenuation_, BM_GETCHECK, 0, 0) == 1;
         SetButtonIcon(context_.instance, attenuation_, attenuated ? IDI_ATTENUATE_OFF : IDI_ATTENUATE_ON);
         SendMessageW(attenuation_, BM_SETCHECK, attenuated ? 0 : 1, 0);

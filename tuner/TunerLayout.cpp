@@ -2,6 +2,8 @@
 #include "tuner/TunerLink.h"
 #include <cstdio>
 
+using namespace tuner;
+
 TunerLayout::TunerLayout(int unitB, int clientWidth, int clientHeight)
     : b(unitB), h1(2 * unitB / 3), y2(5 * unitB / 2), width(clientWidth), height(clientHeight) {
     frequencyBox = {2, h1 + 2, 4 * b - 3, y2 - h1 - 5};

@@ -2,8 +2,11 @@
 // The tuner screen's geometry and small display rules: formulas of the layout unit B and the
 // client size, kept free of windows so they are tested directly.
 #include <string>
+#include "resources/ResourceIds.h"
 
-// Control ids of the tuner screen.
+// Control ids of the tuner screen. Scoped, because the player names its controls alike
+// (kIdHelp, kIdSpectrum).
+namespace tuner {
 enum TunerControlId : int {
     kIdSeekDown = 1601,
     kIdStepDown = 1603,
@@ -29,25 +32,26 @@ enum TunerControlId : int {
     kIdRadioTextLine = 1114,
     kIdSmallTicker = 1125,
 };
+}  // namespace tuner
 
-// Icon resources of the tuner screen.
+// Icons of the tuner screen, by what they mean here.
 enum TunerIcon : int {
-    kIconTunePreset = 209,
-    kIconDeletePreset = 215,
-    kIconReplacePreset = 228,
-    kIconHelp = 229,
-    kIconAddPreset = 233,
-    kIconToggle = 235,
-    kIconSeekUp = 239,
-    kIconSeekDown = 240,
-    kIconStepUp = 241,
-    kIconStepDown = 242,
-    kIconPresetUp = 243,
-    kIconPresetDown = 244,
-    kIconSignalFirst = 245,
-    kIconSignalCount = 6,
-    kIconRadio = 252,
-    kIconTraffic = 253,
+    kIconTunePreset = IDI_NOW,
+    kIconDeletePreset = IDI_CANCEL,
+    kIconReplacePreset = IDI_NOTEPAD,
+    kIconHelp = IDI_HELP,
+    kIconAddPreset = IDI_FOLDER_RESCAN,
+    kIconToggle = IDI_REPEAT,
+    kIconSeekUp = IDI_SEEK_UP,
+    kIconSeekDown = IDI_SEEK_DOWN,
+    kIconStepUp = IDI_STEP_UP,
+    kIconStepDown = IDI_STEP_DOWN,
+    kIconPresetUp = IDI_PRESET_UP,
+    kIconPresetDown = IDI_PRESET_DOWN,
+    kIconSignalFirst = IDI_SIGNAL_0,
+    kIconSignalCount = IDI_SIGNAL_5 - IDI_SIGNAL_0 + 1,
+    kIconRadio = IDI_RADIO,
+    kIconTraffic = IDI_TRAFFIC,
 };
 
 struct ControlRect {

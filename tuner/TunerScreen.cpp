@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace tuner;
+
 namespace {
 constexpr wchar_t kClassName[] = L"RVIX_TNR";
 constexpr wchar_t kWindowTitle[] = L"Rovix am.fm tuner";

@@ -4,6 +4,8 @@
 #include "base/Text.h"
 #include <gtest/gtest.h>
 
+using namespace player;
+
 TEST(PlayerLayout, UnitFortyEightInA640By400Window) {
     const PlayerUnits u = MakePlayerUnits(48);
     EXPECT_EQ(u.T, 32);

@@ -7,11 +7,14 @@
 #include "playback/PlayerLayout.h"
 #include "playback/PlayerScreen.h"
 #include "playback/PopupLayout.h"
+#include "playback/RemoveDialog.h"
 #include "playback/tests/TestSupport.h"
 #include <gtest/gtest.h>
 #include <evcode.h>
 #include <atomic>
 #include <thread>
+
+using namespace player;
 
 namespace {
 // The main window's part: relays the broadcast pause back to the player, counts the rest.
@@ -204,6 +207,25 @@ TEST_F(ScreenTest, RowSelectionEnablesTheRowCommands) {
     SendMessageW(Control(kIdQueue), LB_SETCURSEL, 2, 0);
     Command(kIdQueue, LBN_SELCHANGE);
     EXPECT_EQ(Latch(kIdMoveNext), 0);
+}
+
+// No library screen exists here, as after a start straight into the player: the dialog still
+// opens over the playing title, and its answer comes back to the player.
+TEST_F(ScreenTest, TheRemoveDialogOpensWithoutTheLibraryScreens) {
+    Create();
+    Restore(toneId_, 0);
+    Command(kIdRemoveDialog);
+    HWND dialog = FindWindowW(kRemoveDialogClass, nullptr);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Latch(kIdRemoveDialog), 1);
+    EXPECT_EQ(Latch(kIdNotePad), 2);
+    HWND cancel = GetDlgItem(dialog, kRemoveCancel);
+    ASSERT_TRUE(cancel);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kRemoveCancel, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }, 3000));
+    EXPECT_EQ(Latch(kIdRemoveDialog), 0);
+    EXPECT_EQ(Latch(kIdNotePad), 0);
+    EXPECT_EQ(LibScalar("SELECT invalid FROM Tmedia WHERE id=" + std::to_string(toneId_) + ";"), "0");
 }
 
 TEST_F(ScreenTest, HelpModeOnlyExplains) {

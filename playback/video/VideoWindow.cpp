@@ -17,7 +17,6 @@ const wchar_t kLauncherClass[] = L"RVIX_STRTBTTN";
 const wchar_t kNoVideo[] = L"No video";
 constexpr UINT_PTR kHideTimer = 1;  // the pointer on the video window, the strip on the strip
 constexpr UINT kHidePeriodMs = 5000;
-constexpr int kPauseIcon = 205;
 
 void RegisterClassWith(HINSTANCE instance, const wchar_t* name, WNDPROC proc, COLORREF background) {
     WNDCLASSEXW wc = {};
@@ -354,7 +353,7 @@ void VideoWindow::OnStripCreate(HWND hwnd) {
     GetClientRect(hwnd, &client);
     const int W = client.right;
     CreateStripControl(hwnd, instance, KV_DESTBUTTON_CLASS, kVidPauseId, StripControlPlace(B, W, kVidPauseId));
-    SetButtonIcon(instance, hwnd, kVidPauseId, kPauseIcon);
+    SetButtonIcon(instance, hwnd, kVidPauseId, IDI_PAUSE);
     CreateStripControl(hwnd, instance, KV_TICKERBOX_CLASS, kVidTickerId, StripControlPlace(B, W, kVidTickerId));
     HWND slider =
         CreateStripControl(hwnd, instance, KV_DESTSLIDER_CLASS, kVidSliderId, StripControlPlace(B, W, kVidSliderId));

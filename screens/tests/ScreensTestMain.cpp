@@ -1,5 +1,6 @@
 #include "base/Messages.h"
 #include "library/tests/DbQuery.h"
+#include "playback/RemoveDialog.h"
 #include "screens/ScreenIds.h"
 #include "screens/tests/ScreensTest.h"
 
@@ -50,7 +51,7 @@ LRESULT CALLBACK MainStandIn::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
             FreeMediaRecord(record);
             return 0;
         }
-        case PM_REMOVERESULT_MSG: {
+        case PM_REMOVERESULT: {
             auto* record = reinterpret_cast<MediaRecord*>(lParam);
             self->removeAnswers.push_back({static_cast<int>(wParam), record ? record->id : -1});
             return 0;

@@ -4,6 +4,7 @@
 #include "base/Messages.h"
 #include "controls/ControlIds.h"
 #include "scanner/Scanner.h"
+#include "playback/RemoveDialog.h"
 #include "screens/FolderScreen.h"
 #include "screens/ScreenIds.h"
 #include "screens/Screens.h"
@@ -322,19 +323,13 @@ TEST_F(SortedTest, TitlesModeListsArtistsAlbumsAndFiles) {
 
 // ---- remove dialog ------------------------------------------------------------------------
 
-struct RemoveArgs {
-    int unitB;
-    LibraryStore* store;
-    MediaRecord* record;
-};
-
 TEST_F(ScreenFixture, RemoveDialogAnswersWithItsOwnCopy) {
     RegisterRemoveDialogClass(GetModuleHandleW(nullptr));
     int id = AddTitle("Harbor Lights", "Coast", "Ocean Drive", "C:\\lib\\ocean.mp3");
     for (int button : {kRemoveRemove, kRemoveDelete, kRemoveCancel}) {
         MediaRecordPtr playing(store->ReadRecord(id));
-        RemoveArgs args = {48, store, playing.Get()};
-        HWND dialog = CreateWindowExW(0, RVIX_REMOVE_CLASS, L"", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 100, 100, 480,
+        RemoveDialogArgs args = {48, store, playing.Get()};
+        HWND dialog = CreateWindowExW(0, kRemoveDialogClass, L"", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 100, 100, 480,
                                       300, main->Window(), nullptr, GetModuleHandleW(nullptr), &args);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(Text(Child(dialog, kRemoveTitle)), L"Harbor Lights - Ocean Drive");

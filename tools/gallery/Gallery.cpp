@@ -160,7 +160,7 @@ void Create(HWND hwnd) {
     SendMessageW(Item(kDisabled), BM_SETCHECK, kLatchDisabled, 0);
     SendMessageW(Item(kRepeat), KVBM_SETREPEAT, 0, 100);
     SendMessageW(Item(kLeft), KVBM_SETALIGN, kAlignLeft, 0);
-    SetButtonIcon(g.instance, hwnd, kIcon, 101);
+    SetButtonIcon(g.instance, hwnd, kIcon, IDI_PLAYER);
 
     Make(KV_LISTBOX_CLASS, L"", LBS_HASSTRINGS | LBS_NOTIFY, kList, reinterpret_cast<void*>(static_cast<INT_PTR>(B * 3 / 4)));
     SendMessageW(Item(kList), LB_SETITEMHEIGHT, 0, 30);

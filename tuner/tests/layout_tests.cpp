@@ -1,6 +1,8 @@
 #include "tuner/TunerLayout.h"
 #include <gtest/gtest.h>
 
+using namespace tuner;
+
 TEST(TunerLayout, FormulasForUnit48At640) {
     TunerLayout layout(48, 640, 432);
     struct Case {

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+using namespace tuner;
+
 namespace {
 
 // A service whose registers hold what was written; it can be gone or answer "ERR" to everything.

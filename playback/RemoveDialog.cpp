@@ -1,22 +1,15 @@
 // RVIX_REMOVE: asks what to do with the title that is playing. The dialog only answers; the
 // player carries the answer out. The title is the dialog's own copy, taken at creation, so
 // the answer always concerns the title the user saw, also when the player moved on meanwhile.
+#include "playback/RemoveDialog.h"
 #include <new>
 #include "base/Gdiplus.h"
 #include "controls/Button.h"
 #include "controls/ControlWindow.h"
 #include "library/LibraryStore.h"
-#include "screens/ScreenIds.h"
-#include "screens/Screens.h"
+#include "resources/ResourceIds.h"
 
 namespace {
-
-// The creation parameter, three values in this order.
-struct RemoveArgs {
-    int unitB;
-    LibraryStore* store;
-    MediaRecord* record;
-};
 
 struct RemoveState {
     GdipPtr<Gdiplus::Graphics> graphics;
@@ -37,7 +30,7 @@ struct RemoveState {
 const wchar_t kQuestion[] = L"Remove file from database or delete file from harddisk?";
 
 int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
-    const auto* args = static_cast<const RemoveArgs*>(cs->lpCreateParams);
+    const auto* args = static_cast<const RemoveDialogArgs*>(cs->lpCreateParams);
     auto* st = new (std::nothrow) RemoveState;
     if (!st) return -1;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(st));
@@ -67,7 +60,7 @@ int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     ctl::CreateButton(hwnd, L"REMOVE", kRemoveRemove, 0, H - B, T, B);
     ctl::CreateButton(hwnd, L"DELETE", kRemoveDelete, T, H - B, T, B);
     HWND cancel = ctl::CreateButton(hwnd, L"", kRemoveCancel, 2 * T, H - B, W - 2 * T, B);
-    SetButtonIcon(cs->hInstance, hwnd, kRemoveCancel, kIconCancel);
+    SetButtonIcon(cs->hInstance, hwnd, kRemoveCancel, IDI_CANCEL);
     if (st->store && st->record) {
         wchar_t* text = st->store->FormatTitleText(st->record.Get(), LE_TITLE | LE_ARTIST);
         if (text) {
@@ -83,7 +76,7 @@ void Answer(HWND hwnd, RemoveState* st, int answer) {
     // One answer per dialog: a second tap while the close is on its way asks nothing new.
     if (st->answered) return;
     st->answered = true;
-    SendMessageW(st->owner, PM_REMOVERESULT_MSG, static_cast<WPARAM>(answer), reinterpret_cast<LPARAM>(st->record.Get()));
+    SendMessageW(st->owner, PM_REMOVERESULT, static_cast<WPARAM>(answer), reinterpret_cast<LPARAM>(st->record.Get()));
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
 }
 
@@ -153,6 +146,6 @@ int RegisterRemoveDialogClass(HINSTANCE instance) {
     wc.cbWndExtra = 4;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = RVIX_REMOVE_CLASS;
+    wc.lpszClassName = kRemoveDialogClass;
     return RegisterClassW(&wc) ? 1 : 0;
 }
