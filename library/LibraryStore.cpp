@@ -122,9 +122,11 @@ LibraryStore::~LibraryStore() {
     config_.Close();
 }
 
+void LibraryStore::ShowDbError(const char* text) { ShowMessageBoxA(nullptr, text, "SQLite error", MB_ICONERROR); }
+
 void LibraryStore::ReportDbError(char** errorText) {
     if (!errorText || !*errorText) return;
-    ShowMessageBoxA(nullptr, *errorText, "SQLite error", MB_ICONERROR);
+    ShowDbError(*errorText);
     sqlite3_free(*errorText);
     *errorText = nullptr;
 }
@@ -220,23 +222,16 @@ void LibraryStore::ResumeScannerWork() {
 }
 
 void LibraryStore::CloseUserConnection() {
-    for (sqlite3_stmt*& statement : rowStatements_) {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
+    userStatements_.Clear();
     searchIndex_.Clear();
     user_.Close();
 }
 
-sqlite3_stmt* LibraryStore::RowStatement(int slot, const char* sql) {
-    if (slot < 0 || slot >= kRowStatements || !user_.Get() || !sql) return nullptr;
-    if (!rowStatements_[slot] &&
-        sqlite3_prepare_v3(user_.Get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &rowStatements_[slot], nullptr) != SQLITE_OK) {
-        ShowMessageBoxA(nullptr, sqlite3_errmsg(user_.Get()), "SQLite error", MB_ICONERROR);
-        sqlite3_finalize(rowStatements_[slot]);
-        rowStatements_[slot] = nullptr;
-    }
-    return rowStatements_[slot];
+sqlite3_stmt* LibraryStore::Kept(StatementTable& statements, sqlite3* db, StatementId id) {
+    if (!db) return nullptr;
+    sqlite3_stmt* statement = statements.Get(db, id);
+    if (!statement) ShowDbError(sqlite3_errmsg(db));
+    return statement;
 }
 
 int LibraryStore::OnScannerCommit(void* self) {
@@ -282,7 +277,7 @@ int LibraryStore::StepRetry(sqlite3_stmt* statement) {
 int LibraryStore::StepRow(sqlite3_stmt* statement) {
     const int rc = StepRetry(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        ShowMessageBoxA(nullptr, sqlite3_errmsg(sqlite3_db_handle(statement)), "SQLite error", MB_ICONERROR);
+        ShowDbError(sqlite3_errmsg(sqlite3_db_handle(statement)));
     return rc;
 }
 

@@ -3,6 +3,7 @@
 #include "library/MediaRecord.h"
 #include "library/SearchIndex.h"
 #include "library/Sqlite.h"
+#include "library/StoreStatements.h"
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
@@ -57,7 +58,9 @@ public:
     // is committed (rolled back when that fails, without a report) and new work may run.
     void ResumeScannerWork();
 
-    // Shows an SQLite error text (caption "SQLite error"), frees it and clears the pointer.
+    // Shows an SQLite error text (caption "SQLite error").
+    static void ShowDbError(const char* text);
+    // The same for a text of SQLite's, which it frees; the pointer is cleared.
     static void ReportDbError(char** errorText);
     // Runs a statement, again while it answers SQLITE_BUSY (at most 102 runs in all).
     static int ExecRetry(sqlite3* db, const char* sql, SqlRowCallback callback, void* ctx, char** errorText);
@@ -178,16 +181,16 @@ private:
     // The scanner connection's busy wait: SQLite's own timeout schedule, kScannerBusyTimeoutMs
     // in all, cut short by InterruptScannerWork.
     static int ScannerBusyWait(void* self, int count);
-    // The statements every list row runs, prepared once on the user connection and kept
-    // until it closes (compiling them again for each of a thousand rows cost more than
-    // running them). Slot numbers are the caller's; null when it cannot be prepared (shown).
-    sqlite3_stmt* RowStatement(int slot, const char* sql);
+    // A kept statement of db from statements; null when there is no connection, or when it
+    // cannot be prepared (shown).
+    static sqlite3_stmt* Kept(StatementTable& statements, sqlite3* db, StatementId id);
     // One step under the busy-retry rule: SQLITE_ROW, SQLITE_DONE or the error (shown).
     static int StepRow(sqlite3_stmt* statement);
     // The same without showing the error.
     static int StepRetry(sqlite3_stmt* statement);
-    // LookupOrInsertValue with its statements taken from (and kept in) statements.
-    static int LookupValue(sqlite3* db, StatementCache& statements, const char* table, const char* text);
+    // LookupOrInsertValue with its two statements taken from (and kept in) statements.
+    static int LookupValue(sqlite3* db, StatementTable& statements, StatementId lookup, StatementId insert,
+                           const char* text);
     void CloseUserConnection();
     void CloseScannerConnection();
     // True when the search index holds the library as it is; when it does not and reread
@@ -202,11 +205,10 @@ private:
     static void OnScannerRowChange(void* self, int operation, const char* database, const char* table,
                                    sqlite3_int64 rowid);
 
-    static constexpr int kRowStatements = 16;
-    sqlite3_stmt* rowStatements_[kRowStatements] = {};
-    // The Scanner's statements, run for every file: compiling them each time was most of
-    // the time a file took in the store.
-    StatementCache scannerStatements_;
+    // The statements every list row runs, on the user connection, and those the Scanner
+    // runs for every file, on its own; each kept until its connection closes.
+    StatementTable userStatements_;
+    StatementTable scannerStatements_;
     SearchIndex searchIndex_;
     // While a scan runs, the library changes every quarter second, almost always by titles
     // appended. The scanner connection counts its commits, and every change that could alter
