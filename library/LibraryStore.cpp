@@ -2,6 +2,7 @@
 #include "base/MessageBox.h"
 #include "base/Text.h"
 #include "library/Genres.h"
+#include "library/Sqlite.h"
 #include <windows.h>
 #include <shlobj.h>
 #include <cstdio>
@@ -243,7 +244,7 @@ int LibraryStore::OnScannerCommit(void* self) {
 
 void LibraryStore::OnScannerRollback(void* self) { static_cast<LibraryStore*>(self)->insertedSinceCommit_ = INT64_MAX; }
 
-void LibraryStore::OnScannerRowChange(void* self, int operation, const char*, const char* table, sqlite3_int64 rowid) {
+void LibraryStore::OnScannerRowChange(void* self, int operation, const char*, const char* table, long long rowid) {
     auto* store = static_cast<LibraryStore*>(self);
     if (strcmp(table, "Tmedia") == 0) {
         if (operation == SQLITE_INSERT) {
@@ -256,6 +257,26 @@ void LibraryStore::OnScannerRowChange(void* self, int operation, const char*, co
     } else if (operation != SQLITE_INSERT &&
                (strcmp(table, "Ttitle") == 0 || strcmp(table, "Tartist") == 0 || strcmp(table, "Tfile") == 0)) {
         ++store->searchTextChanges_;
+    }
+}
+
+bool LibraryStore::BeginScannerWrite() {
+    sqlite3* db = scanner_.Get();
+    return db && ExecRetry(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool LibraryStore::ScannerWriteOpen() const {
+    sqlite3* db = scanner_.Get();
+    return db && !sqlite3_get_autocommit(db);
+}
+
+void LibraryStore::CommitScannerWrite() {
+    sqlite3* db = scanner_.Get();
+    if (!db) return;
+    char* error = nullptr;
+    if (ExecRetry(db, "COMMIT;", nullptr, nullptr, &error) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        ReportDbError(&error);
     }
 }
 

@@ -2,7 +2,6 @@
 #include "library/ConfigValue.h"
 #include "library/MediaRecord.h"
 #include "library/SearchIndex.h"
-#include "library/Sqlite.h"
 #include "library/StoreStatements.h"
 #include <windows.h>
 #include <atomic>
@@ -22,6 +21,8 @@ constexpr int kSearchRowLimit = 1000;
 constexpr int kSearchTextMax = 16;            // bytes of search text used
 constexpr int kAutoplayAttempts = 101;
 constexpr int kAutoplayHistoryThreshold = 200;  // smaller libraries may repeat recent titles
+
+class SqlTable;
 
 typedef int (*SqlRowCallback)(void* ctx, int columns, char** values, char** names);
 
@@ -76,6 +77,18 @@ public:
     int SetConfig(const char* key, const void* value, int kind);
     int SetConfigInt(const char* key, int value) { return SetConfig(key, &value, kConfigInt); }
     int SetConfigBool(const char* key, int value) { return SetConfig(key, &value, kConfigBool); }
+
+    // ---- The Scanner's transactions, on the scanner connection ----
+    // Opens a write transaction without waiting for readers (the lock taken is the one
+    // writer's; the user side goes on reading until the commit), under the busy-retry rule.
+    // True when it opened one; false without a connection or when one is open already.
+    bool BeginScannerWrite();
+    // True while the scanner connection is inside a transaction.
+    bool ScannerWriteOpen() const;
+    // Ends it; when the commit fails, what was written is rolled back and then the error is
+    // shown: a box shown with the transaction still open would keep every user-side write
+    // waiting until it is answered.
+    void CommitScannerWrite();
 
     // ---- Media records and value tables (Records.cpp) ----
     // A new record with the same words; null for null or the list-box error value -1.
@@ -203,7 +216,7 @@ private:
     static int OnScannerCommit(void* self);
     static void OnScannerRollback(void* self);
     static void OnScannerRowChange(void* self, int operation, const char* database, const char* table,
-                                   sqlite3_int64 rowid);
+                                   long long rowid);
 
     // The statements every list row runs, on the user connection, and those the Scanner
     // runs for every file, on its own; each kept until its connection closes.
@@ -223,7 +236,7 @@ private:
     // Scanner thread only: the lowest Tmedia id inserted in its open transaction (a row it
     // inserted is new to the search index, whatever it is updated to before the commit),
     // and whether the update being run keeps the texts the search index holds.
-    sqlite3_int64 insertedSinceCommit_ = INT64_MAX;
+    long long insertedSinceCommit_ = INT64_MAX;
     bool updateKeepsSearchTexts_ = false;
 
     std::atomic<bool> scannerInterrupted_{false};

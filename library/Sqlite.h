@@ -1,36 +1,8 @@
 #pragma once
+// Owners of SQLite's own results, for the store's sources and for tests that read the
+// library file directly.
 #include <sqlite3.h>
 #include <utility>
-
-// Owns one SQLite connection; closing it is the only way it goes away.
-class SqliteConnection {
-public:
-    SqliteConnection() = default;
-    virtual ~SqliteConnection() { Close(); }
-    SqliteConnection(const SqliteConnection&) = delete;
-    SqliteConnection& operator=(const SqliteConnection&) = delete;
-    SqliteConnection(SqliteConnection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
-    SqliteConnection& operator=(SqliteConnection&& other) noexcept {
-        if (this != &other) {
-            Close();
-            db_ = std::exchange(other.db_, nullptr);
-        }
-        return *this;
-    }
-    sqlite3* Get() const { return db_; }
-    sqlite3** Put() {
-        Close();
-        return &db_;
-    }
-    void Close() {
-        // sqlite3_close_v2 defers the close until outstanding statements finish, so a
-        // forgotten statement cannot leave the file open and the handle dangling.
-        if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 // sqlite3_mprintf result; freed with sqlite3_free.
 class SqlText {

@@ -68,6 +68,10 @@ std::string ScannedUpdateText(int columns) {
 
 }  // namespace
 
+void SqliteConnection::Close() {
+    if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
+}
+
 sqlite3_stmt* StatementTable::Get(sqlite3* db, StatementId id) {
     if (!db || id < 0 || id >= kStatementCount) return nullptr;
     sqlite3_stmt*& statement = statements_[id];

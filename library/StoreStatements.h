@@ -1,9 +1,39 @@
 #pragma once
-// The statements the store keeps prepared on its connections: compiling them again for
-// every list row or every file scanned took longer than running them.
+// The store's connections and the statements it keeps prepared on them: compiling them
+// again for every list row or every file scanned took longer than running them. Only the
+// library's own sources see sqlite3.h.
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// Owns one SQLite connection; closing it is the only way it goes away.
+class SqliteConnection {
+public:
+    SqliteConnection() = default;
+    virtual ~SqliteConnection() { Close(); }
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+    SqliteConnection(SqliteConnection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    SqliteConnection& operator=(SqliteConnection&& other) noexcept {
+        if (this != &other) {
+            Close();
+            db_ = std::exchange(other.db_, nullptr);
+        }
+        return *this;
+    }
+    sqlite3* Get() const { return db_; }
+    sqlite3** Put() {
+        Close();
+        return &db_;
+    }
+    // sqlite3_close_v2 defers the close until outstanding statements finish, so a
+    // forgotten statement cannot leave the file open and the handle dangling.
+    void Close();
+
+private:
+    sqlite3* db_ = nullptr;
+};
 
 enum StatementId {
     // User connection: the text of a field of a title, read through its Tmedia row ...
