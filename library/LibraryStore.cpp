@@ -2,6 +2,7 @@
 #include "base/MessageBox.h"
 #include "base/Text.h"
 #include "library/Genres.h"
+#include "library/Sqlite.h"
 #include <windows.h>
 #include <shlobj.h>
 #include <cstdio>
@@ -122,9 +123,11 @@ LibraryStore::~LibraryStore() {
     config_.Close();
 }
 
+void LibraryStore::ShowDbError(const char* text) { ShowMessageBoxA(nullptr, text, "SQLite error", MB_ICONERROR); }
+
 void LibraryStore::ReportDbError(char** errorText) {
     if (!errorText || !*errorText) return;
-    ShowMessageBoxA(nullptr, *errorText, "SQLite error", MB_ICONERROR);
+    ShowDbError(*errorText);
     sqlite3_free(*errorText);
     *errorText = nullptr;
 }
@@ -220,23 +223,16 @@ void LibraryStore::ResumeScannerWork() {
 }
 
 void LibraryStore::CloseUserConnection() {
-    for (sqlite3_stmt*& statement : rowStatements_) {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
+    userStatements_.Clear();
     searchIndex_.Clear();
     user_.Close();
 }
 
-sqlite3_stmt* LibraryStore::RowStatement(int slot, const char* sql) {
-    if (slot < 0 || slot >= kRowStatements || !user_.Get() || !sql) return nullptr;
-    if (!rowStatements_[slot] &&
-        sqlite3_prepare_v3(user_.Get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &rowStatements_[slot], nullptr) != SQLITE_OK) {
-        ShowMessageBoxA(nullptr, sqlite3_errmsg(user_.Get()), "SQLite error", MB_ICONERROR);
-        sqlite3_finalize(rowStatements_[slot]);
-        rowStatements_[slot] = nullptr;
-    }
-    return rowStatements_[slot];
+sqlite3_stmt* LibraryStore::Kept(StatementTable& statements, sqlite3* db, StatementId id) {
+    if (!db) return nullptr;
+    sqlite3_stmt* statement = statements.Get(db, id);
+    if (!statement) ShowDbError(sqlite3_errmsg(db));
+    return statement;
 }
 
 int LibraryStore::OnScannerCommit(void* self) {
@@ -248,7 +244,7 @@ int LibraryStore::OnScannerCommit(void* self) {
 
 void LibraryStore::OnScannerRollback(void* self) { static_cast<LibraryStore*>(self)->insertedSinceCommit_ = INT64_MAX; }
 
-void LibraryStore::OnScannerRowChange(void* self, int operation, const char*, const char* table, sqlite3_int64 rowid) {
+void LibraryStore::OnScannerRowChange(void* self, int operation, const char*, const char* table, long long rowid) {
     auto* store = static_cast<LibraryStore*>(self);
     if (strcmp(table, "Tmedia") == 0) {
         if (operation == SQLITE_INSERT) {
@@ -261,6 +257,26 @@ void LibraryStore::OnScannerRowChange(void* self, int operation, const char*, co
     } else if (operation != SQLITE_INSERT &&
                (strcmp(table, "Ttitle") == 0 || strcmp(table, "Tartist") == 0 || strcmp(table, "Tfile") == 0)) {
         ++store->searchTextChanges_;
+    }
+}
+
+bool LibraryStore::BeginScannerWrite() {
+    sqlite3* db = scanner_.Get();
+    return db && ExecRetry(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool LibraryStore::ScannerWriteOpen() const {
+    sqlite3* db = scanner_.Get();
+    return db && !sqlite3_get_autocommit(db);
+}
+
+void LibraryStore::CommitScannerWrite() {
+    sqlite3* db = scanner_.Get();
+    if (!db) return;
+    char* error = nullptr;
+    if (ExecRetry(db, "COMMIT;", nullptr, nullptr, &error) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        ReportDbError(&error);
     }
 }
 
@@ -282,7 +298,7 @@ int LibraryStore::StepRetry(sqlite3_stmt* statement) {
 int LibraryStore::StepRow(sqlite3_stmt* statement) {
     const int rc = StepRetry(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        ShowMessageBoxA(nullptr, sqlite3_errmsg(sqlite3_db_handle(statement)), "SQLite error", MB_ICONERROR);
+        ShowDbError(sqlite3_errmsg(sqlite3_db_handle(statement)));
     return rc;
 }
 

@@ -2,7 +2,7 @@
 #include "library/ConfigValue.h"
 #include "library/MediaRecord.h"
 #include "library/SearchIndex.h"
-#include "library/Sqlite.h"
+#include "library/StoreStatements.h"
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
@@ -21,6 +21,8 @@ constexpr int kSearchRowLimit = 1000;
 constexpr int kSearchTextMax = 16;            // bytes of search text used
 constexpr int kAutoplayAttempts = 101;
 constexpr int kAutoplayHistoryThreshold = 200;  // smaller libraries may repeat recent titles
+
+class SqlTable;
 
 typedef int (*SqlRowCallback)(void* ctx, int columns, char** values, char** names);
 
@@ -57,7 +59,9 @@ public:
     // is committed (rolled back when that fails, without a report) and new work may run.
     void ResumeScannerWork();
 
-    // Shows an SQLite error text (caption "SQLite error"), frees it and clears the pointer.
+    // Shows an SQLite error text (caption "SQLite error").
+    static void ShowDbError(const char* text);
+    // The same for a text of SQLite's, which it frees; the pointer is cleared.
     static void ReportDbError(char** errorText);
     // Runs a statement, again while it answers SQLITE_BUSY (at most 102 runs in all).
     static int ExecRetry(sqlite3* db, const char* sql, SqlRowCallback callback, void* ctx, char** errorText);
@@ -73,6 +77,18 @@ public:
     int SetConfig(const char* key, const void* value, int kind);
     int SetConfigInt(const char* key, int value) { return SetConfig(key, &value, kConfigInt); }
     int SetConfigBool(const char* key, int value) { return SetConfig(key, &value, kConfigBool); }
+
+    // ---- The Scanner's transactions, on the scanner connection ----
+    // Opens a write transaction without waiting for readers (the lock taken is the one
+    // writer's; the user side goes on reading until the commit), under the busy-retry rule.
+    // True when it opened one; false without a connection or when one is open already.
+    bool BeginScannerWrite();
+    // True while the scanner connection is inside a transaction.
+    bool ScannerWriteOpen() const;
+    // Ends it; when the commit fails, what was written is rolled back and then the error is
+    // shown: a box shown with the transaction still open would keep every user-side write
+    // waiting until it is answered.
+    void CommitScannerWrite();
 
     // ---- Media records and value tables (Records.cpp) ----
     // A new record with the same words; null for null or the list-box error value -1.
@@ -178,16 +194,16 @@ private:
     // The scanner connection's busy wait: SQLite's own timeout schedule, kScannerBusyTimeoutMs
     // in all, cut short by InterruptScannerWork.
     static int ScannerBusyWait(void* self, int count);
-    // The statements every list row runs, prepared once on the user connection and kept
-    // until it closes (compiling them again for each of a thousand rows cost more than
-    // running them). Slot numbers are the caller's; null when it cannot be prepared (shown).
-    sqlite3_stmt* RowStatement(int slot, const char* sql);
+    // A kept statement of db from statements; null when there is no connection, or when it
+    // cannot be prepared (shown).
+    static sqlite3_stmt* Kept(StatementTable& statements, sqlite3* db, StatementId id);
     // One step under the busy-retry rule: SQLITE_ROW, SQLITE_DONE or the error (shown).
     static int StepRow(sqlite3_stmt* statement);
     // The same without showing the error.
     static int StepRetry(sqlite3_stmt* statement);
-    // LookupOrInsertValue with its statements taken from (and kept in) statements.
-    static int LookupValue(sqlite3* db, StatementCache& statements, const char* table, const char* text);
+    // LookupOrInsertValue with its two statements taken from (and kept in) statements.
+    static int LookupValue(sqlite3* db, StatementTable& statements, StatementId lookup, StatementId insert,
+                           const char* text);
     void CloseUserConnection();
     void CloseScannerConnection();
     // True when the search index holds the library as it is; when it does not and reread
@@ -200,13 +216,12 @@ private:
     static int OnScannerCommit(void* self);
     static void OnScannerRollback(void* self);
     static void OnScannerRowChange(void* self, int operation, const char* database, const char* table,
-                                   sqlite3_int64 rowid);
+                                   long long rowid);
 
-    static constexpr int kRowStatements = 16;
-    sqlite3_stmt* rowStatements_[kRowStatements] = {};
-    // The Scanner's statements, run for every file: compiling them each time was most of
-    // the time a file took in the store.
-    StatementCache scannerStatements_;
+    // The statements every list row runs, on the user connection, and those the Scanner
+    // runs for every file, on its own; each kept until its connection closes.
+    StatementTable userStatements_;
+    StatementTable scannerStatements_;
     SearchIndex searchIndex_;
     // While a scan runs, the library changes every quarter second, almost always by titles
     // appended. The scanner connection counts its commits, and every change that could alter
@@ -221,7 +236,7 @@ private:
     // Scanner thread only: the lowest Tmedia id inserted in its open transaction (a row it
     // inserted is new to the search index, whatever it is updated to before the commit),
     // and whether the update being run keeps the texts the search index holds.
-    sqlite3_int64 insertedSinceCommit_ = INT64_MAX;
+    long long insertedSinceCommit_ = INT64_MAX;
     bool updateKeepsSearchTexts_ = false;
 
     std::atomic<bool> scannerInterrupted_{false};

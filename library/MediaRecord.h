@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <cstddef>
 #include <cstdint>
 
 // One title as sixteen 32-bit words: a zero-filled GlobalAlloc block whose last owner frees it
@@ -93,4 +94,20 @@ private:
 inline int32_t* RecordWords(MediaRecord* record) { return reinterpret_cast<int32_t*>(record); }
 inline const int32_t* RecordWords(const MediaRecord* record) { return reinterpret_cast<const int32_t*>(record); }
 constexpr int kRecordWords = 16;
-constexpr int kMediaColumnCount = 14;
+
+// Word numbers of the fields, for the code that walks a record word by word.
+constexpr int kWordId = offsetof(MediaRecord, id) / sizeof(int32_t);
+constexpr int kWordInvalid = offsetof(MediaRecord, invalid) / sizeof(int32_t);
+constexpr int kWordTitle = offsetof(MediaRecord, title) / sizeof(int32_t);
+constexpr int kWordArtist = offsetof(MediaRecord, artist) / sizeof(int32_t);
+constexpr int kWordAlbum = offsetof(MediaRecord, album) / sizeof(int32_t);
+constexpr int kWordYear = offsetof(MediaRecord, year) / sizeof(int32_t);
+constexpr int kWordGenre = offsetof(MediaRecord, genre) / sizeof(int32_t);
+constexpr int kWordFile = offsetof(MediaRecord, file) / sizeof(int32_t);
+constexpr int kWordRoot = offsetof(MediaRecord, root) / sizeof(int32_t);
+constexpr int kWordRating = offsetof(MediaRecord, rating) / sizeof(int32_t);
+// The words a file's tags set, title .. genre, side by side.
+constexpr int kTagWordCount = kWordGenre - kWordTitle + 1;
+// Columns of a whole-title read (kMediaColumns): words id .. rating.
+constexpr int kMediaColumnCount = kWordRating + 1;
+static_assert(kMediaColumnCount == 14, "a title read fills words 0 .. 13");

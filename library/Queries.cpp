@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kDuplicateCountSlot = 15;  // the field texts take the slots below
-
 wchar_t* GlobalText(const std::wstring& text) {
     size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     auto* buffer = static_cast<wchar_t*>(GlobalAlloc(GMEM_FIXED, bytes));
@@ -96,10 +94,8 @@ std::wstring LibraryStore::TitleText(const MediaRecord* record, bool wantArtist,
     text += title;
     if (wantAlbum) text += FieldText(record, kFieldAlbum);
     if (!artist.empty() || !title.empty()) {
-        // Titles that share title and artist are told apart by their album. The expressions
-        // are those of the index Imedia_entry, which no other query can use.
-        sqlite3_stmt* count =
-            RowStatement(kDuplicateCountSlot, "SELECT COUNT(id) FROM Tmedia WHERE title + 0=?1 AND artist + 0=?2;");
+        // Titles that share title and artist are told apart by their album.
+        sqlite3_stmt* count = Kept(userStatements_, user_.Get(), kDuplicateCount);
         int same = 0;
         if (count) {
             sqlite3_bind_int(count, 1, record->title);
@@ -157,10 +153,10 @@ wchar_t* LibraryStore::FormatLevelText(const MediaRecord* record, int flags) {
 void LibraryStore::ListTitlesMatching(const MediaRecord* filter, HWND list) {
     MediaRecord none = {};
     if (!filter) filter = &none;
-    static const char* const kColumns[] = {"title", "artist", "album", "track", "year", "genre"};
+    static const char* const kColumns[kTagWordCount] = {"title", "artist", "album", "track", "year", "genre"};
     std::string condition;
-    for (int k = 0; k < 6; ++k) {
-        int value = RecordWords(filter)[2 + k];
+    for (int k = 0; k < kTagWordCount; ++k) {
+        int value = RecordWords(filter)[kWordTitle + k];
         if (!value) continue;
         condition += kColumns[k];
         condition += "=" + std::to_string(value) + " AND ";
@@ -336,10 +332,10 @@ void LibraryStore::ListLevel(const MediaRecord* filter, HWND list) {
             const char* table;
         };
         static const ValueLevel kValueLevels[] = {
-            {2, LE_TITLE, "id", "Ttitle"},
-            {3, LE_ARTIST, "0, id", "Tartist"},
-            {4, LE_ALBUM, "0, 0, id", "Talbum"},
-            {11, LE_ROOT, "0,0,0, 0,0,0,0,0 ,0, id", "Troot"},
+            {kWordTitle, LE_TITLE, "id", "Ttitle"},
+            {kWordArtist, LE_ARTIST, "0, id", "Tartist"},
+            {kWordAlbum, LE_ALBUM, "0, 0, id", "Talbum"},
+            {kWordRoot, LE_ROOT, "0,0,0, 0,0,0,0,0 ,0, id", "Troot"},
         };
         const ValueLevel* chosen = nullptr;
         for (const ValueLevel& candidate : kValueLevels)

@@ -1,6 +1,5 @@
 // Media records and the value tables behind them: lookups, the Scanner's store by hash,
 // the player's write-back, reading and deleting titles, library roots.
-#include "base/MessageBox.h"
 #include "base/Text.h"
 #include "library/LibraryStore.h"
 #include "library/StoreSql.h"
@@ -10,20 +9,32 @@
 
 namespace {
 
+// A field's record word, and its text read for a title (through the row) or for a group
+// entry (by the value id the word holds).
 struct FieldInfo {
     int field;
-    const char* table;
-    const char* column;
     int word;
+    StatementId ofRow;
+    StatementId byId;
 };
 
 const FieldInfo kFields[] = {
-    {kFieldTitle, "Ttitle", "title", 2},  {kFieldArtist, "Tartist", "artist", 3}, {kFieldAlbum, "Talbum", "album", 4},
-    {kFieldYear, "Tyear", "year", 6},     {kFieldGenre, "Tgenre", "genre", 7},    {kFieldFile, "Tfile", "file", 9},
-    {kFieldRoot, "Troot", "root", 11},
+    {kFieldTitle, kWordTitle, kTitleOfRow, kTitleById},    {kFieldArtist, kWordArtist, kArtistOfRow, kArtistById},
+    {kFieldAlbum, kWordAlbum, kAlbumOfRow, kAlbumById},    {kFieldYear, kWordYear, kYearOfRow, kYearById},
+    {kFieldGenre, kWordGenre, kGenreOfRow, kGenreById},    {kFieldFile, kWordFile, kFileOfRow, kFileById},
+    {kFieldRoot, kWordRoot, kRootOfRow, kRootById},
 };
 
-constexpr int kFieldSlots = static_cast<int>(sizeof kFields / sizeof kFields[0]);
+// The scanner connection's lookup and insert for each value table a scan writes.
+struct ValueStatements {
+    StatementId lookup;
+    StatementId insert;
+};
+constexpr ValueStatements kTitleValues = {kTitleLookup, kTitleInsert};
+constexpr ValueStatements kArtistValues = {kArtistLookup, kArtistInsert};
+constexpr ValueStatements kAlbumValues = {kAlbumLookup, kAlbumInsert};
+constexpr ValueStatements kYearValues = {kYearLookup, kYearInsert};
+constexpr ValueStatements kFileValues = {kFileLookup, kFileInsert};
 
 const FieldInfo* FindField(int field) {
     for (const FieldInfo& info : kFields)
@@ -61,17 +72,9 @@ int LibraryStore::GetFieldText(const MediaRecord* record, int field, wchar_t** t
     sqlite3* db = user_.Get();
     const FieldInfo* info = FindField(field);
     if (!db || !record || !text || !info) return 0;
-    // Slots 0 .. 6 read a title's current value, 7 .. 13 the value id an entry holds.
     const bool byTitle = record->id != 0;
-    const int slot = static_cast<int>(info - kFields) + (byTitle ? 0 : kFieldSlots);
-    sqlite3_stmt* statement = RowStatement(slot, nullptr);
-    if (!statement) {
-        SqlText sql(byTitle ? sqlite3_mprintf("SELECT val FROM %s WHERE id=(SELECT %s FROM Tmedia WHERE id=?1);",
-                                              info->table, info->column)
-                            : sqlite3_mprintf("SELECT val FROM %s WHERE id=?1;", info->table));
-        statement = RowStatement(slot, sql.Get());
-        if (!statement) return 0;
-    }
+    sqlite3_stmt* statement = Kept(userStatements_, db, byTitle ? info->ofRow : info->byId);
+    if (!statement) return 0;
     sqlite3_bind_int(statement, 1, byTitle ? record->id : RecordWords(record)[info->word]);
     std::wstring wide;
     const bool found = StepRow(statement) == SQLITE_ROW;
@@ -86,22 +89,21 @@ int LibraryStore::GetFieldText(const MediaRecord* record, int field, wchar_t** t
 }
 
 int LibraryStore::LookupOrInsertValue(sqlite3* db, const char* table, const char* text) {
-    StatementCache once;
-    return LookupValue(db, once, table, text);
+    if (!table) return 0;
+    StatementTable once(table);
+    return LookupValue(db, once, kValueLookup, kValueInsert, text);
 }
 
-int LibraryStore::LookupValue(sqlite3* db, StatementCache& statements, const char* table, const char* text) {
-    if (!db || !table || !text) return 0;
-    SqlText selectSql(sqlite3_mprintf("SELECT id FROM %s WHERE val=?1;", table));
-    SqlText insertSql(sqlite3_mprintf("INSERT INTO %s (val) VALUES (?1);", table));
-    if (!selectSql || !insertSql) return 0;
+int LibraryStore::LookupValue(sqlite3* db, StatementTable& statements, StatementId lookup, StatementId insertId,
+                              const char* text) {
+    if (!db || !text) return 0;
 
     std::string error;
     int id = 0;
     int failedSelects = 0;
     bool inserted = false;
     for (;;) {
-        sqlite3_stmt* select = statements.Get(db, selectSql.Get());
+        sqlite3_stmt* select = statements.Get(db, lookup);
         int rows = 0, rc = SQLITE_ERROR;
         if (select) {
             sqlite3_bind_text(select, 1, text, -1, SQLITE_STATIC);
@@ -127,7 +129,7 @@ int LibraryStore::LookupValue(sqlite3* db, StatementCache& statements, const cha
         // found again must not send the lookup round for ever either.
         if (rows > 1) id = 0;
         if (rows != 0 || inserted) break;
-        sqlite3_stmt* insert = statements.Get(db, insertSql.Get());
+        sqlite3_stmt* insert = statements.Get(db, insertId);
         if (!insert) {
             error = sqlite3_errmsg(db);
             break;
@@ -139,7 +141,7 @@ int LibraryStore::LookupValue(sqlite3* db, StatementCache& statements, const cha
         if (rc != SQLITE_DONE) break;
         inserted = true;
     }
-    if (!error.empty()) ShowMessageBoxA(nullptr, error.c_str(), "SQLite error", MB_ICONERROR);
+    if (!error.empty()) ShowDbError(error.c_str());
     return id;
 }
 
@@ -163,39 +165,34 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
     if (!db) return -1;
     MediaRecordPtr work(NewMediaRecord());
     if (!work) return -1;
-    auto kept = [&](const char* sql) {
-        sqlite3_stmt* statement = scannerStatements_.Get(db, sql);
-        if (!statement) ShowMessageBoxA(nullptr, sqlite3_errmsg(db), "SQLite error", MB_ICONERROR);
-        return statement;
-    };
 
-    sqlite3_stmt* find = kept("SELECT invalid f0, title f1, artist f2, album f3, track f4, year f5, genre f6, "
-                              "type f7, file f8, folder f9, root f10, playtime f11, rating f12 FROM Tmedia "
-                              "WHERE hash=?1;");
+    sqlite3_stmt* find = Kept(scannerStatements_, db, kScannedFind);
     if (!find) return -1;
     sqlite3_bind_int64(find, 1, static_cast<sqlite3_int64>(hash));
+    // The row found, words title .. rating; its column i is word i + kWordInvalid.
     int rows = 0, rc;
-    int columns[13] = {};
+    MediaRecord stored = {};
     while ((rc = StepRow(find)) == SQLITE_ROW)
         if (rows++ == 0)
-            for (int c = 1; c <= 12; ++c) columns[c] = sqlite3_column_int(find, c);
+            for (int word = kWordTitle; word <= kWordRating; ++word)
+                RecordWords(&stored)[word] = sqlite3_column_int(find, word - kWordInvalid);
     sqlite3_reset(find);
     // Without an answer to "is it there?" an insert could duplicate the title.
     if (rc != SQLITE_DONE) return -1;
     const int found = rows >= 1 ? 1 : 0;
-    // Columns title .. rating are words 2 .. 13.
     if (rows == 1)
-        for (int c = 1; c <= 12; ++c) RecordWords(work.Get())[c + 1] = columns[c];
+        for (int word = kWordTitle; word <= kWordRating; ++word)
+            RecordWords(work.Get())[word] = RecordWords(&stored)[word];
 
-    work->title = LookupValue(db, scannerStatements_, "Ttitle", title);
-    work->artist = LookupValue(db, scannerStatements_, "Tartist", artist);
-    work->album = LookupValue(db, scannerStatements_, "Talbum", album);
+    work->title = LookupValue(db, scannerStatements_, kTitleValues.lookup, kTitleValues.insert, title);
+    work->artist = LookupValue(db, scannerStatements_, kArtistValues.lookup, kArtistValues.insert, artist);
+    work->album = LookupValue(db, scannerStatements_, kAlbumValues.lookup, kAlbumValues.insert, album);
     work->track = track;
     work->genre = genre;
     char yearText[16];
     snprintf(yearText, sizeof yearText, "%d", year);
-    work->year = LookupValue(db, scannerStatements_, "Tyear", yearText);
-    work->file = LookupValue(db, scannerStatements_, "Tfile", path);
+    work->year = LookupValue(db, scannerStatements_, kYearValues.lookup, kYearValues.insert, yearText);
+    work->file = LookupValue(db, scannerStatements_, kFileValues.lookup, kFileValues.insert, path);
 
     // The longest registered root that contains the file. Cut-off prefixes never end in a
     // backslash, so a root registered as "D:\" is never found.
@@ -205,7 +202,7 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
             size_t cut = prefix.rfind('\\');
             if (cut == std::string::npos) break;
             prefix.resize(cut);
-            sqlite3_stmt* root = kept("SELECT id FROM Troot WHERE val=?1;");
+            sqlite3_stmt* root = Kept(scannerStatements_, db, kRootByPath);
             if (!root) break;
             sqlite3_bind_text(root, 1, prefix.c_str(), -1, SQLITE_STATIC);
             rc = StepRow(root);
@@ -216,8 +213,7 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
     }
 
     if (!found) {
-        sqlite3_stmt* insert = kept("INSERT INTO Tmedia(hash, title, title_org, artist, artist_org, file, folder, "
-                                    "root, invalid) VALUES (?1, 0, 0, 0, 0, 0, 0, 0, 0);");
+        sqlite3_stmt* insert = Kept(scannerStatements_, db, kScannedInsert);
         if (!insert) return -1;
         sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(hash));
         rc = StepRow(insert);
@@ -225,40 +221,24 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
         if (rc != SQLITE_DONE) return -1;
     }
 
-    // A scan writes the current and the original value together; a zero is never written.
-    struct Pair {
-        const char* name;
-        const char* original;
-        int value;
-    };
-    const Pair pairs[] = {
-        {"title", "title_org", work->title}, {"artist", "artist_org", work->artist},
-        {"album", "album_org", work->album}, {"track", "track_org", work->track},
-        {"year", "year_org", work->year},    {"genre", "genre_org", work->genre},
-        {"file", nullptr, work->file},       {"root", nullptr, work->root},
-    };
-    constexpr int kHashParameter = 9;
-    std::string assignments;
-    for (int i = 0; i < 8; ++i) {
-        const Pair& pair = pairs[i];
-        if (pair.value == 0) continue;
-        const std::string parameter = "?" + std::to_string(i + 1);
-        if (!assignments.empty()) assignments += ", ";
-        assignments += std::string(pair.name) + "=" + parameter;
-        if (pair.original) assignments += std::string(", ") + pair.original + "=" + parameter;
-    }
-    if (!assignments.empty()) {
-        const std::string sql =
-            "UPDATE Tmedia SET " + assignments + " WHERE hash=?" + std::to_string(kHashParameter) + ";";
-        if (sqlite3_stmt* update = kept(sql.c_str())) {
-            for (int i = 0; i < 8; ++i)
-                if (pairs[i].value != 0) sqlite3_bind_int(update, i + 1, pairs[i].value);
-            sqlite3_bind_int64(update, kHashParameter, static_cast<sqlite3_int64>(hash));
+    // The columns in kScannedUpdate's order; a zero is never written.
+    const int values[kScannedUpdateColumns] = {work->title, work->artist, work->album, work->track,
+                                               work->year,  work->genre,  work->file,  work->root};
+    int written = 0;
+    for (int i = 0; i < kScannedUpdateColumns; ++i)
+        if (values[i] != 0) written |= 1 << i;
+    if (written) {
+        if (sqlite3_stmt* update = Kept(scannerStatements_, db, static_cast<StatementId>(kScannedUpdate + written))) {
+            for (int i = 0; i < kScannedUpdateColumns; ++i)
+                if (values[i] != 0) sqlite3_bind_int(update, i + 1, values[i]);
+            sqlite3_bind_int64(update, kScannedHashParameter, static_cast<sqlite3_int64>(hash));
             // A rescan mostly writes back the title, artist and path the row had: the
-            // search's texts stay as they are (columns f1, f2 and f8 of the row found).
-            auto keeps = [&](int value, int column) { return value == 0 || value == columns[column]; };
-            updateKeepsSearchTexts_ =
-                rows == 1 && keeps(work->title, 1) && keeps(work->artist, 2) && keeps(work->file, 8);
+            // search's texts stay as they are.
+            auto keeps = [&](int word) {
+                const int value = RecordWords(work.Get())[word];
+                return value == 0 || value == RecordWords(&stored)[word];
+            };
+            updateKeepsSearchTexts_ = rows == 1 && keeps(kWordTitle) && keeps(kWordArtist) && keeps(kWordFile);
             StepRow(update);
             updateKeepsSearchTexts_ = false;
             sqlite3_reset(update);
@@ -283,19 +263,22 @@ int LibraryStore::StoreRecordState(const MediaRecord* record) {
     storesql::Query(db, sql.Get(), stored);
     if (stored.Rows() != 1) return 1;
 
-    // Words title .. genre are 2 .. 7; their stored value and _org value are columns 2k, 2k+1.
-    static const char* const kNames[] = {"title", "artist", "album", "track", "year", "genre"};
-    for (int k = 0; k < 6; ++k) {
-        int word = RecordWords(record)[2 + k];
+    // Tag word k (title .. genre) has its stored value and _org value in columns 2k, 2k+1;
+    // the play time follows them and invalid.
+    static const char* const kNames[kTagWordCount] = {"title", "artist", "album", "track", "year", "genre"};
+    constexpr int kPlaytimeColumn = 2 * kTagWordCount + 1;
+    for (int k = 0; k < kTagWordCount; ++k) {
+        int word = RecordWords(record)[kWordTitle + k];
         int current = storesql::Int(stored, 0, 2 * k);
         int original = storesql::Int(stored, 0, 2 * k + 1);
-        if (current != word && original != word) RecordWords(work.Get())[2 + k] = original;
+        if (current != word && original != word) RecordWords(work.Get())[kWordTitle + k] = original;
     }
-    if (static_cast<uint32_t>(storesql::Int(stored, 0, 13)) != record->playtime) work->playtime = record->playtime;
+    if (static_cast<uint32_t>(storesql::Int(stored, 0, kPlaytimeColumn)) != record->playtime)
+        work->playtime = record->playtime;
 
     std::string assignments;
-    for (int k = 0; k < 6; ++k) {
-        int value = RecordWords(work.Get())[2 + k];
+    for (int k = 0; k < kTagWordCount; ++k) {
+        int value = RecordWords(work.Get())[kWordTitle + k];
         if (value) AppendAssignment(assignments, kNames[k], value);
     }
     if (work->playtime) AppendAssignment(assignments, "playtime", static_cast<int>(work->playtime));

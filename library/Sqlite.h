@@ -1,38 +1,8 @@
 #pragma once
+// Owners of SQLite's own results, for the store's sources and for tests that read the
+// library file directly.
 #include <sqlite3.h>
-#include <string>
 #include <utility>
-#include <vector>
-
-// Owns one SQLite connection; closing it is the only way it goes away.
-class SqliteConnection {
-public:
-    SqliteConnection() = default;
-    virtual ~SqliteConnection() { Close(); }
-    SqliteConnection(const SqliteConnection&) = delete;
-    SqliteConnection& operator=(const SqliteConnection&) = delete;
-    SqliteConnection(SqliteConnection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
-    SqliteConnection& operator=(SqliteConnection&& other) noexcept {
-        if (this != &other) {
-            Close();
-            db_ = std::exchange(other.db_, nullptr);
-        }
-        return *this;
-    }
-    sqlite3* Get() const { return db_; }
-    sqlite3** Put() {
-        Close();
-        return &db_;
-    }
-    void Close() {
-        // sqlite3_close_v2 defers the close until outstanding statements finish, so a
-        // forgotten statement cannot leave the file open and the handle dangling.
-        if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 // sqlite3_mprintf result; freed with sqlite3_free.
 class SqlText {
@@ -84,45 +54,4 @@ private:
     char** cells_ = nullptr;
     int rows_ = 0;
     int columns_ = 0;
-};
-
-// Statements of one connection prepared once and kept, found again by their text. Each is
-// handed out reset and without bindings. Clear (or the destructor) must run before the
-// connection closes.
-class StatementCache {
-public:
-    StatementCache() = default;
-    virtual ~StatementCache() { Clear(); }
-    StatementCache(const StatementCache&) = delete;
-    StatementCache& operator=(const StatementCache&) = delete;
-
-    // Null when the statement cannot be prepared; the connection's error message says why.
-    sqlite3_stmt* Get(sqlite3* db, const char* sql) {
-        if (!db || !sql) return nullptr;
-        for (Entry& entry : entries_) {
-            if (entry.sql == sql) {
-                sqlite3_reset(entry.statement);
-                sqlite3_clear_bindings(entry.statement);
-                return entry.statement;
-            }
-        }
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(statement);
-            return nullptr;
-        }
-        entries_.push_back(Entry{sql, statement});
-        return statement;
-    }
-    void Clear() {
-        for (Entry& entry : entries_) sqlite3_finalize(entry.statement);
-        entries_.clear();
-    }
-
-private:
-    struct Entry {
-        std::string sql;
-        sqlite3_stmt* statement;
-    };
-    std::vector<Entry> entries_;
 };

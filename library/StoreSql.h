@@ -1,6 +1,7 @@
 #pragma once
 // Statement helpers shared by the store's operations: every error text is reported.
 #include "library/LibraryStore.h"
+#include "library/Sqlite.h"
 #include <cstdlib>
 
 namespace storesql {

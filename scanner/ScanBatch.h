@@ -5,16 +5,16 @@
 // and the file locks taken and dropped, which is most of a file's time under Wine.
 #include <windows.h>
 
-struct sqlite3;
+class LibraryStore;
 
 constexpr ULONGLONG kScanBatchMs = 250;
 
 class ScanBatch {
 public:
     typedef ULONGLONG (*Clock)();
-    // db: the scanner connection (null: every call does nothing). clock: GetTickCount64
-    // unless a test wants another.
-    explicit ScanBatch(sqlite3* db, Clock clock = nullptr);
+    // store: its scanner connection holds the transaction (null: every call does nothing).
+    // clock: GetTickCount64 unless a test wants another.
+    explicit ScanBatch(LibraryStore* store, Clock clock = nullptr);
     // Commits what is still open.
     virtual ~ScanBatch();
     ScanBatch(const ScanBatch&) = delete;
@@ -32,7 +32,7 @@ public:
     bool Open() const { return open_; }
 
 private:
-    sqlite3* db_;
+    LibraryStore* store_;
     Clock clock_;
     bool open_ = false;
     ULONGLONG openedAt_ = 0;

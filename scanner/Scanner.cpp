@@ -68,7 +68,7 @@ namespace {
 class ThreadHost : public ScanHost {
 public:
     ThreadHost(ScannerShared& shared, std::deque<MSG>& queue, FileReadAhead& files)
-        : shared_(shared), queue_(queue), files_(files), batch_(shared.store ? shared.store->ScannerDb() : nullptr) {}
+        : shared_(shared), queue_(queue), files_(files), batch_(shared.store) {}
     // The walk's own steps stay on this thread: queued here in order with the requests the
     // loop takes from the message queue, instead of a post and a get (both round trips to
     // the server under Wine) for every directory entry.

@@ -15,6 +15,7 @@
 #include "library/LibraryStore.h"
 #include "playback/PlayQueue.h"
 #include <windows.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

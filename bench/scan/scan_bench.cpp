@@ -12,6 +12,7 @@
 #include "scanner/Scanner.h"
 #include "scanner/ScannerMessages.h"
 #include <windows.h>
+#include <sqlite3.h>
 #include <psapi.h>
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,6 @@
 #pragma once
 // Reads a database back the way a person would check it: one query, rows of texts.
+#include "library/Sqlite.h"
 #include <sqlite3.h>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+#include "library/StoreStatements.h"
 #include "library/tests/StoreFixture.h"
 #include <windows.h>
 #include <chrono>
@@ -333,5 +334,30 @@ TEST_F(RecordsTest, StoreRecordStateWritesPlayTimeInvalidAndRestoresStrayValues)
     EXPECT_EQ(store.StoreRecordState(record.Get()), 1);
     EXPECT_EQ(store.StoreRecordState(nullptr), 1);
     EXPECT_EQ(LibScalar("SELECT group_concat(id || ':' || invalid) FROM Tmedia;"), before);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// Every statement the store keeps compiles against a new library: a mistyped text would
+// otherwise show only when a list row or a file with that set of tags first needs it.
+TEST_F(RecordsTest, EveryKeptStatementPreparesOnANewLibrary) {
+    StatementTable statements("Talbum");
+    for (int id = 0; id < kStatementCount; ++id) {
+        if (id == kScannedUpdate) continue;  // writes no column; never run
+        sqlite3_stmt* statement = statements.Get(store.ScannerDb(), static_cast<StatementId>(id));
+        ASSERT_NE(statement, nullptr) << "statement " << id << ": " << sqlite3_errmsg(store.ScannerDb());
+        if (id > kScannedUpdate && id <= kScannedUpdateLast)
+            EXPECT_EQ(sqlite3_bind_parameter_count(statement), kScannedHashParameter) << "statement " << id;
+        EXPECT_EQ(sqlite3_db_handle(statement), store.ScannerDb());
+    }
+    EXPECT_EQ(statements.Get(store.ScannerDb(), kScannedUpdate), nullptr);
+    EXPECT_EQ(statements.Get(nullptr, kTitleLookup), nullptr);
+    // The value statements of a table made for one value table look in that table.
+    sqlite3_stmt* insert = statements.Get(store.ScannerDb(), kValueInsert);
+    ASSERT_NE(insert, nullptr);
+    sqlite3_bind_text(insert, 1, "Only here", -1, SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+    EXPECT_EQ(LibScalar("SELECT count(*) FROM Talbum WHERE val='Only here';"), "1");
+    statements.Clear();
     EXPECT_EQ(boxes.Count(), 0u);
 }

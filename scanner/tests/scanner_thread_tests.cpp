@@ -112,7 +112,7 @@ TEST(ScanBatch, CommitsWhenAQuarterSecondOldAndWhenFinished) {
     // The first batch opens at 1000 and is due at 1250; the second opens at 1300.
     const Step steps[] = {{1000, 0}, {1100, 0}, {1249, 0}, {1250, 4}, {1300, 4}, {1400, 0}};
     {
-        ScanBatch batch(lib.store.ScannerDb(), &BatchClock);
+        ScanBatch batch(&lib.store, &BatchClock);
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);
             gBatchNow = steps[i].at;
