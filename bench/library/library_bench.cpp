@@ -3,8 +3,8 @@
 // and topping up a queue with autoplay picks. Run under Wine: wine library_bench.exe [titles]
 #include "base/MessageBoxCapture.h"
 #include "library/LibraryStore.h"
-#include "library/tests/TempFolder.h"
 #include "library/tests/TestList.h"
+#include "tests/support/TempFolder.h"
 #include <windows.h>
 #include <chrono>
 #include <cstdio>

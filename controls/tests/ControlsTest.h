@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "controls/tests/TouchTestSupport.h"
 #include "gtest/gtest.h"
+#include "tests/support/Pump.h"
 
 struct Notice {
     UINT msg;

@@ -1,40 +1,16 @@
 #include "controls/tests/ControlsTest.h"
+#include "tests/support/HostWindow.h"
 
-namespace {
-
-const wchar_t kHostClass[] = L"TD_CONTROL_HOST";
-
-}  // namespace
-
-// One host window serves every test: destroying a top-level window under Wine without a
-// window manager takes seconds, destroying its children does not.
 ControlHost::ControlHost(int width, int height) {
-    static HWND shared = nullptr;
-    if (!shared) {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        wc.lpszClassName = kHostClass;
-        RegisterClassW(&wc);
-        shared = CreateWindowExW(WS_EX_TOPMOST, kHostClass, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                 width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    }
-    hwnd_ = shared;
-    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    Pump(20);
+    hwnd_ = AttachSharedHost(L"TD_CONTROL_HOST", Proc, WS_EX_TOPMOST, width, height, this);
+    PumpFor(20);
 }
 
 ControlHost::~ControlHost() {
+    // A test may have subclassed the host: the children's last notices come to this one.
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
-    // Children first, while the notices still have a home (list boxes report deleted items).
-    HWND child;
-    while ((child = GetWindow(hwnd_, GW_CHILD)) != nullptr) DestroyWindow(child);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-    Pump(10);
+    DetachSharedHost(hwnd_);
+    PumpFor(10);
 }
 
 std::vector<Notice> ControlHost::Of(UINT msg) const {

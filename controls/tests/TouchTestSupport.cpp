@@ -1,4 +1,5 @@
-#include "controls/tests/TouchTestSupport.h"
+// Linked into the test programs of windows built from touch controls: keeps GDI+ running and the
+// touch-control classes registered for the whole run, as the program's main window does.
 #include "base/Gdiplus.h"
 #include "controls/Registration.h"
 #include "gtest/gtest.h"
@@ -24,16 +25,3 @@ private:
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TouchEnvironment);
 
 }  // namespace
-
-void Pump(int ms) {
-    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        if (static_cast<int>(end - GetTickCount()) <= 0) break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (true);
-}

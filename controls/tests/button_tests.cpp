@@ -6,6 +6,7 @@
 #include "controls/Registration.h"
 #include "controls/SkinCanvas.h"
 #include "controls/tests/ControlsTest.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr COLORREF kDisabledInside = RGB(152, 157, 162);
 HWND MakeButton(HWND parent, int id, int x, int y, int w, int h, const wchar_t* caption = L"") {
     HWND b = CreateWindowExW(0, KV_DESTBUTTON_CLASS, caption, WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    Pump(10);  // its first paint
+    PumpFor(10);  // its first paint
     return b;
 }
 
@@ -149,7 +150,7 @@ TEST(Button, AutoRepeatClicksPerPeriodAndNotOnRelease) {
     HWND b = MakeButton(host.Window(), 9, 10, 10, 60, 60, L"v");
     SendMessageW(b, KVBM_SETREPEAT, 0, 100);
     Mouse(b, WM_LBUTTONDOWN, 30, 30, MK_LBUTTON);
-    Pump(350);
+    PumpFor(350);
     auto held = host.Commands(9);
     Mouse(b, WM_LBUTTONUP, 30, 30);
     auto after = host.Commands(9);
@@ -163,14 +164,14 @@ TEST(Button, AutoRepeatClicksPerPeriodAndNotOnRelease) {
 
     host.notices.clear();
     Mouse(b, WM_LBUTTONDOWN, 30, 30, MK_LBUTTON);
-    Pump(30);
+    PumpFor(30);
     Mouse(b, WM_LBUTTONUP, 30, 30);
     EXPECT_EQ(host.Commands(9), (std::vector<int>{BN_PUSHED, BN_CLICKED})) << "short press clicks once, on release";
 
     host.notices.clear();
     Mouse(b, WM_LBUTTONDOWN, 30, 30, MK_LBUTTON);
     Mouse(b, WM_MOUSEMOVE, 30, 90, MK_LBUTTON);
-    Pump(250);
+    PumpFor(250);
     Mouse(b, WM_LBUTTONUP, 30, 90);
     EXPECT_EQ(host.Commands(9), std::vector<int>{BN_PUSHED}) << "no repeat while the finger is outside";
 }
@@ -291,9 +292,7 @@ TEST(Button, BadInputNeitherCrashesNorDraws) {
 // ---- skins from the registry --------------------------------------------------------------------
 
 std::wstring WriteSolidBmp(const wchar_t* name, BYTE r, BYTE g, BYTE b) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    std::wstring path = std::wstring(dir) + name;
+    std::wstring path = TempFilePath(name);
     const int w = 12, h = 12, stride = w * 3;
     BITMAPFILEHEADER fh = {};
     BITMAPINFOHEADER ih = {};

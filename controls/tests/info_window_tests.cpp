@@ -1,5 +1,6 @@
 #include "base/Gdiplus.h"
 #include "controls/InfoWindows.h"
+#include "tests/support/Pump.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -16,10 +17,6 @@ protected:
     void TearDown() override {
         DestroyWindow(host);
         Gdiplus::GdiplusShutdown(token);
-    }
-    static void Pump() {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     }
     ULONG_PTR token = 0;
     HWND host = nullptr;
@@ -52,11 +49,11 @@ TEST_F(InfoWindowTest, AboutWindowSitsInsideTheSettingsScreenWithItsLogo) {
 
     // A release without a press inside does not close it; a tap does.
     SendMessageW(about, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-    Pump();
+    PumpPending();
     EXPECT_TRUE(IsWindow(about));
     SendMessageW(about, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     SendMessageW(about, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-    Pump();
+    PumpPending();
     EXPECT_FALSE(IsWindow(about));
 }
 
@@ -71,6 +68,6 @@ TEST_F(InfoWindowTest, HelpWindowKeepsItsFixedTextAndClosesOnATap) {
     UpdateWindow(help);
     SendMessageW(help, WM_LBUTTONDOWN, MK_LBUTTON, 0);
     SendMessageW(help, WM_LBUTTONUP, 0, 0);
-    Pump();
+    PumpPending();
     EXPECT_FALSE(IsWindow(help));
 }

@@ -22,7 +22,7 @@ struct KeyboardFixture {
         HWND key = GetDlgItem(kb, index);
         SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        Pump(5);
+        PumpFor(5);
     }
     void Tap(const wchar_t* caption) { Tap(Index(caption)); }
     std::wstring Text() {
@@ -81,14 +81,14 @@ TEST(KeyboardWindow, WithoutTargetCharactersGoToTheParent) {
     f.Tap(L"a");
     f.Tap(L"enter");
     f.Tap(L"del");  // no target: nothing to delete in
-    Pump(20);
+    PumpFor(20);
     EXPECT_EQ(f.host.chars, std::wstring(L"a\n"));
     // A press dragged off a key types nothing: keys act on release inside.
     HWND key = GetDlgItem(f.kb, f.Index(L"b"));
     SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     SendMessageW(key, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 300));
     SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 300));
-    Pump(20);
+    PumpFor(20);
     EXPECT_EQ(f.host.chars, std::wstring(L"a\n"));
 }
 
@@ -98,7 +98,7 @@ TEST(KeyboardWindow, TypesIntoTheLargeEditField) {
                                reinterpret_cast<HMENU>(302), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(f.kb, KVKB_SETTARGET, 0, reinterpret_cast<LPARAM>(big));
     for (const wchar_t* k : {L"shift", L"h", L"i"}) f.Tap(k);
-    Pump(20);
+    PumpFor(20);
     wchar_t text[32] = L"";
     GetWindowTextW(big, text, 32);
     EXPECT_STREQ(text, L"Hi");
@@ -127,7 +127,7 @@ TEST(KeyboardWindow, KeysLaidOutAt580x200AndAfterResize) {
     EXPECT_EQ(width(0), 18);
     EXPECT_EQ(width(keyboard::kIndexShift), 46);
     MoveWindow(f.kb, 0, 40, 0, 0, TRUE);  // zero-sized: keys of zero size, no crash
-    Pump(20);
+    PumpFor(20);
     EXPECT_EQ(width(0), 0);
 }
 

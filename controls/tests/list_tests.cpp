@@ -12,7 +12,7 @@ constexpr COLORREF kDarkRow = RGB(201, 211, 227);
 HWND MakeScroll(HWND parent, int x, int y, int w, int h) {
     HWND s = CreateWindowExW(0, KV_DESTSCROLL_CLASS, L"", WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
                              reinterpret_cast<HMENU>(77), GetModuleHandleW(nullptr), nullptr);
-    Pump(10);
+    PumpFor(10);
     return s;
 }
 
@@ -83,7 +83,7 @@ TEST(ScrollBar, HeldArrowStepsEveryTenthOfASecondUpToTheMaximum) {
     SendMessageW(sb, KVSB_SETRANGE, 0, MAKELPARAM(0, 2));
     HWND down = GetDlgItem(sb, 2);
     Mouse(down, WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
-    Pump(450);
+    PumpFor(450);
     Mouse(down, WM_LBUTTONUP, 20, 20);
     auto got = Scrolls(host);
     ASSERT_GE(got.size(), 3u);
@@ -129,7 +129,7 @@ HWND MakeList(HWND parent, DWORD styles, int w, int h, int scrollWidth = 40) {
     HWND l = CreateWindowExW(0, KV_LISTBOX_CLASS, L"", WS_CHILD | WS_VISIBLE | styles, 5, 5, w, h, parent,
                              reinterpret_cast<HMENU>(500), GetModuleHandleW(nullptr),
                              reinterpret_cast<void*>(static_cast<INT_PTR>(scrollWidth)));
-    Pump(10);
+    PumpFor(10);
     return l;
 }
 
@@ -151,7 +151,7 @@ HWND ListWith30PixelRows(HWND parent, DWORD styles) {
     HWND l = MakeList(parent, styles, 300, 200);
     SendMessageW(l, LB_SETITEMHEIGHT, 0, 30);
     SetWindowPos(l, nullptr, 0, 0, 300, 305, SWP_NOMOVE | SWP_NOZORDER);
-    Pump(20);
+    PumpFor(20);
     return l;
 }
 
@@ -221,7 +221,7 @@ TEST(ListBox, ControlDrawsAlternatingRowsAndTheSelection) {
     HWND inner = GetDlgItem(l, 500);
     Fill(l, 3);
     RedrawWindow(l, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump(20);
+    PumpFor(20);
     EXPECT_EQ(WindowPixel(inner, 200, 15), RGB(255, 255, 255)) << "row 0";
     EXPECT_EQ(WindowPixel(inner, 200, 45), kDarkRow) << "row 1";
     EXPECT_EQ(WindowPixel(inner, 200, 135), RGB(255, 255, 255)) << "empty row 4";
@@ -233,7 +233,7 @@ TEST(ListBox, ControlDrawsAlternatingRowsAndTheSelection) {
     // A tap on row 1 selects it: black with white text; the parent hears LBN_SELCHANGE.
     Mouse(inner, WM_LBUTTONDOWN, 100, 45, MK_LBUTTON);
     Mouse(inner, WM_LBUTTONUP, 100, 45);
-    Pump(20);
+    PumpFor(20);
     EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(WindowPixel(inner, 230, 45), RGB(0, 0, 0));
     bool white = false;
@@ -253,7 +253,7 @@ TEST(ListBox, ParentDrawsRowsMovedByOnePixelAndTheEmptyRows) {
     host.notices.clear();
     host.drawItemRects.clear();
     RedrawWindow(inner, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    Pump(20);
+    PumpFor(20);
     ASSERT_GE(host.drawItemRects.size(), 2u);
     EXPECT_EQ(host.drawItemRects[0].left, 1);
     EXPECT_EQ(host.drawItemRects[0].top, 1);
@@ -301,7 +301,7 @@ TEST(ListBox, BadSizesAndEmptyListsDoNotBreakIt) {
     SendMessageW(wide, LB_RESETCONTENT, 0, 0);
     SendMessageW(wide, LB_DELETESTRING, 0, 0);
     RedrawWindow(host.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump(20);
+    PumpFor(20);
     EXPECT_EQ(SendMessageW(wide, LB_GETCOUNT, 0, 0), 0);
 }
 

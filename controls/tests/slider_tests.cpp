@@ -14,7 +14,7 @@ constexpr COLORREF kDisabledInside = RGB(152, 157, 162);
 HWND MakeSlider(HWND parent, int w, int h) {
     HWND s = CreateWindowExW(0, KV_DESTSLIDER_CLASS, L"", WS_CHILD | WS_VISIBLE, 10, 10, w, h, parent,
                              reinterpret_cast<HMENU>(kSliderId), GetModuleHandleW(nullptr), nullptr);
-    Pump(10);
+    PumpFor(10);
     return s;
 }
 
@@ -118,7 +118,7 @@ TEST(Spectrum, SevenFullGradientBarsInAWhiteFramedBox) {
     ControlHost host;
     HWND sp = CreateWindowExW(0, KV_SPECTRUM_CLASS, L"", WS_CHILD | WS_VISIBLE, 10, 10, 97, 54, host.Window(),
                               reinterpret_cast<HMENU>(kSpectrumId), GetModuleHandleW(nullptr), nullptr);
-    Pump(250);
+    PumpFor(250);
     EXPECT_EQ(WindowPixel(sp, 0, 0), RGB(0, 0, 0));
     EXPECT_EQ(WindowPixel(sp, 96, 53), RGB(0, 0, 0));
     EXPECT_EQ(WindowPixel(sp, 2, 20), RGB(255, 255, 255)) << "left margin";
@@ -132,11 +132,11 @@ TEST(Spectrum, SevenFullGradientBarsInAWhiteFramedBox) {
     }
     // Short bars keep a white top: 18 high gives bars of 13 rows, 5 of them white.
     MoveWindow(sp, 10, 100, 97, 18, TRUE);
-    Pump(250);
+    PumpFor(250);
     EXPECT_EQ(WindowPixel(sp, 9, 5), RGB(255, 255, 255));
     EXPECT_NE(WindowPixel(sp, 9, 9), RGB(255, 255, 255));
     MoveWindow(sp, 10, 100, 0, 0, TRUE);
-    Pump(150);
+    PumpFor(150);
 }
 
 TEST(Ticker, ShowsItsTextAndScrollsOnlyWhatDoesNotFit) {
@@ -144,7 +144,7 @@ TEST(Ticker, ShowsItsTextAndScrollsOnlyWhatDoesNotFit) {
     ControlHost host;
     HWND t = CreateWindowExW(0, KV_TICKERBOX_CLASS, L"ignored", WS_CHILD | WS_VISIBLE, 10, 10, 200, 40, host.Window(),
                              reinterpret_cast<HMENU>(1200), GetModuleHandleW(nullptr), nullptr);
-    Pump(20);
+    PumpFor(20);
     auto inkLeft = [&]() {
         for (int x = 1; x < 199; ++x)
             for (int y = 2; y < 38; ++y)
@@ -153,25 +153,25 @@ TEST(Ticker, ShowsItsTextAndScrollsOnlyWhatDoesNotFit) {
     };
     EXPECT_EQ(inkLeft(), -1) << "a name given at creation is not shown";
     SetWindowTextW(t, L"ABC");
-    Pump(20);
+    PumpFor(20);
     const int fitsAt = inkLeft();
     EXPECT_GE(fitsAt, 0);
     EXPECT_LE(fitsAt, 8) << "drawn from x = 0 (GDI+ puts a sixth of an em before the first glyph)";
-    Pump(700);
+    PumpFor(700);
     EXPECT_EQ(inkLeft(), fitsAt) << "text that fits never moves";
     wchar_t own[32];
     GetWindowTextW(t, own, 32);
     EXPECT_STREQ(own, L"ignored") << "the window's own text is not changed";
 
     SetWindowTextW(t, L"The quick brown fox jumps over the lazy dog again and again");
-    Pump(20);
+    PumpFor(20);
     const int start = inkLeft();
-    Pump(1400);  // two rests, then about 30 steps left
+    PumpFor(1400);  // two rests, then about 30 steps left
     const int later = inkLeft();
     EXPECT_EQ(start, fitsAt) << "a new text starts at its start";
     EXPECT_NE(later, start) << "a wide text scrolls";
     SetWindowTextW(t, L"The quick brown fox jumps over the lazy dog again and again");
-    Pump(20);
+    PumpFor(20);
     EXPECT_EQ(inkLeft(), start) << "setting a text again restarts it";
 
     Mouse(t, WM_LBUTTONDOWN, 12, 7, MK_LBUTTON);
@@ -179,7 +179,7 @@ TEST(Ticker, ShowsItsTextAndScrollsOnlyWhatDoesNotFit) {
     // The host records no mouse messages; relay to it is shown by the default result and no crash.
     SetWindowTextW(t, nullptr);
     MoveWindow(t, 10, 10, 0, 0, TRUE);
-    Pump(30);
+    PumpFor(30);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "base/Text.h"
 #include "library/LibraryStore.h"
 #include "library/tests/DbQuery.h"
-#include "library/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <string>
 

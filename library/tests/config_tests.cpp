@@ -1,7 +1,7 @@
 #include "base/MessageBoxCapture.h"
 #include "library/LibraryStore.h"
 #include "library/tests/DbQuery.h"
-#include "library/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,8 @@
 #include "base/MessageBoxCapture.h"
 #include "library/LibraryStore.h"
 #include "library/tests/DbQuery.h"
-#include "library/tests/TempFolder.h"
+#include "tests/support/HostWindow.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <atomic>
@@ -162,14 +163,11 @@ struct LockingSender {
 TEST_F(StoreTest, WriteWaitingForTheLockAnswersMessagesSentToItsThread) {
     LibraryStore store(folder.Path().c_str());
     store.OpenAll();
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &LockingSender::Proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TdLockingSenderTest";
-    RegisterClassW(&wc);
+    RegisterTestClass(L"TdLockingSenderTest", &LockingSender::Proc);
     LockingSender sender;
     sender.path = store.LibraryPath();
-    sender.window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    sender.window = CreateWindowExW(0, L"TdLockingSenderTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(sender.window, nullptr);
     SetWindowLongPtrW(sender.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&sender));
 

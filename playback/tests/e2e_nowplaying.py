@@ -5,18 +5,15 @@ title's texts and position are there at once. With another program covering the 
 started after the last one ends brings up the popup with its texts; a tap on its Next starts the
 next titles, it closes itself ten seconds later, and with the Popup option off it stays away."""
 import os
-import sys
 import time
 
 import tdharness
 from tdharness import E2ETestCase
-
-sys.path.insert(0, os.path.dirname(__file__))
-import e2e_player  # noqa: E402  (the module, not its test case, which would run here too)
+from tdlayout import B
+from tdplayer import PlayerLibrary
 
 WINTOOL = os.path.join(tdharness.TOOLS, 'wintool.exe')
-B = 48  # no launcher window: the layout unit is 48
-T, R = 2 * B // 3, 5 * B // 2
+R = 5 * B // 2
 KVSL_GETPOS = 0x400
 BLUE = (0, 0, 192)
 LIGHT_GREEN = (200, 255, 200)
@@ -26,15 +23,10 @@ def near(colour, expected, tolerance=40):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
-class NowPlaying(E2ETestCase):
-    make_library = e2e_player.Player.make_library
-    linux_path = staticmethod(e2e_player.Player.linux_path)
-    save_queue = e2e_player.Player.save_queue
-    history = e2e_player.Player.history
-
+class NowPlaying(PlayerLibrary, E2ETestCase):
     def player_places(self):
         """Screen places (x, y, w, h) of the player's controls by id."""
-        rows = [r for r in self.s.tree('RVIXPLR_MN') if r['parent'] == 'RVIX_PLYR']
+        rows = [r for r in self.s.tree(tdharness.MAIN_WINDOW) if r['parent'] == 'RVIX_PLYR']
         return {r['id']: (r['x'], r['y'], r['width'], r['height']) for r in rows}
 
     @staticmethod
@@ -45,12 +37,9 @@ class NowPlaying(E2ETestCase):
         return sum(1 for j in range(y, y + h) for i in range(x, x + w) if near(image.pixel(i, j), BLUE, 60))
 
     def slider_position(self):
-        rc, out = self.s.wintool('descmsg', 'RVIXPLR_MN', 'RVIX_PLYR', 1112, KVSL_GETPOS, 0, 0)
+        rc, out = self.s.wintool('descmsg', tdharness.MAIN_WINDOW, 'RVIX_PLYR', 1112, KVSL_GETPOS, 0, 0)
         self.assertEqual(rc, 0)
         return int(out.strip())
-
-    def player(self):
-        return next(c for c in self.s.children('RVIXPLR_MN') if c['class'] == 'RVIX_PLYR')
 
     @staticmethod
     def region(image, x, y, w, h):
@@ -72,7 +61,7 @@ class NowPlaying(E2ETestCase):
         self.assertGreaterEqual(position, 3750)  # 75 s of 200 s
         self.assertLess(position, 3750 + 5 * 50)
 
-        p = self.player()
+        p = self.player_origin()
         panel = (p['screen_x'], p['screen_y'], 3 * B, R)
         track = places[1112]
         first = self.s.image(self.s.screenshot('playing'))

@@ -3,90 +3,15 @@ the program is started on a saved title and queue, and a person's taps (xdotool,
 buttons' places from the layout formulas) are checked by what is heard from the null sink and
 what the library and configuration files hold afterwards."""
 import os
-import sqlite3
-import subprocess
-import sys
 import time
 
 import tdharness
+from tdaudio import Recorder
 from tdharness import E2ETestCase
-
-sys.path.insert(0, os.path.dirname(__file__))
-from e2e_audio import Recorder  # noqa: E402
-
-FIXTURES = os.path.join(tdharness.SOURCE, 'tools', 'fixtures', 'make_fixtures.py')
-SCANFOLDER = os.path.join(tdharness.BUILD, 'playback', 'scanfolder.exe')
-B = 48  # no launcher window: the layout unit is 48
+from tdplayer import PlayerLibrary
 
 
-def layout(W, H):
-    """Button rectangles (x, y, w, h) in the player's client area, by the layout formulas."""
-    T, R = 2 * B // 3, 5 * B // 2
-    w5 = (W - 5 * B) // 5
-    return {
-        'previous': (0, R, w5, B),
-        'play': (w5, R, w5, B),
-        'stop': (2 * w5, R, w5, B),
-        'pause': (3 * w5, R, w5, B),
-        'next': (4 * w5, R, W - 5 * B - 4 * w5, B),
-        'thumb_down': (0, 0, 3 * B // 2, T),
-        'thumb_up': (3 * B // 2, 0, 3 * B - 3 * B // 2, T),
-        'list': (0, R + B, W, H - R - B),
-    }
-
-
-class Player(E2ETestCase):
-    def make_library(self, durations):
-        lib = os.path.join(self.s.out, 'lib')
-        subprocess.run([sys.executable, FIXTURES, lib, '--files', str(len(durations)), '--per-folder', '20',
-                        '--untagged-every', '0', '--duration', *[str(d) for d in durations],
-                        '--cache', os.path.join(tdharness.BUILD, 'e2e-out', 'fixture-cache')],
-                       check=True, stdout=subprocess.DEVNULL)
-        proc = self.s.start(SCANFOLDER, self.s.windows_path(lib))
-        self.assertEqual(self.s.wait_exit(proc, 120), 0)
-        with self.s.db('Tunedeck.sql') as c:
-            rows = c.execute('SELECT m.id, f.val FROM Tmedia m JOIN Tfile f ON f.id = m.file '
-                             'WHERE m.id > 0 ORDER BY f.val').fetchall()
-        self.assertEqual(len(rows), len(durations))
-        # Files are named in generation order, so sorting by path gives the durations' order.
-        return [r[0] for r in rows], {r[0]: self.linux_path(r[1]) for r in rows}
-
-    @staticmethod
-    def linux_path(windows_path):
-        return windows_path[2:].replace('\\', '/')
-
-    def save_queue(self, ids):
-        with sqlite3.connect(os.path.join(self.s.data_folder(), 'Tunedeck.cfg')) as c:
-            c.execute('DELETE FROM Tplaying')
-            c.executemany('INSERT INTO Tplaying (id) VALUES (?)', [(i,) for i in ids])
-
-    def queue(self):
-        with self.s.db('Tunedeck.cfg') as c:
-            return [r[0] for r in c.execute('SELECT id FROM Tplaying ORDER BY x')]
-
-    def history(self):
-        with self.s.db('Tunedeck.cfg') as c:
-            return [r[0] for r in c.execute('SELECT id FROM Thistory ORDER BY x')]
-
-    def score(self, media_id):
-        with self.s.db('Tunedeck.sql') as c:
-            return c.execute('SELECT rating FROM Tmedia WHERE id = ?', (media_id,)).fetchone()[0] or 0
-
-    def playtime(self, media_id):
-        with self.s.db('Tunedeck.sql') as c:
-            return c.execute('SELECT playtime FROM Tmedia WHERE id = ?', (media_id,)).fetchone()[0] or 0
-
-    def player_origin(self):
-        for child in self.s.children('RVIXPLR_MN'):
-            if child['class'] == 'RVIX_PLYR':
-                return child
-        raise AssertionError('no player screen')
-
-    def tap(self, name):
-        p = self.player_origin()
-        x, y, w, h = layout(p['width'], p['height'])[name]
-        self.s.click(p['screen_x'] + x + w // 2, p['screen_y'] + y + h // 2)
-
+class Player(PlayerLibrary, E2ETestCase):
     def heard(self, seconds, label):
         rec = Recorder(os.path.join(self.s.out, f'{label}.raw'))
         time.sleep(seconds)
@@ -112,7 +37,7 @@ class Player(E2ETestCase):
         self.save_queue(ids[1:6])
 
         proc, _ = self.s.start_tunedeck()
-        self.s.wait_window('RVIXPLR_MN')
+        self.s.wait_window(tdharness.MAIN_WINDOW)
         self.assertGreater(self.heard(1.5, 'first-title'), 0.1)
         self.s.screenshot('first-title')
 
@@ -169,7 +94,7 @@ class Player(E2ETestCase):
         second_proc = self.s.start()
         self.assertEqual(self.s.wait_exit(first_proc, 30), 0)
         taken_over = int(self.s.config()['CurrentPosition'])
-        self.s.wait_window('RVIXPLR_MN')
+        self.s.wait_window(tdharness.MAIN_WINDOW)
         self.assertGreater(self.heard(1.5, 'second-instance'), 0.1)
         self.assertEqual(self.s.close_tunedeck(second_proc), 0)
         cfg = self.s.config()

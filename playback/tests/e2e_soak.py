@@ -8,15 +8,11 @@ leave handles behind per graph (Wine 8 leaves registry keys and an event). A pro
 that with a bare graph in the same session first; only growth beyond it counts against the
 program."""
 import os
-import subprocess
-import sys
 import time
 
 import tdharness
 from tdharness import E2ETestCase
-
-sys.path.insert(0, os.path.dirname(__file__))
-import e2e_player  # noqa: E402  (the module, not its test case, which would run here too)
+from tdplayer import PlayerLibrary
 
 TITLES = 200
 WARM_UP = 20          # titles played before the baseline is taken
@@ -63,11 +59,7 @@ def kinds(text):
     return {k: int(v) for k, v in (item.rsplit(':', 1) for item in text.split(',') if ':' in item)}
 
 
-class Soak(E2ETestCase):
-    make_library = e2e_player.Player.make_library
-    linux_path = staticmethod(e2e_player.Player.linux_path)
-    player_origin = e2e_player.Player.player_origin
-
+class Soak(PlayerLibrary, E2ETestCase):
     def played(self):
         """Titles started after the first: each start puts the title before it into the history,
         whose row numbers keep counting while old rows are trimmed."""
@@ -75,7 +67,7 @@ class Soak(E2ETestCase):
             return c.execute('SELECT MAX(x) FROM Thistory').fetchone()[0] or 0
 
     def sample(self, label, pid):
-        rc, out = self.s.wintool('resources', 'RVIXPLR_MN')
+        rc, out = self.s.wintool('resources', tdharness.MAIN_WINDOW)
         self.assertEqual(rc, 0, 'the main window is gone')
         counts = dict(kv.split('=', 1) for kv in out.split())
         counts = {k: (kinds(v) if k == 'handle_kinds' else int(v)) for k, v in counts.items()}
@@ -151,14 +143,6 @@ class Soak(E2ETestCase):
             self.assertLessEqual(end[key] - warm[key], bound, f'{key} grew from {warm[key]} to {end[key]}')
         self.assertLessEqual(end['anon_kb'] - warm['anon_kb'], MEMORY_GROWTH_KB,
                              f'anonymous memory grew from {warm["anon_kb"]} KB to {end["anon_kb"]} KB')
-
-    def tap(self, name):
-        p = self.player_origin()
-        places = e2e_player.layout(p['width'], p['height'])
-        b = e2e_player.B
-        places['clear'] = (p['width'] - b, 5 * b // 2, b, b)
-        x, y, w, h = places[name]
-        self.s.click(p['screen_x'] + x + w // 2, p['screen_y'] + y + h // 2)
 
 
 if __name__ == '__main__':

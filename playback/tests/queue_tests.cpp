@@ -54,11 +54,7 @@ class QueueTest : public LibraryFixture {
 protected:
     void SetUp() override {
         LibraryFixture::SetUp();
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TD_QUEUE_OWNER";
-        RegisterClassW(&wc);
+        RegisterTestClass(L"TD_QUEUE_OWNER", OwnerProc);
         owner_ = CreateWindowExW(0, L"TD_QUEUE_OWNER", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
         list_ = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,

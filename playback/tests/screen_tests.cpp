@@ -47,11 +47,7 @@ protected:
     void SetUp() override {
         LibraryFixture::SetUp();
         HINSTANCE instance = GetModuleHandleW(nullptr);
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = MainProc;
-        wc.hInstance = instance;
-        wc.lpszClassName = L"TD_MAIN_STANDIN";
-        RegisterClassW(&wc);
+        RegisterTestClass(L"TD_MAIN_STANDIN", MainProc);
         gMain = &main_;
         mainWindow_ = CreateWindowExW(0, L"TD_MAIN_STANDIN", L"", WS_OVERLAPPEDWINDOW, 0, 0, 660, 460, nullptr,
                                       nullptr, instance, nullptr);
@@ -413,15 +409,10 @@ class CoverWindow {
 public:
     CoverWindow() {
         thread_ = std::thread([this] {
-            WNDCLASSW wc = {};
-            wc.lpfnWndProc = DefWindowProcW;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-            wc.lpszClassName = L"TD_COVER";
-            RegisterClassW(&wc);
+            RegisterTestClass(L"TD_COVER", DefWindowProcW, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
             HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"TD_COVER", L"", WS_POPUP | WS_VISIBLE, 0, 0,
                                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                        nullptr, wc.hInstance, nullptr);
+                                        nullptr, GetModuleHandleW(nullptr), nullptr);
             SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             window_.store(hwnd);
             MSG msg;

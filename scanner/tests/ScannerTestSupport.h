@@ -3,6 +3,8 @@
 // fixture libraries (made by tools/fixtures before the tests run).
 #include "base/Text.h"
 #include "scanner/ScannerMessages.h"
+#include "tests/support/HostWindow.h"
+#include "tests/support/Pump.h"
 #include <windows.h>
 #include <fstream>
 #include <functional>
@@ -14,13 +16,9 @@
 class ReportWindow {
 public:
     ReportWindow() {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TdScannerTestReport";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
-                                nullptr);
+        RegisterTestClass(L"TdScannerTestReport", &Proc);
+        hwnd_ = CreateWindowExW(0, L"TdScannerTestReport", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     virtual ~ReportWindow() { DestroyWindow(hwnd_); }
@@ -50,26 +48,6 @@ private:
     }
     HWND hwnd_ = nullptr;
 };
-
-// Handles this thread's messages (the scanner's reports arrive as sent messages) until the
-// condition holds or the time is up.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done()) return true;
-        if (GetTickCount64() >= end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-inline void PumpFor(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
-}
 
 // One line of a fixture manifest.
 struct FixtureFile {

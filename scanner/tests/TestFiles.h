@@ -1,7 +1,7 @@
 #pragma once
 // Small files written byte for byte, and ID3v1 trailers built field by field.
 #include "base/Text.h"
-#include "library/tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include <windows.h>
 #include <cstring>
 #include <string>
@@ -66,14 +66,3 @@ inline Bytes Concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-
-// A TempFolder seen with wide paths.
-class WideTemp {
-public:
-    std::wstring Path() const { return WidenAnsi(folder_.Path()); }
-    std::wstring File(const std::wstring& name) const { return Path() + L"\\" + name; }
-    const TempFolder& Folder() const { return folder_; }
-
-private:
-    TempFolder folder_;
-};

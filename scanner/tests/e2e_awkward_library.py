@@ -5,14 +5,11 @@ media files, folders nested past the walk's 25 levels, and paths near and over 2
 characters. The walk ends without a crash or any message box but the depth warning; the
 library holds exactly the titles it should, and every text reads back as it was written."""
 import os
-import sys
 import time
 
 import tdharness
 from tdharness import E2ETestCase
-
-sys.path.insert(0, os.path.dirname(__file__))
-from e2e_scan_support import Library, Log, Screens, make_library, tap_ok, wait_quiet  # noqa: E402
+from tdscan import Library, Log, Screens, make_library, tap_ok, wait_quiet
 
 DEPTH_WARNINGS = ('Recurse depth over 25', 'Recurse depth maximum, skipping directory')
 CODE_PAGE = 'cp1252'  # the ANSI code page of the test prefix

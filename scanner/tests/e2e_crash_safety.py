@@ -9,15 +9,11 @@ so a failing round can be replayed."""
 import os
 import random
 import sqlite3
-import sys
 import time
 
 import tdharness
 from tdharness import E2ETestCase
-
-sys.path.insert(0, os.path.dirname(__file__))
-from e2e_scan_support import (DialogWatch, Library, Log, Screens, make_library, power_cut, wait_quiet,  # noqa: E402
-                              wait_until)
+from tdscan import DialogWatch, Library, Log, Screens, make_library, power_cut, wait_quiet, wait_until
 
 FILES = 5000
 KILLS = 20

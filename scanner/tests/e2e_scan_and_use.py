@@ -7,15 +7,12 @@ the changes the taps made (+3 NOW, +5 / -5 votes, -1 Next)."""
 import os
 import random
 import re
-import sys
 import time
 
 import tdharness
 from tdharness import E2ETestCase
-
-sys.path.insert(0, os.path.dirname(__file__))
-from e2e_scan_support import (B, PLAYER_BUTTON, SEARCH_BUTTON, DialogWatch, Library, Log, Screens,  # noqa: E402
-                              make_library, wait_until)
+from tdlayout import B, PLAYER_BUTTON, SEARCH_BUTTON, player_buttons
+from tdscan import DialogWatch, Library, Log, Screens, make_library, wait_until
 
 FILES = 6000
 SOAK_SECONDS = float(os.environ.get('TD_SOAK_SECONDS', '130'))
@@ -43,7 +40,7 @@ class ScanAndUse(E2ETestCase):
     # ---- the search screen ---------------------------------------------------------------
     def items(self):
         for attempt in range(3):
-            rc, out = self.s.wintool('items', 'RVIXPLR_MN', SEARCH_LIST)
+            rc, out = self.s.wintool('items', tdharness.MAIN_WINDOW, SEARCH_LIST)
             if rc == 0:
                 break
             # Asked again: a probe that could not get through is not a program gone.
@@ -56,9 +53,10 @@ class ScanAndUse(E2ETestCase):
 
     def key(self, caption):
         if self.keys is None:
-            self.keys = {c['text']: c for c in self.s.tree('RVIXPLR_MN') if c['parent'] == 'KV_KEYBOARD' and c['visible']}
+            self.keys = {c['text']: c for c in self.s.tree(tdharness.MAIN_WINDOW)
+                         if c['parent'] == 'KV_KEYBOARD' and c['visible']}
         k = self.keys[caption]
-        self.s.click(k['x'] + k['width'] // 2, k['y'] + k['height'] // 2)
+        self.s.tap_centre(k)
 
     def search(self, letters, word):
         """Types the letters on the on-screen keyboard (after taking back the last ones) and
@@ -83,7 +81,7 @@ class ScanAndUse(E2ETestCase):
     def choose(self, rows):
         """Taps one of the visible results and returns its text."""
         if self.box is None:
-            self.box = next(c for c in self.s.tree('RVIXPLR_MN')
+            self.box = next(c for c in self.s.tree(tdharness.MAIN_WINDOW)
                             if c['class'].upper() == 'LISTBOX' and c['id'] == SEARCH_LIST)
         box = self.box
         # Another row than the one chosen last: only a change of the selection enables NOW.
@@ -105,16 +103,13 @@ class ScanAndUse(E2ETestCase):
         search = self.screens.screen('RVIX_MDDB')
         X = search['width'] // 2
         Q = X // 4
-        self.screens.tap_at(search, X + Q, 0, Q, B)
+        self.s.tap_rect(search, X + Q, 0, Q, B)
 
     # ---- the player ----------------------------------------------------------------------
     def tap_player(self, name):
         p = self.screens.screen('RVIX_PLYR')
-        W = p['width']
-        T, R, w5 = 2 * B // 3, 5 * B // 2, (W - 5 * B) // 5
-        x, y, w, h = {'down': (0, 0, 3 * B // 2, T), 'up': (3 * B // 2, 0, 3 * B - 3 * B // 2, T),
-                      'next': (4 * w5, R, W - 5 * B - 4 * w5, B)}[name]
-        self.screens.tap_at(p, x, y, w, h)
+        place = {'down': 'thumb_down', 'up': 'thumb_up'}.get(name, name)
+        self.s.tap_rect(p, *player_buttons(p['width'], p['height'])[place])
 
     def test_search_vote_and_play_while_scanning(self):
         lib = os.path.join(self.s.out, 'lib')

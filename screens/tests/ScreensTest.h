@@ -7,10 +7,10 @@
 #include <vector>
 #include "base/MessageBoxCapture.h"
 #include "base/Screen.h"
-#include "controls/tests/TouchTestSupport.h"
 #include "library/LibraryStore.h"
-#include "library/tests/TempFolder.h"
 #include "gtest/gtest.h"
+#include "tests/support/Pump.h"
+#include "tests/support/TempFolder.h"
 
 // A player message as the stand-in main window received it; it owns the record.
 struct PlayerMessage {
@@ -56,16 +56,6 @@ protected:
     unsigned long nextHash = 1000;
 };
 
-// Pumps until the condition holds or the time is up; true when it held.
-template <typename F>
-bool PumpUntil(F condition, int ms) {
-    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    while (!condition()) {
-        if (static_cast<int>(end - GetTickCount()) <= 0) return false;
-        Pump(10);
-    }
-    return true;
-}
 HWND Child(HWND parent, int id);
 // A click of a touch button or a selection in a list, as the control would report it.
 void Click(HWND parent, int id);

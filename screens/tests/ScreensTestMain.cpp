@@ -3,37 +3,13 @@
 #include "playback/RemoveDialog.h"
 #include "screens/ScreenIds.h"
 #include "screens/tests/ScreensTest.h"
+#include "tests/support/HostWindow.h"
 
-namespace {
-
-const wchar_t kMainClass[] = L"TD_MAIN_STANDIN";
-
-}  // namespace
-
-// One top-level window serves every test: destroying one under Wine without a window manager
-// takes seconds, its children go at once.
 MainStandIn::MainStandIn(int width, int height) {
-    static HWND shared = nullptr;
-    if (!shared) {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = kMainClass;
-        RegisterClassW(&wc);
-        shared = CreateWindowExW(0, kMainClass, L"main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    }
-    hwnd_ = shared;
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    hwnd_ = AttachSharedHost(L"TD_MAIN_STANDIN", Proc, 0, width, height, this);
 }
 
-MainStandIn::~MainStandIn() {
-    HWND child;
-    while ((child = GetWindow(hwnd_, GW_CHILD)) != nullptr) DestroyWindow(child);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-}
+MainStandIn::~MainStandIn() { DetachSharedHost(hwnd_); }
 
 LRESULT CALLBACK MainStandIn::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<MainStandIn*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));

@@ -8,13 +8,11 @@ import sys
 import time
 
 import tdharness
+from tdaudio import Recorder
 from tdharness import E2ETestCase
-
-sys.path.insert(0, os.path.join(tdharness.SOURCE, 'playback', 'tests'))
-from e2e_audio import Recorder  # noqa: E402
+from tdlayout import B, PLAYER_BUTTON, SEARCH_BUTTON, SETTINGS_BUTTON, settings_row
 
 FIXTURES = os.path.join(tdharness.SOURCE, 'tools', 'fixtures', 'make_fixtures.py')
-B = 48
 # Enough files that the scan is still running when the first titles are seen, even on a fast
 # machine. Only the "Kite" titles (every twentieth, the one played among them) last 40 s; the
 # others last a second, to keep the tree small.
@@ -25,7 +23,7 @@ QUEUE_LIST = 1115
 
 class LibraryRoad(E2ETestCase):
     def screen(self, cls):
-        for c in self.s.children('RVIXPLR_MN'):
+        for c in self.s.children(tdharness.MAIN_WINDOW):
             if c['class'] == cls:
                 return c
         raise AssertionError(f'no {cls} screen')
@@ -35,13 +33,6 @@ class LibraryRoad(E2ETestCase):
         self.assertEqual(rc, 0, f'no list {list_id} below {cls}')
         lines = out.splitlines()
         return int(lines[0]), lines[1:]
-
-    def tap_at(self, origin, x, y, w, h):
-        self.s.click(origin['screen_x'] + x + w // 2, origin['screen_y'] + y + h // 2)
-
-    def tap_main_button(self, button_id):
-        b = next(c for c in self.s.children('RVIXPLR_MN') if c['id'] == button_id)
-        self.s.click(b['screen_x'] + b['width'] // 2, b['screen_y'] + b['height'] // 2)
 
     def titles(self):
         try:
@@ -68,12 +59,12 @@ class LibraryRoad(E2ETestCase):
         self.s.dismiss_dialog()
 
         # 1. Settings screen, folder selection, the library folder typed into the path field.
-        self.tap_main_button(1007)
+        self.s.tap_child(SETTINGS_BUTTON)
         settings = self.screen('RVIX_STTNGS')
         W, H = settings['width'], settings['height']
-        E = (((H // 2 - B - 2) // 24) * 24 + 3) // 3
+        E = settings_row(H)
         self.s.screenshot('settings')
-        self.tap_at(settings, 0, H // 2, B, E)
+        self.s.tap_rect(settings, 0, H // 2, B, E)
         seldir = self.s.wait_window('RVIX_SELDIR')
         time.sleep(1)
         self.s.screenshot('folder-selection')
@@ -86,7 +77,7 @@ class LibraryRoad(E2ETestCase):
         self.s.xdotool('type', '--delay', '30', self.s.windows_path(lib))
         self.s.screenshot('path-typed')
         ok = kids[2003]
-        self.s.click(ok['screen_x'] + ok['width'] // 2, ok['screen_y'] + ok['height'] // 2)
+        self.s.tap_centre(ok)
         self.wait_for('folder selection closed', lambda: self.s.find_window('RVIX_SELDIR') is None, 10)
 
         # 2. The status line changes while the counts rise, and every file is counted.
@@ -98,44 +89,46 @@ class LibraryRoad(E2ETestCase):
         shot = self.s.screenshot('scanned')
         self.assertLess(early_count, FILES)
         self.assertNotEqual(self.status_box(shot, settings), early_status)
-        _, folders = self.items('RVIXPLR_MN', 1806)
+        _, folders = self.items(tdharness.MAIN_WINDOW, 1806)
         self.assertEqual(folders, [self.s.windows_path(lib)])
 
         # 3. Search screen: the keyboard shown with its button, three letters typed on it.
-        self.tap_main_button(1005)
+        self.s.tap_child(SEARCH_BUTTON)
         search = self.screen('RVIX_MDDB')
-        self.tap_at(search, 0, 0, B, B)
+        self.s.tap_rect(search, 0, 0, B, B)
         time.sleep(0.5)
-        keys = {c['text']: c for c in self.s.tree('RVIXPLR_MN') if c['parent'] == 'KV_KEYBOARD' and c['visible']}
+        keys = {c['text']: c for c in self.s.tree(tdharness.MAIN_WINDOW)
+                if c['parent'] == 'KV_KEYBOARD' and c['visible']}
         for letter in 'kit':
             k = keys[letter]
-            self.s.click(k['x'] + k['width'] // 2, k['y'] + k['height'] // 2)
+            self.s.tap_centre(k)
             time.sleep(0.3)
         time.sleep(1)
         self.s.screenshot('search-kit')
-        _, results = self.items('RVIXPLR_MN', 1505)
+        _, results = self.items(tdharness.MAIN_WINDOW, 1505)
         self.assertEqual(len(results), FILES // 20, results)
         self.assertTrue(all('Kite' in r for r in results), results)
 
         # 4. A title tapped, then NOW: it plays and is heard.
-        rows = next(c for c in self.s.tree('RVIXPLR_MN') if c['class'].upper() == 'LISTBOX' and c['id'] == 1505)
+        rows = next(c for c in self.s.tree(tdharness.MAIN_WINDOW)
+                    if c['class'].upper() == 'LISTBOX' and c['id'] == 1505)
         self.s.click(rows['x'] + 200, rows['y'] + 24 + 12)  # the second result
-        selected, _ = self.items('RVIXPLR_MN', 1505)
+        selected, _ = self.items(tdharness.MAIN_WINDOW, 1505)
         self.assertEqual(selected, 1)
         chosen = results[1]
         X = search['width'] // 2
         Q = X // 4
         rec = Recorder(os.path.join(self.s.out, 'now.raw'))
-        self.tap_at(search, X + Q, 0, Q, B)
+        self.s.tap_rect(search, X + Q, 0, Q, B)
         time.sleep(3)
         rms = rec.stop()
         self.s.screenshot('playing')
         print('RMS while playing:', rms)
         self.assertGreater(rms, 0.05)
-        self.tap_main_button(1001)
+        self.s.tap_child(PLAYER_BUTTON)
         time.sleep(0.5)
         self.s.screenshot('player')
-        _, queue_before = self.items('RVIXPLR_MN', QUEUE_LIST)
+        _, queue_before = self.items(tdharness.MAIN_WINDOW, QUEUE_LIST)
 
         # 5. Restart: the queue and the title come back.
         self.assertEqual(self.s.close_tunedeck(proc), 0)
@@ -147,7 +140,7 @@ class LibraryRoad(E2ETestCase):
         proc, g = self.s.start_tunedeck()
         time.sleep(2)
         self.s.screenshot('restarted')
-        _, queue_after = self.items('RVIXPLR_MN', QUEUE_LIST)
+        _, queue_after = self.items(tdharness.MAIN_WINDOW, QUEUE_LIST)
         self.assertEqual(queue_after, queue_before)
         self.assertTrue(queue_before)
         self.assertEqual(self.s.close_tunedeck(proc), 0)

@@ -16,17 +16,12 @@ SCANFOLDER = os.path.join(tdharness.BUILD, 'playback', 'scanfolder.exe')
 
 
 class RemoveTitle(E2ETestCase):
-    def tap_id(self, parent, control_id):
-        c = next(c for c in self.s.tree('RVIXPLR_MN') if c['parent'] == parent and c['id'] == control_id and c['visible'])
-        self.s.click(c['x'] + c['width'] // 2, c['y'] + c['height'] // 2)
-
     def answer(self, button_id, label):
-        self.tap_id('RVIX_PLYR', 1123)
+        self.s.tap_child(1123, parent='RVIX_PLYR')
         self.s.wait_window('RVIX_REMOVE')
         time.sleep(0.5)
         self.s.screenshot(label)
-        b = next(c for c in self.s.children('RVIX_REMOVE') if c['id'] == button_id)
-        self.s.click(b['screen_x'] + b['width'] // 2, b['screen_y'] + b['height'] // 2)
+        self.s.tap_child(button_id, 'RVIX_REMOVE')
         # The dialog goes after the player's answer, which may be a message box first.
         end = time.time() + 10
         while time.time() < end and self.s.find_window('RVIX_REMOVE') and not self.s.dialogs():
@@ -66,10 +61,10 @@ class RemoveTitle(E2ETestCase):
         for i in ids:
             self.assertTrue(os.path.exists(before[i][1]), before[i][1])
         # The sorted lists filter on it: the artist's titles no longer offer it.
-        self.tap_id('RVIXPLR_MN', 1004)
+        self.s.tap_child(1004, parent=tdharness.MAIN_WINDOW)
         time.sleep(1)
         self.s.screenshot('sorted')
-        rc, out = self.s.wintool('items', 'RVIXPLR_MN', 1405)
+        rc, out = self.s.wintool('items', tdharness.MAIN_WINDOW, 1405)
         listed = out.splitlines()[1:]
         self.assertNotIn(after[ids[0]][2], listed)
         self.assertIn(after[ids[1]][2], listed)
@@ -81,7 +76,7 @@ class RemoveTitle(E2ETestCase):
         self.assertEqual(self.media(), {i: r for i, r in media_before.items() if i != gone})
         for i in before:
             self.assertEqual(os.path.exists(before[i][1]), i != gone, before[i][1])
-        rc, out = self.s.wintool('items', 'RVIXPLR_MN', 1115)
+        rc, out = self.s.wintool('items', tdharness.MAIN_WINDOW, 1115)
         queue = out.splitlines()[1:]
         self.assertTrue(queue)
         self.assertFalse([row for row in queue if before[gone][2] in row], queue)
@@ -90,7 +85,7 @@ class RemoveTitle(E2ETestCase):
         # Eight titles picked in order fill the queue with every one of them, the playing title
         # too: the advance must not start it again from the file being deleted.
         proc, before, ids = self.start_playing_first()
-        rc, out = self.s.wintool('items', 'RVIXPLR_MN', 1115)
+        rc, out = self.s.wintool('items', tdharness.MAIN_WINDOW, 1115)
         self.assertTrue([row for row in out.splitlines()[1:] if before[ids[0]][2] in row])
         media_before = self.media()
         self.answer(2003, 'delete-asked')

@@ -10,50 +10,14 @@ from contextlib import closing
 
 import tdharness
 from tdharness import E2ETestCase
+from tdsettings import OK_BUTTON, SettingsScreen
 
-OPTIONS = 2008
-ROW = 24
-OK_BUTTON = 2009
 CLEAN, DELETE = 7, 8
 # A text no title uses: the clean-up removes it.
 ORPHAN = "INSERT INTO Talbum(val) VALUES('Orphaned album')"
 
 
-class HeldScanner(E2ETestCase):
-    def tap(self, c, dy=None):
-        self.s.click(c['x'] + c['width'] // 2, c['y'] + (c['height'] // 2 if dy is None else dy))
-        time.sleep(0.3)
-
-    def widget(self, parent, control_id):
-        return self.layout[(parent, control_id)]
-
-    def selected_option(self):
-        rc, out = self.s.wintool('items', 'RVIXPLR_MN', OPTIONS)
-        return int(out.splitlines()[0])
-
-    def open_settings(self):
-        b = next(c for c in self.s.children('RVIXPLR_MN') if c['id'] == 1007)
-
-        def shown():
-            self.layout = {(c['parent'], c['id']): c for c in self.s.tree('RVIXPLR_MN') if c['visible']}
-            return ('KV_LISTBOX', OPTIONS) in self.layout
-        self.tap_until('settings screen shown', lambda: self.s.click(b['screen_x'] + b['width'] // 2,
-                                                                    b['screen_y'] + b['height'] // 2), shown)
-
-    def select_option(self, index):
-        """Taps the option row; the scroll arrows bring it into view first."""
-        rows = self.widget('KV_LISTBOX', OPTIONS)
-        scroll = self.widget('KV_LISTBOX', OPTIONS + 1)
-        visible = rows['height'] // ROW
-        for _ in range(12):
-            self.tap(rows, (visible - 1) * ROW + ROW // 2)
-            top = self.selected_option() - (visible - 1)
-            if top <= index < top + visible:
-                self.tap(rows, (index - top) * ROW + ROW // 2)
-                break
-            self.tap(scroll, scroll['height'] - 12 if index >= top + visible else 12)
-        self.assertEqual(self.selected_option(), index)
-
+class HeldScanner(SettingsScreen, E2ETestCase):
     def library(self):
         return os.path.join(self.s.data_folder(), 'Tunedeck.sql')
 

@@ -38,7 +38,7 @@ protected:
     HWND Open(const std::string& lastAdded) {
         HWND screen = OpenFolderScreen(GetModuleHandleW(nullptr), main->Window(), 48, Wide(lastAdded).c_str());
         PumpUntil([&] { return Items(Child(screen, kFolderList)).size() >= 3; }, 3000);
-        Pump(50);
+        PumpFor(50);
         return screen;
     }
     std::vector<std::wstring> Sorted(HWND screen) {
@@ -65,7 +65,7 @@ TEST_F(FolderScreenTest, ListsSubfoldersOnlyAndStepsDownAndUp) {
     EXPECT_EQ(Latch(screen, kFolderOk), kLatchNormal);
     Click(screen, kFolderGo);
     PumpUntil([&] { return Items(Child(screen, kFolderList)).size() == 2; }, 3000);
-    Pump(50);
+    PumpFor(50);
     EXPECT_EQ(Sorted(screen), (std::vector<std::wstring>{L"  Live", L"Parent folder"}));
 
     items = Items(Child(screen, kFolderList));
@@ -85,12 +85,12 @@ TEST_F(FolderScreenTest, OkPostsTheTypedPathAndCancelNothing) {
     EXPECT_STREQ(chosen, L"Q:\\Not\\There");
     EXPECT_EQ(m.wParam, wcslen(L"Q:\\Not\\There") + 1);
     GlobalFree(chosen);
-    Pump(100);
+    PumpFor(100);
     EXPECT_FALSE(IsWindow(screen));
 
     screen = Open(music + "\\Rock");
     Click(screen, kFolderCancel);
-    Pump(100);
+    PumpFor(100);
     EXPECT_FALSE(IsWindow(screen));
     EXPECT_FALSE(PeekMessageW(&m, main->Window(), SELDIR_CHOSEN, SELDIR_CHOSEN, PM_REMOVE));
 }
@@ -113,7 +113,7 @@ protected:
         screen.reset(static_cast<SearchScreen*>(CreateSearchScreen(&context)));
         window = screen->Window();
         screen->show(1);
-        Pump(200);
+        PumpFor(200);
     }
     void Type(const wchar_t* text) { SetWindowTextW(Child(window, kSearchEdit), text); }
     std::vector<std::wstring> Results() { return Items(Child(window, kSearchList)); }
@@ -294,7 +294,7 @@ TEST_F(SortedTest, ArtistOfAnAlbumOpensInArtistsMode) {
     EXPECT_EQ(Latch(window, kSortedOpen), kLatchNormal);
     EXPECT_EQ(Latch(window, kSortedNow), kLatchDisabled);
     Click(window, kSortedOpen);
-    Pump(50);
+    PumpFor(50);
     EXPECT_EQ(Latch(window, kSortedArtists), 1);
     HWND left = Child(window, kSortedLeft);
     EXPECT_EQ(Items(left)[SendMessageW(left, LB_GETCURSEL, 0, 0)], L"Blue Coast");
@@ -343,7 +343,7 @@ TEST_F(ScreenFixture, RemoveDialogAnswersWithItsOwnCopy) {
         EXPECT_EQ(main->removeAnswers[0].first, button == kRemoveRemove ? 1 : button == kRemoveDelete ? 2 : 0);
         EXPECT_EQ(main->removeAnswers[0].second, id);
         main->removeAnswers.clear();
-        Pump(100);
+        PumpFor(100);
         EXPECT_FALSE(IsWindow(dialog));
     }
     // The dialog itself changed nothing.

@@ -109,7 +109,7 @@ TEST_F(SettingsTest, AddedFolderIsScannedWithCountsAndNotAddedTwice) {
     EXPECT_EQ(screen->StatusLine().substr(0, 27), L"12 files added, 0 updated\n\r");
 
     Choose(lib);
-    Pump(100);
+    PumpFor(100);
     EXPECT_EQ(Items(Child(window, kSettingsFolders)).size(), 1u);
     EXPECT_FALSE(screen->GetScanner()->IsBusy());
 
@@ -182,7 +182,7 @@ TEST_F(SettingsTest, DeleteDatabaseAsksAndStopsARunningScanFirst) {
     boxes.SetAnswer(IDYES);
     Click(window, kSettingsOn);
     EXPECT_EQ(Latch(window, kSettingsOn), kLatchDisabled);
-    Pump(500);
+    PumpFor(500);
     // An empty library: no title of the interrupted walk came in after the deletion.
     EXPECT_EQ(Titles(), 0);
     EXPECT_EQ(LibScalar("SELECT COUNT(*) FROM Troot;"), "0");
@@ -207,7 +207,7 @@ TEST_F(SettingsTest, DeleteConfigurationBringsBackDefaults) {
 
 TEST_F(SettingsTest, CloseButtonClosesTheMainWindow) {
     Click(window, kSettingsQuit);
-    Pump(50);
+    PumpFor(50);
     EXPECT_EQ(main->closes, 1);
 }
 

@@ -13,10 +13,10 @@ BM_GETCHECK = 0x00F0
 
 class MainWindow(E2ETestCase):
     def buttons(self):
-        return {c['id']: c for c in self.s.children('RVIXPLR_MN') if c['class'] == 'KV_DESTBUTTON'}
+        return {c['id']: c for c in self.s.children(tdharness.MAIN_WINDOW) if c['class'] == 'KV_DESTBUTTON'}
 
     def latch(self, button_id):
-        rc, out = self.s.wintool('childmsg', 'RVIXPLR_MN', button_id, BM_GETCHECK, 0, 0)
+        rc, out = self.s.wintool('childmsg', tdharness.MAIN_WINDOW, button_id, BM_GETCHECK, 0, 0)
         self.assertEqual(rc, 0)
         return int(out.strip())
 
@@ -24,7 +24,7 @@ class MainWindow(E2ETestCase):
         return [self.latch(i) for i in SCREEN_BUTTONS]
 
     def tap(self, button):
-        self.s.click(button['screen_x'] + button['width'] // 2, button['screen_y'] + button['height'] // 2)
+        self.s.tap_centre(button)
 
     def assert_layout(self, unit, w0, client_width, client_height):
         buttons = self.buttons()
@@ -63,9 +63,9 @@ class MainWindow(E2ETestCase):
 
     def test_small_window_is_enlarged_to_the_minimum_without_launcher(self):
         proc, g = self.s.start_on_empty_library()
-        g = self.s.parse_geometry(self.s.wintool('resize', 'RVIXPLR_MN', 300, 200)[1].strip())
+        g = self.s.parse_geometry(self.s.wintool('resize', tdharness.MAIN_WINDOW, 300, 200)[1].strip())
         time.sleep(0.5)
-        g = self.s.find_window('RVIXPLR_MN')
+        g = self.s.find_window(tdharness.MAIN_WINDOW)
         # B = 48, W0 = 0: at least 10B = 480 wide and 3*10B/4 = 360 high.
         self.assertEqual((g['client_width'], g['client_height']), (480, 360))
         self.assert_layout(48, 0, 480, 360)
@@ -79,9 +79,9 @@ class MainWindow(E2ETestCase):
         self.assertEqual((g['width'], g['height']), (640, 480))  # 8B high, 4/3 as wide
         self.assert_layout(60, 100, g['client_width'], g['client_height'])
         self.s.screenshot('with-launcher')
-        self.s.wintool('resize', 'RVIXPLR_MN', 400, 300)
+        self.s.wintool('resize', tdharness.MAIN_WINDOW, 400, 300)
         time.sleep(0.5)
-        g = self.s.find_window('RVIXPLR_MN')
+        g = self.s.find_window(tdharness.MAIN_WINDOW)
         # W0 + 8B = 580, 10B = 600; 3*580/4 = 435, 3*600/4 = 450.
         self.assertEqual((g['client_width'], g['client_height']), (600, 450))
         self.assert_layout(60, 100, 600, 450)

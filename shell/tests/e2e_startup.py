@@ -16,7 +16,7 @@ class Startup(E2ETestCase):
         self.assertEqual(g['visible'], 1)
         shot = self.s.screenshot('first-start')
         # Between the last screen button and the attenuation button the main window's blue shows.
-        settings = next(c for c in self.s.children('RVIXPLR_MN') if c['id'] == 1007)
+        settings = next(c for c in self.s.children(tdharness.MAIN_WINDOW) if c['id'] == 1007)
         self.assertEqual(self.s.pixel(shot, settings['screen_x'] + settings['width'] + 20, settings['screen_y'] + 10),
                          (0, 0, 192))
 
@@ -54,10 +54,10 @@ class Startup(E2ETestCase):
         self.s.set_config(WindowHeight=500, WindowWidth=700, WindowPosX=10, WindowPosH=20)
         launcher = self.s.start(os.path.join(tdharness.TOOLS, 'startwith.exe'), '40', '50', '640', '480',
                                 self.s.windows_path(tdharness.TUNEDECK))
-        g = self.s.wait_window('RVIXPLR_MN')
+        g = self.s.wait_window(tdharness.MAIN_WINDOW)
         self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         self.assertEqual((g['x'], g['y'], g['width'], g['height']), (40, 50, 640, 480))
-        self.s.wintool('close', 'RVIXPLR_MN')
+        self.s.wintool('close', tdharness.MAIN_WINDOW)
         self.assertEqual(self.s.wait_exit(launcher), 0)  # startwith passes on the program's exit code
         cfg = self.s.config()
         self.assertEqual((cfg['WindowPosX'], cfg['WindowPosH'], cfg['WindowWidth'], cfg['WindowHeight']),
@@ -71,8 +71,8 @@ class Startup(E2ETestCase):
             c.execute("DELETE FROM Tconfig WHERE tag = 'RunMode'")
         proc, g = self.s.start_on_empty_library()
         self.assertEqual((g['x'], g['y'], g['width'], g['height']), (30, 40, 600, 450))
-        self.s.wintool('show', 'RVIXPLR_MN', 3)
-        g = self.s.find_window('RVIXPLR_MN')
+        self.s.wintool('show', tdharness.MAIN_WINDOW, 3)
+        g = self.s.find_window(tdharness.MAIN_WINDOW)
         self.assertTrue(g['style'] & 0x01000000, 'window should be maximized')
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         cfg = self.s.config()
@@ -83,19 +83,19 @@ class Startup(E2ETestCase):
     def test_second_instance_closes_the_first_which_saves_first(self):
         first = self.s.start(os.path.join(tdharness.TOOLS, 'startwith.exe'), '70', '80', '520', '390',
                              self.s.windows_path(tdharness.TUNEDECK))
-        g = self.s.wait_window('RVIXPLR_MN')
+        g = self.s.wait_window(tdharness.MAIN_WINDOW)
         self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         self.assertEqual((g['x'], g['y']), (70, 80))
         second = self.s.start()
         self.assertEqual(self.s.wait_exit(first), 0)
         # The second reads what the first saved on its way out.
-        g2 = self.s.wait_window('RVIXPLR_MN')
+        g2 = self.s.wait_window(tdharness.MAIN_WINDOW)
         self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         self.assertNotEqual(g2['hwnd'], g['hwnd'])
         self.assertEqual((g2['x'], g2['y'], g2['width'], g2['height']), (70, 80, 520, 390))
         self.assertIsNone(second.poll())
         self.assertEqual(self.s.close_tunedeck(second), 0)
-        self.assertIsNone(self.s.find_window('RVIXPLR_MN'))
+        self.assertIsNone(self.s.find_window(tdharness.MAIN_WINDOW))
 
 
 class BrokenFiles(E2ETestCase):
@@ -117,7 +117,7 @@ class BrokenFiles(E2ETestCase):
             errors += 1
             self.assertLess(errors, 10)
         self.assertGreaterEqual(errors, 2)  # at least the two connections' first statements
-        g = self.s.wait_window('RVIXPLR_MN')
+        g = self.s.wait_window(tdharness.MAIN_WINDOW)
         self.assertEqual((g['width'], g['height']), (512, 384))
         self.assertEqual(self.s.dialogs(), [])
         self.assertEqual(self.s.close_tunedeck(proc), 0)
@@ -132,7 +132,7 @@ class BrokenFiles(E2ETestCase):
         self.s.wait_dialog()
         self.s.screenshot('open-error')
         self.s.dismiss_dialog(('Sqlite error', 'unable to open database file'))
-        g = self.s.wait_window('RVIXPLR_MN')
+        g = self.s.wait_window(tdharness.MAIN_WINDOW)
         self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         self.assertEqual((g['width'], g['height']), (512, 384))
         self.assertEqual(self.s.close_tunedeck(proc), 0)

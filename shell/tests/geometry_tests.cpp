@@ -1,7 +1,8 @@
 #include "base/MessageBoxCapture.h"
 #include "library/LibraryStore.h"
-#include "library/tests/TempFolder.h"
 #include "shell/Geometry.h"
+#include "tests/support/HostWindow.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,13 +68,9 @@ TEST(LauncherUnit, WithoutLauncherUnitIs48AndW0Zero) {
 }
 
 TEST(LauncherUnit, StartButtonWindowSetsUnitAndWidth) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"RVIX_STRTBTTN";
-    ASSERT_TRUE(RegisterClassW(&wc));
+    ASSERT_TRUE(RegisterTestClass(L"RVIX_STRTBTTN", DefWindowProcW));
     HWND launcher = CreateWindowExW(0, L"RVIX_STRTBTTN", L"", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr,
-                                    wc.hInstance, nullptr);
+                                    GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(launcher, nullptr);
     LauncherUnit unit = ReadLauncherUnit();
     EXPECT_EQ(unit.unitB, 60);
@@ -85,5 +82,5 @@ TEST(LauncherUnit, StartButtonWindowSetsUnitAndWidth) {
     EXPECT_EQ(unit.unitB, 48);
     EXPECT_EQ(unit.w0, 0);
     DestroyWindow(launcher);
-    UnregisterClassW(L"RVIX_STRTBTTN", wc.hInstance);
+    UnregisterClassW(L"RVIX_STRTBTTN", GetModuleHandleW(nullptr));
 }

@@ -1,8 +1,10 @@
 #include "base/MessageBoxCapture.h"
 #include "base/Messages.h"
 #include "library/LibraryStore.h"
-#include "library/tests/TempFolder.h"
 #include "shell/MainWindow.h"
+#include "tests/support/HostWindow.h"
+#include "tests/support/Pump.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -95,11 +97,7 @@ const ScreenFactories kAllScreens = {{Make<0>, MakeTuner, Make<2>, Make<3>, Make
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = ScreenProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TD_TESTSCREEN";
-        RegisterClassW(&wc);
+        RegisterTestClass(L"TD_TESTSCREEN", ScreenProc);
         gLog.clear();
         gPlayerPlaying = 1;
         gTunerAudio = 0;
@@ -196,8 +194,7 @@ TEST_F(MainWindowTest, AttenuationButtonTogglesThePlayersAttenuation) {
     for (int expected : {1, 0, 1}) {
         SCOPED_TRACE(expected);
         Click(1009);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        PumpPending();
         EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), expected);
         Log log = TakeLog();
         Log attenuate;

@@ -22,8 +22,7 @@ class Stayawake(E2ETestCase):
         buttons = [c for c in self.s.children('#32770') if c['class'] == 'Button' and c['visible']]
         self.assertEqual(len(buttons), 1, buttons)
         self.assertEqual(buttons[0]['text'], 'OK')
-        b = buttons[0]
-        self.s.click(b['screen_x'] + b['width'] // 2, b['screen_y'] + b['height'] // 2)
+        self.s.tap_centre(buttons[0])
 
     def test_without_power_support_it_reports_the_failure_and_exits_with_1(self):
         keys = [r'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Controls Folder\PowerCfg',

@@ -17,6 +17,8 @@ BUILD = os.environ.get('TD_BUILD') or os.path.abspath(os.path.join(os.path.dirna
 SOURCE = os.environ.get('TD_SOURCE') or os.path.abspath(os.path.join(os.path.dirname(__file__), '../..'))
 TUNEDECK = os.path.join(BUILD, 'Tunedeck.exe')
 TOOLS = os.path.join(BUILD, 'tools')
+# The class of Tunedeck's main window, which holds every screen.
+MAIN_WINDOW = 'RVIXPLR_MN'
 
 
 class Session:
@@ -69,7 +71,7 @@ class Session:
     def start_tunedeck(self, timeout=30):
         proc = self.start()
         try:
-            geometry = self.wait_window('RVIXPLR_MN', timeout)
+            geometry = self.wait_window(MAIN_WINDOW, timeout)
         except AssertionError as e:
             raise AssertionError(f'{e}; {self.describe(proc)}') from None
         return proc, geometry
@@ -166,7 +168,7 @@ class Session:
         the main window, and the last lines it printed (Wine reports an unhandled exception
         there whatever WINEDEBUG says)."""
         state = 'running' if proc.poll() is None else f'exited with {proc.returncode}'
-        window = 'a main window' if self.find_window('RVIXPLR_MN') else 'no main window'
+        window = 'a main window' if self.find_window(MAIN_WINDOW) else 'no main window'
         log = os.path.join(self.out, f'{os.path.basename(proc.args[1])}-{self.procs.index(proc)}.log')
         try:
             with open(log, errors='replace') as f:
@@ -206,7 +208,7 @@ class Session:
 
     def close_tunedeck(self, proc, timeout=30):
         """Closes the main window the way the close box does and returns the exit code."""
-        rc, _ = self.wintool('close', 'RVIXPLR_MN')
+        rc, _ = self.wintool('close', MAIN_WINDOW)
         if rc != 0:
             raise AssertionError('no main window to close: ' + self.describe(proc))
         return self.wait_exit(proc, timeout)
@@ -222,6 +224,32 @@ class Session:
         time.sleep(0.1)
         self.xdotool('click', button)
         time.sleep(0.2)
+
+    def tap_centre(self, window):
+        """Taps the middle of a window as children() or tree() found it on the screen."""
+        x = window['screen_x'] if 'screen_x' in window else window['x']
+        y = window['screen_y'] if 'screen_y' in window else window['y']
+        self.click(x + window['width'] // 2, y + window['height'] // 2)
+
+    def tap_rect(self, origin, x, y, w, h):
+        """Taps the middle of the rectangle (x, y, w, h) given in the client area of origin, a
+        window as children() found it: for places that a layout formula gives."""
+        self.click(origin['screen_x'] + x + w // 2, origin['screen_y'] + y + h // 2)
+
+    def child(self, control_id, cls=MAIN_WINDOW, parent=None):
+        """A control by its id: a direct child of the top-level window of class cls or, given the
+        class of its parent, a shown control anywhere below that window."""
+        if parent is None:
+            rows = [c for c in self.children(cls) if c['id'] == control_id]
+        else:
+            rows = [c for c in self.tree(cls) if c['parent'] == parent and c['id'] == control_id and c['visible']]
+        if not rows:
+            raise AssertionError(f'no control {control_id} in {parent or cls}')
+        return rows[0]
+
+    def tap_child(self, control_id, cls=MAIN_WINDOW, parent=None):
+        """Taps a control by its id, where it is on the screen now (see child())."""
+        self.tap_centre(self.child(control_id, cls, parent))
 
     def press(self, x, y):
         self.xdotool('mousemove', x, y)

@@ -6,16 +6,13 @@ main window must keep answering: a probe times WM_NULL round trips to it back to
 second process, as a touch would have to wait."""
 import os
 import subprocess
-import sys
 import time
 
 import tdharness
-
-sys.path.insert(0, os.path.dirname(__file__))
-from e2e_tuner import KELVAR, SERVICE, TunerSession  # noqa: E402
+from tdlayout import B
+from tdtuner import KELVAR, SERVICE, TunerSession
 
 STATION_LINE, RADIO_TEXT_LINE, SEEK_UP = 1113, 1114, 1600
-B = 48
 RESTARTS = 20
 # The longest the user interface may be held: one exchange's 26 attempts, each allowed 100 ms to
 # reach the pipe. (Idle, a failed exchange costs the 250 ms reply wait or a few ms per refused
@@ -46,7 +43,7 @@ class Responsiveness:
         self.out_path = os.path.join(session.out, 'respond.out')
         with open(self.out_path, 'w') as out:
             self.proc = subprocess.Popen(['wine', os.path.join(tdharness.TOOLS, 'wintool.exe'), 'respond',
-                                          'RVIXPLR_MN', '3600000', session.windows_path(self.stop_file)],
+                                          tdharness.MAIN_WINDOW, '3600000', session.windows_path(self.stop_file)],
                                          env=session.env, stdout=out, stderr=subprocess.DEVNULL,
                                          stdin=subprocess.DEVNULL)
 

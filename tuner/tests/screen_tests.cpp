@@ -3,8 +3,8 @@
 #include "base/MessageBoxCapture.h"
 #include "base/Messages.h"
 #include "controls/ControlIds.h"
-#include "library/tests/TempFolder.h"
 #include "shell/MainWindow.h"
+#include "tests/support/TempFolder.h"
 #include "tuner/TunerScreen.h"
 #include <gtest/gtest.h>
 #include <map>

@@ -1,4 +1,5 @@
 // TunerLink against the real substitute service program, through real named pipes.
+#include "tests/support/TempFolder.h"
 #include "tuner/TunerLink.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -52,9 +53,7 @@ class ServiceProcess {
 public:
     virtual ~ServiceProcess() { Stop(); }
     int Start() {
-        wchar_t folder[MAX_PATH];
-        GetTempPathW(MAX_PATH, folder);
-        std::wstring table = std::wstring(folder) + L"tuner_test_stations.txt";
+        std::wstring table = TempFilePath(L"tuner_test_stations.txt");
         FILE* f = _wfopen(table.c_str(), L"wb");
         if (!f) return 0;
         std::fputs(kStations, f);

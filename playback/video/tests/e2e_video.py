@@ -59,7 +59,7 @@ class VideoWindow(E2ETestCase):
         if g is not None:
             return {'x': g['x'], 'y': g['y'], 'width': g['width'], 'height': g['height'], 'child': False,
                     'visible': g['visible']}
-        for c in self.s.children('RVIXPLR_MN'):
+        for c in self.s.children(tdharness.MAIN_WINDOW):
             if c['class'] == 'RVIXPLR_VID':
                 return {'x': c['screen_x'], 'y': c['screen_y'], 'width': c['width'], 'height': c['height'],
                         'child': True, 'visible': c['visible']}
@@ -69,7 +69,7 @@ class VideoWindow(E2ETestCase):
         self.wait_for('the video screen', lambda: self.video()['visible'] == 1, 30)
 
     def player(self):
-        for c in self.s.children('RVIXPLR_MN'):
+        for c in self.s.children(tdharness.MAIN_WINDOW):
             if c['class'] == 'RVIX_PLYR':
                 return c
         raise AssertionError('no player screen')

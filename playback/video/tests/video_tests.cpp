@@ -4,10 +4,12 @@
 #include "base/Messages.h"
 #include "controls/ControlIds.h"
 #include "library/LibraryStore.h"
-#include "library/tests/TempFolder.h"
 #include "playback/video/VideoLayout.h"
 #include "playback/video/VideoWindow.h"
 #include "shell/MainWindow.h"
+#include "tests/support/HostWindow.h"
+#include "tests/support/Pump.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -115,19 +117,6 @@ LRESULT CALLBACK TickerSpy(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 Screen* MakeStandIn(SharedContext* ctx) { return new StandInPlayer(ctx); }
 const ScreenFactories kScreens = {{MakeStandIn, nullptr, nullptr, nullptr, nullptr, CreateVideoWindow, nullptr}};
 
-void Pump(DWORD ms = 0) {
-    const DWORD end = GetTickCount() + ms;
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (ms) Sleep(10);
-    } while (static_cast<LONG>(GetTickCount() - end) < 0);
-}
-
 // The display counter of the pointer, as ShowCursor keeps it.
 int CursorCount() {
     const int count = ShowCursor(TRUE);
@@ -186,18 +175,14 @@ Colours CountColours(HWND hwnd, RECT r) {
 class VideoWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = StandInProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TD_VIDEOTEST_PLAYER";
-        RegisterClassW(&wc);
+        RegisterTestClass(L"TD_VIDEOTEST_PLAYER", StandInProc);
         gPlayerLog.clear();
         baseCursor = CursorCount();
     }
     void TearDown() override {
         Stop();
         DestroyLauncher();
-        Pump();
+        PumpPending();
         EXPECT_EQ(boxes.Count(), 0u);
         EXPECT_EQ(CursorCount(), baseCursor) << "the pointer's display counter is left unbalanced";
     }
@@ -209,7 +194,7 @@ protected:
         GetClientRect(app->Window(), &client);
         SetWindowPos(app->Window(), nullptr, 0, 0, 800 + (outer.right - outer.left) - client.right,
                      600 + (outer.bottom - outer.top) - client.bottom, SWP_NOZORDER);
-        Pump();
+        PumpPending();
         GetClientRect(app->Window(), &client);
         ASSERT_EQ(client.right, 800);
         ASSERT_EQ(client.bottom, 600);
@@ -231,16 +216,16 @@ protected:
         // the video screen and passes it on again.
         SendMessageW(Video(), PM_VIDEOSTATE, 0, 1);
         SendMessageW(Main(), PM_VIDEOSTATE, 0, 1);
-        Pump();
+        PumpPending();
     }
     void EndVideo() {
         SendMessageW(Main(), PM_VIDEOENDED, 0, 0);
         SendMessageW(Video(), PM_VIDEOSTATE, 0, 0);
-        Pump();
+        PumpPending();
     }
     void DoubleTap() {
         SendMessageW(Video(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
-        Pump();
+        PumpPending();
     }
     int Told(UINT msg, HWND window) {
         int n = 0;
@@ -258,13 +243,10 @@ protected:
         return app->Context().store->GetConfig("Fullscreen", &p, kConfigBool) ? value : -1;
     }
     void MakeLauncher(RECT r) {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"RVIX_STRTBTTN";
-        RegisterClassW(&wc);
+        RegisterTestClass(L"RVIX_STRTBTTN", DefWindowProcW);
         launcher = CreateWindowExW(WS_EX_TOOLWINDOW, L"RVIX_STRTBTTN", L"", WS_POPUP, r.left, r.top,
-                                   r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+                                   r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                   nullptr);
     }
     void DestroyLauncher() {
         if (launcher) DestroyWindow(launcher);
@@ -310,7 +292,7 @@ TEST_F(VideoWindowTest, CreatedHiddenInItsSlotWithADisabledStripLaidOutByTheUnit
 
     // Shown without a video: the black "No video" face, the strip along the bottom.
     SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(1006, 0), reinterpret_cast<LPARAM>(app->ScreenButton(kSlotVideo)));
-    Pump(200);
+    PumpFor(200);
     EXPECT_EQ(app->CurrentScreen(), kSlotVideo);
     EXPECT_TRUE(IsWindowVisible(Video()));
     EXPECT_TRUE(IsWindowVisible(video->Strip()));
@@ -328,7 +310,7 @@ TEST_F(VideoWindowTest, CreatedHiddenInItsSlotWithADisabledStripLaidOutByTheUnit
     RECT outer = ScreenRect(Main());
     SetWindowPos(Main(), nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top + 100,
                  SWP_NOMOVE | SWP_NOZORDER);
-    Pump();
+    PumpPending();
     EXPECT_EQ(ChildPlace(Video()), (Place{0, 0, 1000, 652}));
     EXPECT_EQ(ChildPlace(video->Strip()), (Place{0, 604, 1000, 48}));
     EXPECT_EQ(ChildPlace(StripControl(kVidSliderId)), (Place{194, 24, 706, 22}));
@@ -362,7 +344,7 @@ TEST_F(VideoWindowTest, VideoStateEnablesTheStripWhichFollowsPositionPauseAndTit
     EXPECT_EQ(video->Duration(), 3725);
     EXPECT_EQ(SendMessageW(StripControl(kVidSliderId), KVSL_GETPOS, 0, 0), 163);
     SendMessageW(Video(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));  // a tap shows the strip
-    Pump(100);
+    PumpFor(100);
     const VidPlace box = StripControlPlace(48, 800, 0);
     const Colours time = CountColours(video->Strip(), RECT{box.x + 1, box.y + 1, box.x + box.width - 1,
                                                            box.y + box.height - 1});
@@ -413,7 +395,7 @@ TEST_F(VideoWindowTest, VideoStateEnablesTheStripWhichFollowsPositionPauseAndTit
 TEST_F(VideoWindowTest, DoubleTapSwitchesFullScreenOnlyWithAVideoAndStoresTheChoice) {
     Start();
     SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(1006, 0), reinterpret_cast<LPARAM>(app->ScreenButton(kSlotVideo)));
-    Pump();
+    PumpPending();
     DoubleTap();
     EXPECT_FALSE(video->FullScreen()) << "no video, no full screen";
     EXPECT_EQ(GetParent(Video()), Main());
@@ -450,7 +432,7 @@ TEST_F(VideoWindowTest, DoubleTapSwitchesFullScreenOnlyWithAVideoAndStoresTheCho
 
     // The video ends while in full screen: a double tap without a video still leaves it.
     SendMessageW(Video(), PM_VIDEOSTATE, 0, 0);
-    Pump();
+    PumpPending();
     EXPECT_TRUE(video->FullScreen());
     DoubleTap();
     EXPECT_FALSE(video->FullScreen());
@@ -464,7 +446,7 @@ TEST_F(VideoWindowTest, StoredFullScreenSurvivesARestartAndTheNextVideoStartsInT
     DoubleTap();
     ASSERT_TRUE(video->FullScreen());
     Stop();  // shut down in full screen: the program ends cleanly
-    Pump();
+    PumpPending();
 
     Start();
     EXPECT_EQ(StoredFullscreen(), 1);
@@ -488,10 +470,10 @@ TEST_F(VideoWindowTest, PointerAndStripHideFiveSecondsAfterTheirLastUseWhileAVid
     SendMessageW(Video(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
     const DWORD started = GetTickCount();
     ASSERT_TRUE(IsWindowVisible(video->Strip()));
-    Pump(3500);
+    PumpFor(3500);
     EXPECT_EQ(video->PointerHidden(), 0);
     EXPECT_TRUE(IsWindowVisible(video->Strip()));
-    while (GetTickCount() - started < 5600) Pump(50);
+    while (GetTickCount() - started < 5600) PumpFor(50);
     EXPECT_EQ(video->PointerHidden(), 1);
     EXPECT_EQ(CursorCount(), baseCursor - 1);
     EXPECT_FALSE(IsWindowVisible(video->Strip()));
@@ -530,13 +512,13 @@ TEST_F(VideoWindowTest, WindowSizedToNothingIsRepaintedBackToItsPlace) {
     StartVideo();
     EndVideo();
     SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(1006, 0), reinterpret_cast<LPARAM>(app->ScreenButton(kSlotVideo)));
-    Pump();
+    PumpPending();
     gPlayerLog.clear();
     SetWindowPos(Video(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(Told(PM_SETVIDEOWINDOW, Video()), 1) << "the player refits to the new size";
     RedrawWindow(Video(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     SendMessageW(Video(), WM_PAINT, 0, 0);
-    Pump();
+    PumpPending();
     EXPECT_EQ(ChildPlace(Video()), (Place{0, 0, 800, 552}));
 }
 
@@ -548,7 +530,7 @@ TEST_F(VideoWindowTest, ClosingTheFullScreenWindowEndsTheProgramThroughTheMainWi
     gPlayerLog.clear();
     HWND main = Main();
     SendMessageW(Video(), WM_CLOSE, 0, 0);
-    Pump(200);
+    PumpFor(200);
     EXPECT_FALSE(IsWindow(main)) << "the main window closed";
     EXPECT_EQ(Count(PM_SAVESTATE), 1) << "the player saved its state on the way out";
 }

@@ -1,4 +1,4 @@
-"""What the scanner's end-to-end tests share: a generated library registered as the user's
+"""What the end-to-end tests of the scanner share: a generated library registered as the user's
 library folder, the settings screen's rescan tapped like a person would, the running
 program found and killed like a power cut, and the library files read back and checked."""
 import os
@@ -11,11 +11,10 @@ import threading
 import time
 
 import tdharness
+from tdlayout import B, SETTINGS_BUTTON, settings_row
 
 FIXTURES = os.path.join(tdharness.SOURCE, 'tools', 'fixtures', 'make_fixtures.py')
 FIXTURE_CACHE = os.path.join(tdharness.BUILD, 'e2e-out', 'fixture-cache')
-B = 48  # no launcher window: the layout unit is 48
-PLAYER_BUTTON, SEARCH_BUTTON, SETTINGS_BUTTON = 1001, 1005, 1007
 
 
 def make_library(folder, *args):
@@ -150,7 +149,7 @@ class Screens:
         """The main window's screens and buttons, looked up once: the window keeps its
         geometry across screens and starts."""
         if 'children' not in self.places:
-            self.places['children'] = self.s.children('RVIXPLR_MN')
+            self.places['children'] = self.s.children(tdharness.MAIN_WINDOW)
         return self.places['children']
 
     def screen(self, cls):
@@ -159,12 +158,8 @@ class Screens:
                 return c
         raise AssertionError(f'no {cls} screen')
 
-    def tap_at(self, origin, x, y, w, h):
-        self.s.click(origin['screen_x'] + x + w // 2, origin['screen_y'] + y + h // 2)
-
     def tap_main_button(self, button_id):
-        b = next(c for c in self.children() if c['id'] == button_id)
-        self.s.click(b['screen_x'] + b['width'] // 2, b['screen_y'] + b['height'] // 2)
+        self.s.tap_centre(next(c for c in self.children() if c['id'] == button_id))
 
     def rescan(self):
         """Settings screen, then the rescan button below the add and remove buttons. The places
@@ -173,7 +168,7 @@ class Screens:
         if 'rescan' not in self.places:
             settings = self.screen('RVIX_STTNGS')
             H = settings['height']
-            E = (((H // 2 - B - 2) // 24) * 24 + 3) // 3
+            E = settings_row(H)
             self.places['rescan'] = (settings['screen_x'] + B // 2, settings['screen_y'] + H // 2 + 2 * E + E // 2)
         self.s.click(*self.places['rescan'])
 
@@ -181,14 +176,12 @@ class Screens:
 def tap_ok(session):
     """Taps the OK button of the open message box, as a person would; a box that another
     thread shows without an owner does not have the keyboard focus."""
-    rc, out = session.wintool('children', '#32770')
-    for line in out.splitlines():
-        f = line.split('\t')
-        if len(f) >= 10 and f[0].lower() == 'button' and f[9].replace('&', '') == 'OK':
-            x, y, w, h = int(f[7]), int(f[8]), int(f[5]), int(f[6])
-            session.click(x + w // 2, y + h // 2)
+    buttons = session.children('#32770')
+    for b in buttons:
+        if b['class'].lower() == 'button' and b['text'].replace('&', '') == 'OK':
+            session.tap_centre(b)
             return
-    raise AssertionError(f'no OK button on the message box: {out}')
+    raise AssertionError(f'no OK button on the message box: {buttons}')
 
 
 def tunedeck_pids(session):
@@ -226,9 +219,9 @@ def power_cut(session, proc):
     # The Wine server drops the dead process's windows on its own time; a program started
     # while the old main window is still listed would take it for a running instance, and
     # the test would take it for the new program's window.
-    while time.time() < end and session.find_window('RVIXPLR_MN'):
+    while time.time() < end and session.find_window(tdharness.MAIN_WINDOW):
         time.sleep(0.1)
-    if session.find_window('RVIXPLR_MN'):
+    if session.find_window(tdharness.MAIN_WINDOW):
         raise AssertionError("the killed program's main window is still listed")
     try:
         proc.wait(timeout=20)
