@@ -345,8 +345,9 @@ TEST_F(RecordsTest, EveryKeptStatementPreparesOnANewLibrary) {
         if (id == kScannedUpdate) continue;  // writes no column; never run
         sqlite3_stmt* statement = statements.Get(store.ScannerDb(), static_cast<StatementId>(id));
         ASSERT_NE(statement, nullptr) << "statement " << id << ": " << sqlite3_errmsg(store.ScannerDb());
-        if (id > kScannedUpdate && id <= kScannedUpdateLast)
+        if (id > kScannedUpdate && id <= kScannedUpdateLast) {
             EXPECT_EQ(sqlite3_bind_parameter_count(statement), kScannedHashParameter) << "statement " << id;
+        }
         EXPECT_EQ(sqlite3_db_handle(statement), store.ScannerDb());
     }
     EXPECT_EQ(statements.Get(store.ScannerDb(), kScannedUpdate), nullptr);
