@@ -363,14 +363,19 @@ TEST_F(ScreenTest, AttenuationCarriesIntoTheNextTitle) {
     SendMessageW(player_->Window(), PM_ATTENUATE, 1, 0);
     EXPECT_EQ(player_->Graph().Volume(), kAttenuatedVolume);
     EXPECT_EQ(kAttenuatedVolume, -2000);
+    // The next title is queued at the head: an autoplay pick is random and may be the title
+    // that is playing.
     const int before = player_->Queue().Current().id;
+    SendMessageW(player_->Window(), PM_QUEUEINSERT, 0, reinterpret_cast<LPARAM>(store.ReadRecord(IdOfHash(79))));
     Command(kIdNext);
     ASSERT_NE(player_->Queue().Current().id, before) << "no next title";
     ASSERT_EQ(player_->Graph().State(), kGraphRunning);
     EXPECT_EQ(player_->Graph().Volume(), kAttenuatedVolume);
     SendMessageW(player_->Window(), PM_ATTENUATE, 0, 0);
     EXPECT_EQ(player_->Graph().Volume(), 0);
+    SendMessageW(player_->Window(), PM_QUEUEINSERT, 0, reinterpret_cast<LPARAM>(store.ReadRecord(toneId_)));
     Command(kIdNext);
+    ASSERT_EQ(player_->Queue().Current().id, toneId_);
     EXPECT_EQ(player_->Graph().Volume(), 0);
     EXPECT_EQ(boxes.Count(), 0u);
 }
