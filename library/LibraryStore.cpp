@@ -186,7 +186,8 @@ int LibraryStore::WaitAnsweringSentMessages(void* self, int count) {
 }
 
 int LibraryStore::ScannerBusyWait(void* self, int count) {
-    // The delays of SQLite's own busy timeout, so a scan waits for the user side as before.
+    // The delays of SQLite's own busy timeout, so a scan waits for the user side as long as
+    // that timeout would.
     static const int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     static const int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
     const int steps = static_cast<int>(sizeof kDelays / sizeof kDelays[0]);
@@ -320,9 +321,9 @@ void LibraryStore::OpenLibrary() {
     }
     sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, this);
     ExecReported(user_.Get(), "PRAGMA synchronous = OFF;");
-    // A search reads every title, artist and path; with the default 2 MB cache a large
-    // library was read from the file again at every keystroke. The cache only grows to what
-    // is read, and is kept between statements while nobody writes.
+    // A search reads every title, artist and path, more than the default 2 MB cache holds for
+    // a large library, so a smaller cache would read them from the file at every keystroke.
+    // The cache only grows to what is read, and is kept between statements while nobody writes.
     ExecReported(user_.Get(), "PRAGMA cache_size = -32768;");
     if (sqlite3_open(libraryPath_, scanner_.Put()) != SQLITE_OK) {
         ReportOpenFailure(scanner_.Get());
@@ -337,7 +338,7 @@ void LibraryStore::OpenLibrary() {
     ExecReported(scanner_.Get(), "PRAGMA synchronous = OFF;");
     if (!existed) CreateLibrarySchema();
     // Only speed depends on the indexes: a file that cannot take them (damaged, read-only,
-    // locked) works as before, and its first real statement reports what is wrong.
+    // locked) is used without them, and its first real statement reports what is wrong.
     sqlite3_exec(user_.Get(), kLibraryIndexes, nullptr, nullptr, nullptr);
 }
 

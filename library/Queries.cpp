@@ -184,8 +184,8 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
         return;
     }
     // The library changed since its texts were read (as it does every quarter second while
-    // the Scanner stores files): reading them all again would cost more than the statement,
-    // which searches instead; PrepareSearch reads them again once the user pauses.
+    // the Scanner stores files): the statement searches, as it takes less time than reading
+    // every text again; PrepareSearch reads them again once the user pauses.
     // Percent signs and underscores the user typed are letters to look for, not wildcards.
     std::string literal;
     for (char* p = pattern; *p; ++p) {
@@ -193,8 +193,8 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
         if (c == '%' || c == '_' || c == '\\') literal += '\\';
         literal += c;
     }
-    // LIKE already ignores the case of ASCII letters, and only of those, as UPPER changes
-    // only those: the same rows, without an upper-cased copy of every text and path.
+    // SQLite's LIKE ignores the case of ASCII letters and of nothing else, the same rule as
+    // the search index's, so both ways find the same rows.
     SqlText sql(sqlite3_mprintf("SELECT %s WHERE title IN (SELECT id FROM Ttitle WHERE val LIKE '%%%q%%' ESCAPE "
                                 "'\\') OR artist IN (SELECT id FROM Tartist WHERE val LIKE '%%%q%%' ESCAPE '\\') "
                                 "OR file IN (SELECT id FROM Tfile WHERE val LIKE '%%%q%%' ESCAPE '\\') LIMIT 1000;",

@@ -13,7 +13,10 @@ enum RdsEvent : unsigned {
 constexpr unsigned kTrafficProgramme = 0x0400;
 constexpr unsigned kTrafficAnnouncement = 0x0010;
 constexpr unsigned kTrafficBoth = kTrafficProgramme | kTrafficAnnouncement;
-// Consecutive matching 0A groups before a change of the announcement state counts.
+// 0A groups asking for the other announcement state (programme and announcement bits while
+// none runs, the programme bit alone while one runs): the one that brings their count to this
+// changes the state. The count is cleared only by that change and by ResetDebounce; other
+// groups, and 0A groups that agree with the current state, leave it as it is.
 constexpr int kTrafficDebounce = 5;
 constexpr int kStationNameLength = 8;
 constexpr int kRadioTextLength = 64;

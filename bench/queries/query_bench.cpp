@@ -165,8 +165,8 @@ int main(int argc, char** argv) {
         Print("search, 1 letter", byLength[0]);
         Print("search, 2 letters", byLength[1]);
         Print("search, 3 letters", byLength[2]);
-        // A keystroke right after the library changed (as during a scan): another connection
-        // commits a write first, so the search reads the library's texts again.
+        // A keystroke right after the library changed: a write is committed first that the
+        // texts in memory cannot follow, so the keystroke runs the statement.
         std::vector<Sample> afterChange;
         for (int run = 0; run < 10; ++run) {
             char* error = nullptr;

@@ -3,7 +3,7 @@
 # program's Scanner (scan_bench.exe under Wine) and by mpd building its database on the same
 # trees, side by side. Trees are made once under build/benchdata (about 30 s per 10,000).
 #   bench/scan/run_scan_bench.sh [sizes...]        default: 10000 50000
-# Set NO_INDEXES=1 to run the Scanner with the indexes dropped (the statements as before).
+# Set NO_INDEXES=1 to run the Scanner with the indexes dropped, to compare the statements without them.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${TUNEDECK_BUILD:-$here/build}

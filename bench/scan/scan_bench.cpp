@@ -6,7 +6,7 @@
 //   wine scan_bench.exe <tree> <data folder> [--no-indexes]
 //
 // The data folder's library and configuration files are deleted first. --no-indexes drops
-// the indexes right after the library is opened: the statements as they ran before them.
+// the indexes right after the library is opened: the statements as they run on a file without them.
 #include "base/MessageBoxCapture.h"
 #include "library/LibraryStore.h"
 #include "scanner/Scanner.h"

@@ -94,9 +94,9 @@ class Session:
                                    stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=timeout)
             with open(out_path) as out:
                 text = out.read()
-            # 127 with no output: Wine did not get the probe running at all (seen once in a
-            # clean-clone run, with the program on screen and answering); the probe has done
-            # nothing yet, so it is simply started again. Its own answers are 0, 1 and 2.
+            # 127 with no output: Wine did not get the probe running at all, even with the
+            # program on screen and answering; the probe has done nothing yet, so it is
+            # simply started again. Its own answers are 0, 1 and 2.
             if r.returncode != 127 or text:
                 break
         return r.returncode, text
