@@ -14,6 +14,10 @@ GdipPtr<Gdiplus::Font> MakeFont(const wchar_t* family, float size, Gdiplus::Unit
     return nullptr;
 }
 
+UniqueGdiObject MakeGdiFont(int height, int weight) {
+    return UniqueGdiObject(CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, kFontFamily));
+}
+
 GdipPtr<Gdiplus::StringFormat> MakeLineFormat(Gdiplus::StringAlignment horizontal,
                                              Gdiplus::StringAlignment vertical) {
     GdipPtr<Gdiplus::StringFormat> format(new Gdiplus::StringFormat(Gdiplus::StringFormatFlagsNoWrap));

@@ -8,10 +8,42 @@ namespace draw {
 
 inline Gdiplus::Color Rgb(BYTE r, BYTE g, BYTE b) { return Gdiplus::Color(255, r, g, b); }
 
+// One colour of the palette, for GDI (Ref) and GDI+ (Plus) alike.
+struct Shade {
+    BYTE r, g, b;
+    constexpr COLORREF Ref() const { return RGB(r, g, b); }
+    Gdiplus::Color Plus() const { return Gdiplus::Color(255, r, g, b); }
+};
+
+// The program's palette: every screen, control and window takes its colours from here.
+namespace palette {
+constexpr Shade kPanel = {200, 255, 200};      // screen and panel backgrounds, track borders
+constexpr Shade kInk = {0, 0, 192};            // texts on panels; the main window's own background
+constexpr Shade kLightRow = {201, 211, 227};   // light list rows, tracks, inner areas
+constexpr Shade kDarkRow = {51, 61, 127};      // the dark rows of the player's list
+constexpr Shade kDisabledText = {80, 80, 80};  // captions of disabled buttons
+constexpr Shade kBezel = {10, 16, 40};         // the keyboard's frame
+constexpr Shade kBlack = {0, 0, 0};
+constexpr Shade kWhite = {255, 255, 255};
+}  // namespace palette
+
+// The one family every text of the program is drawn in.
+constexpr const wchar_t kFontFamily[] = L"Arial";
+
 // A font of the family, or of the generic sans-serif family when that one is not installed.
 // Null when the size is not positive or no font can be made.
 GdipPtr<Gdiplus::Font> MakeFont(const wchar_t* family, float size, Gdiplus::Unit unit = Gdiplus::UnitPoint,
                                 INT style = Gdiplus::FontStyleRegular);
+
+// A font of the program's family (see MakeFont for the fallback and the null result).
+inline GdipPtr<Gdiplus::Font> UiFont(float size, Gdiplus::Unit unit = Gdiplus::UnitPoint,
+                                     INT style = Gdiplus::FontStyleRegular) {
+    return MakeFont(kFontFamily, size, unit, style);
+}
+
+// A GDI font of the program's family, for the edit controls that draw through GDI; `height` as
+// CreateFont takes it (negative: character height in pixels).
+UniqueGdiObject MakeGdiFont(int height, int weight);
 
 // One-line text format: no wrapping, no trimming.
 GdipPtr<Gdiplus::StringFormat> MakeLineFormat(Gdiplus::StringAlignment horizontal,

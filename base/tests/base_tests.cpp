@@ -1,6 +1,7 @@
 #include "base/Handles.h"
 #include "base/MessageBoxCapture.h"
 #include "base/Text.h"
+#include "base/Window.h"
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -81,4 +82,69 @@ TEST(Handles, MoveTransfersOwnershipAndClosesOnce) {
     EXPECT_FALSE(GetHandleInformation(event, &flags));
     UniqueHandle invalid(INVALID_HANDLE_VALUE);
     EXPECT_FALSE(invalid.Valid());
+}
+
+namespace {
+// Counts what reached it, so a test can see which object a message went to.
+class CountingHost : public win::WindowHost {
+public:
+    int timers = 0;
+    int gone = 0;
+    HWND seenAtCreate = nullptr;
+
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_CREATE) seenAtCreate = Hwnd();
+        if (msg == WM_USER + 7) ++timers;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    void OnWindowGone() override { ++gone; }
+};
+}  // namespace
+
+TEST(WindowHelper, EachWindowReachesItsOwnObjectUntilItIsDestroyed) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    win::ClassSpec spec;
+    spec.name = L"TD_TEST_HOST";
+    spec.proc = &win::WindowHost::Proc;
+    spec.background = RGB(1, 2, 3);
+    ASSERT_EQ(1, win::RegisterWindowClass(instance, spec));
+    // A second registration of a class that exists is not a failure.
+    ASSERT_EQ(1, win::RegisterWindowClass(instance, spec));
+
+    CountingHost a, b;
+    HWND wa = CreateWindowExW(0, spec.name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, &a);
+    HWND wb = CreateWindowExW(0, spec.name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, &b);
+    ASSERT_TRUE(wa && wb);
+    EXPECT_EQ(wa, a.seenAtCreate);
+    EXPECT_EQ(wb, b.Hwnd());
+    SendMessageW(wa, WM_USER + 7, 0, 0);
+    SendMessageW(wa, WM_USER + 7, 0, 0);
+    SendMessageW(wb, WM_USER + 7, 0, 0);
+    EXPECT_EQ(2, a.timers);
+    EXPECT_EQ(1, b.timers);
+
+    DestroyWindow(wa);
+    EXPECT_EQ(1, a.gone);
+    EXPECT_EQ(nullptr, a.Hwnd());
+    EXPECT_EQ(0, b.gone);
+    DestroyWindow(wb);
+    EXPECT_EQ(1, b.gone);
+
+    // A window made without an object gets the default handling, not somebody else's object.
+    HWND bare = CreateWindowExW(0, spec.name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
+    ASSERT_TRUE(bare);
+    SendMessageW(bare, WM_USER + 7, 0, 0);
+    EXPECT_EQ(2, a.timers);
+    DestroyWindow(bare);
+    UnregisterClassW(spec.name, instance);
+}
+
+TEST(WindowHelper, AClassThatCannotBeRegisteredReportsIt) {
+    win::ClassSpec spec;
+    spec.name = L"TD_TEST_BROKEN";
+    spec.proc = nullptr;  // a class without a procedure is refused
+    spec.background = RGB(4, 5, 6);
+    spec.windowExtra = -1;
+    EXPECT_EQ(0, win::RegisterWindowClass(GetModuleHandleW(nullptr), spec));
 }
