@@ -1,6 +1,7 @@
 #pragma once
 // Move-only owners, one per handle kind. Copies are deleted: a copy would close twice.
 #include <windows.h>
+#include <objbase.h>
 #include <utility>
 
 template <typename T, typename Traits>
@@ -56,6 +57,14 @@ struct GdiObjectTraits {
 };
 using UniqueGdiObject = UniqueResource<HGDIOBJ, GdiObjectTraits>;
 
+// A memory device context from CreateCompatibleDC.
+struct DcTraits {
+    static HDC Invalid() { return nullptr; }
+    static bool IsValid(HDC h) { return h != nullptr; }
+    static void Close(HDC h) { DeleteDC(h); }
+};
+using UniqueDc = UniqueResource<HDC, DcTraits>;
+
 struct IconTraits {
     static HICON Invalid() { return nullptr; }
     static bool IsValid(HICON h) { return h != nullptr; }
@@ -106,4 +115,20 @@ public:
 
 private:
     T* p_ = nullptr;
+};
+
+// COM for the calling thread while the scope lives; a member declared before the COM objects
+// it serves, so they are released before COM is left.
+class ComScope {
+public:
+    ComScope() : ready_(SUCCEEDED(CoInitialize(nullptr))) {}
+    virtual ~ComScope() {
+        if (ready_) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    bool Ready() const { return ready_; }
+
+private:
+    bool ready_;
 };
