@@ -3,9 +3,7 @@
 namespace win {
 
 int RegisterWindowClass(HINSTANCE instance, const ClassSpec& spec) {
-    WNDCLASSEXW existing = {};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, spec.name, &existing)) return 1;
+    if (ClassExists(instance, spec.name)) return 1;
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
     wc.style = spec.style;

@@ -22,6 +22,13 @@ struct ClassSpec {
     int windowExtra = 0;
 };
 
+// Whether the instance has a class of this name, registered by anyone.
+inline bool ClassExists(HINSTANCE instance, const wchar_t* name) {
+    WNDCLASSEXW existing = {};
+    existing.cbSize = sizeof existing;
+    return GetClassInfoExW(instance, name, &existing) != FALSE;
+}
+
 // Registers the class unless the instance has it already. Returns 1 when the class exists
 // afterwards, 0 when it could not be registered (the brush made for it is deleted again).
 int RegisterWindowClass(HINSTANCE instance, const ClassSpec& spec);
