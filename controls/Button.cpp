@@ -1,8 +1,10 @@
 #include "controls/Button.h"
 #include <windowsx.h>
+#include <memory>
 #include <new>
 #include "base/MessageBox.h"
 #include "controls/ControlIds.h"
+#include "controls/ControlWindow.h"
 #include "controls/Draw.h"
 #include "controls/SkinCanvas.h"
 
@@ -13,7 +15,7 @@ enum Press { kNotPressed = 0, kPressedInside = 1, kPressedOutside = 10 };
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr int kMaxCaption = 98;
 
-// Shared by every button of the process; built at registration, freed at unregistration.
+// Shared by every button of the process; built at registration, deleted at unregistration.
 struct ButtonSkin {
     GdipPtr<Gdiplus::Bitmap> source[kLookCount];
     GdipPtr<Gdiplus::SolidBrush> caption[kLookCount];
@@ -31,7 +33,7 @@ struct ButtonState {
     Gdiplus::RectF captionRect[kLookCount];
     GdipPtr<Gdiplus::Bitmap> face[kLookCount];
     GdipPtr<Gdiplus::StringFormat> format;
-    HICON icon = nullptr;
+    UniqueIcon icon;  // the button's own copy, at its icon size
     int iconX = 0;
     int iconY = 0;
     int iconSize = 16;
@@ -42,17 +44,16 @@ struct ButtonState {
     bool derived = false;  // font, caption rectangles and icon size taken from a usable size
 };
 
-ButtonState* StateOf(HWND hwnd) { return reinterpret_cast<ButtonState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+ButtonState* StateOf(HWND hwnd) { return ctl::StateOf<ButtonState>(hwnd); }
 ButtonSkin* SkinOf(HWND hwnd) { return reinterpret_cast<ButtonSkin*>(GetClassLongPtrW(hwnd, 0)); }
 
 // ---- skin -------------------------------------------------------------------------------------
 
 GdipPtr<Gdiplus::Bitmap> LoadBuiltinSkin(HINSTANCE instance, int number) {
-    HBITMAP h = static_cast<HBITMAP>(
-        LoadImageW(instance, MAKEINTRESOURCEW(number), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (!h) return nullptr;
-    GdipPtr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromHBITMAP(h, nullptr));
-    DeleteObject(h);  // GDI+ keeps its own copy of the pixels
+    // GDI+ keeps its own copy of the pixels, so the loaded bitmap goes at the end of the call.
+    UniqueGdiObject loaded(LoadImageW(instance, MAKEINTRESOURCEW(number), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!loaded) return nullptr;
+    GdipPtr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromHBITMAP(static_cast<HBITMAP>(loaded.Get()), nullptr));
     if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok) bitmap.reset();
     return bitmap;
 }
@@ -127,25 +128,16 @@ GdipPtr<Gdiplus::Bitmap> BuildCanvas(Gdiplus::Bitmap* source) {
     return canvas;
 }
 
-ButtonSkin* BuildSkin(HINSTANCE instance) {
-    ButtonSkin* skin = new (std::nothrow) ButtonSkin;
+std::unique_ptr<ButtonSkin> BuildSkin(HINSTANCE instance) {
+    std::unique_ptr<ButtonSkin> skin(new (std::nothrow) ButtonSkin);
     if (!skin) return nullptr;
     LoadSkinSources(instance, *skin);
-    skin->caption[kLookIdle].reset(new Gdiplus::SolidBrush(draw::Rgb(255, 255, 255)));
-    skin->caption[kLookPressed].reset(new Gdiplus::SolidBrush(draw::Rgb(0, 0, 0)));
-    skin->caption[kLookDisabled].reset(new Gdiplus::SolidBrush(draw::Rgb(80, 80, 80)));
+    skin->caption[kLookIdle].reset(new Gdiplus::SolidBrush(draw::palette::kWhite.Plus()));
+    skin->caption[kLookPressed].reset(new Gdiplus::SolidBrush(draw::palette::kBlack.Plus()));
+    skin->caption[kLookDisabled].reset(new Gdiplus::SolidBrush(draw::palette::kDisabledText.Plus()));
     for (int i = 0; i < kLookCount; ++i) skin->canvas[i] = BuildCanvas(skin->source[i].get());
-    skin->font = draw::MakeFont(L"Arial", 16.0f);
+    skin->font = draw::UiFont(16.0f);
     return skin;
-}
-
-void FreeSkin(ButtonSkin* skin) {
-    if (!skin) return;
-    for (auto& s : skin->source) s.reset();
-    for (auto& c : skin->canvas) c.reset();
-    for (auto& b : skin->caption) b.reset();
-    skin->font.reset();
-    delete skin;
 }
 
 // The class data is only reachable through a window of the class.
@@ -196,13 +188,13 @@ void DrawLook(HWND hwnd, ButtonState& s, int look) {
         g.DrawImage(face, Gdiplus::Rect(0, 0, s.width, s.height), 0, 0, s.width, s.height, Gdiplus::UnitPixel);
     } else {
         // No skin for this look: a plain dark tile, so the caption stays readable.
-        Gdiplus::SolidBrush plain(draw::Rgb(0, 0, 0));
+        Gdiplus::SolidBrush plain(draw::palette::kBlack.Plus());
         g.FillRectangle(&plain, 0, 0, s.width, s.height);
     }
     if (s.icon) {
         g.Flush(Gdiplus::FlushIntentionSync);
         const int shift = look == kLookIdle ? 0 : 1;
-        DrawIconEx(s.surface.Dc(), s.iconX + shift, s.iconY + shift, s.icon, s.iconSize, s.iconSize, 0, nullptr,
+        DrawIconEx(s.surface.Dc(), s.iconX + shift, s.iconY + shift, s.icon.Get(), s.iconSize, s.iconSize, 0, nullptr,
                    DI_NORMAL);
     }
     wchar_t caption[kMaxCaption + 1];
@@ -305,7 +297,7 @@ void DeriveFromSize(ButtonState& s) {
     s.derived = s.width > kMargin && s.height > kMargin;
     const int fontSize = s.height / 3;
     s.ownFont.reset();
-    if (fontSize < 16) s.ownFont = draw::MakeFont(L"Arial", static_cast<float>(fontSize));
+    if (fontSize < 16) s.ownFont = draw::UiFont(static_cast<float>(fontSize));
     const float w = static_cast<float>(s.width - kMargin), h = static_cast<float>(s.height - kMargin);
     s.captionRect[kLookIdle] = Gdiplus::RectF(4.0f, 4.0f, w, h);
     s.captionRect[kLookPressed] = Gdiplus::RectF(5.0f, 5.0f, w, h);
@@ -325,16 +317,12 @@ void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     DeriveFromSize(*s);
     s->format = draw::MakeLineFormat(Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
     s->surface.Reset(s->width, s->height);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+    ctl::AttachState(hwnd, s);
 }
 
 void OnDestroy(HWND hwnd) {
-    ButtonState* s = StateOf(hwnd);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    if (!s) return;
     KillTimer(hwnd, kRepeatTimer);
-    if (s->icon) DestroyIcon(s->icon);
-    delete s;
+    ctl::DetachState<ButtonState>(hwnd);
 }
 
 void OnSize(ButtonState& s, int width, int height) {
@@ -356,10 +344,9 @@ void OnSize(ButtonState& s, int width, int height) {
 }
 
 void SetIcon(HWND hwnd, ButtonState& s, WPARAM kind, HICON icon) {
-    if (s.icon) DestroyIcon(s.icon);
-    s.icon = nullptr;
+    s.icon.Reset();
     if (kind == IMAGE_ICON && icon)
-        s.icon = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, s.iconSize, s.iconSize, LR_COPYFROMRESOURCE));
+        s.icon.Reset(static_cast<HICON>(CopyImage(icon, IMAGE_ICON, s.iconSize, s.iconSize, LR_COPYFROMRESOURCE)));
     DrawLook(hwnd, s, CurrentLook(s));
 }
 
@@ -429,22 +416,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RegisterButtonClass(HINSTANCE instance) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ButtonProc;
-    wc.cbClsExtra = sizeof(void*);
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = KV_DESTBUTTON_CLASS;
-    if (!RegisterClassExW(&wc)) return 0;
-    ButtonSkin* skin = BuildSkin(instance);
+    // The skin is built once, with the class; a second registration keeps the first skin.
+    if (!ctl::RegisterControlClass(instance, KV_DESTBUTTON_CLASS, ButtonProc, sizeof(void*))) return 0;
+    std::unique_ptr<ButtonSkin> skin = BuildSkin(instance);
     HWND temp = TemporaryButton(instance);
-    if (!temp) {
-        FreeSkin(skin);
-        return 1;
-    }
-    SetClassLongPtrW(temp, 0, reinterpret_cast<LONG_PTR>(skin));
+    if (!temp) return 1;
+    // From here the class holds the skin until UnregisterButtonClass takes it back.
+    SetClassLongPtrW(temp, 0, reinterpret_cast<LONG_PTR>(skin.release()));
     DestroyWindow(temp);
     return 1;
 }
@@ -452,19 +430,21 @@ int RegisterButtonClass(HINSTANCE instance) {
 void UnregisterButtonClass(HINSTANCE instance) {
     HWND temp = TemporaryButton(instance);
     if (temp) {
-        FreeSkin(reinterpret_cast<ButtonSkin*>(SetClassLongPtrW(temp, 0, 0)));
+        std::unique_ptr<ButtonSkin> skin(reinterpret_cast<ButtonSkin*>(SetClassLongPtrW(temp, 0, 0)));
         DestroyWindow(temp);
     }
     UnregisterClassW(KV_DESTBUTTON_CLASS, instance);
 }
 
-void SetButtonIcon(HINSTANCE instance, HWND parent, int id, int iconNumber) {
-    HWND button = GetDlgItem(parent, id);
+void SetButtonIcon(HINSTANCE instance, HWND button, int iconNumber) {
     if (!button) return;
-    // An own (not shared) handle, so destroying it after the button took its copy is right.
-    HICON icon = iconNumber ? static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconNumber), IMAGE_ICON, 0, 0,
-                                                            LR_DEFAULTSIZE))
-                            : nullptr;
-    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
-    if (icon) DestroyIcon(icon);
+    // An own (not shared) handle: the button keeps a copy of it, so it goes after the message.
+    UniqueIcon icon(iconNumber ? static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconNumber), IMAGE_ICON, 0,
+                                                               0, LR_DEFAULTSIZE))
+                               : nullptr);
+    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon.Get()));
+}
+
+void SetButtonIcon(HINSTANCE instance, HWND parent, int id, int iconNumber) {
+    SetButtonIcon(instance, GetDlgItem(parent, id), iconNumber);
 }

@@ -2,41 +2,27 @@
 // What every touch-control window does the same way: its class, its state in the user data,
 // its child buttons.
 #include <windows.h>
+#include "base/Window.h"
 
 namespace ctl {
 
 // Class style 0, arrow cursor, no background (the control paints all of its area), no icon,
-// 4 bytes of window extra data. A class that exists already fails harmlessly (returns 0).
-inline ATOM RegisterControlClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, int classExtra = 0) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.cbClsExtra = classExtra;
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = name;
-    return RegisterClassExW(&wc);
+// 4 bytes of window extra data. 1 when this call registered the class; 0 when it existed
+// already (harmless: the first registration stays) or could not be registered.
+inline int RegisterControlClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, int classExtra = 0) {
+    if (win::ClassExists(instance, name)) return 0;
+    win::ClassSpec spec;
+    spec.name = name;
+    spec.proc = proc;
+    spec.classExtra = classExtra;
+    spec.windowExtra = 4;
+    return win::RegisterWindowClass(instance, spec);
 }
 
-template <typename T>
-T* StateOf(HWND hwnd) {
-    return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
-template <typename T>
-void AttachState(HWND hwnd, T* state) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-}
-
-// Clears the user data first, so messages that arrive while the window is torn down fall
-// through to the default handling.
-template <typename T>
-void DetachState(HWND hwnd) {
-    T* state = StateOf<T>(hwnd);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    delete state;
-}
+// A control's state lives in its window's user data, the same way as every other window's.
+using win::AttachState;
+using win::DetachState;
+using win::StateOf;
 
 inline HWND CreateButton(HWND parent, const wchar_t* caption, int id, int x, int y, int w, int h,
                          DWORD extraStyle = 0) {

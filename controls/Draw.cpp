@@ -37,18 +37,12 @@ float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font
     return box.Width;
 }
 
-BackBuffer::~BackBuffer() { Release(); }
-
+// In the members' teardown order.
 void BackBuffer::Release() {
     graphics_.reset();
-    if (dc_) {
-        if (oldBitmap_) SelectObject(dc_, oldBitmap_);
-        DeleteDC(dc_);
-    }
-    if (bitmap_) DeleteObject(bitmap_);
-    dc_ = nullptr;
-    bitmap_ = nullptr;
-    oldBitmap_ = nullptr;
+    selected_.Restore();
+    dc_.Reset();
+    bitmap_.Reset();
     width_ = height_ = 0;
 }
 
@@ -64,15 +58,15 @@ int BackBuffer::Reset(int width, int height) {
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen);
-    bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc_.Reset(CreateCompatibleDC(screen));
+    bitmap_.Reset(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     ReleaseDC(nullptr, screen);
     if (!dc_ || !bitmap_) {
         Release();
         return 0;
     }
-    oldBitmap_ = SelectObject(dc_, bitmap_);
-    graphics_.reset(new Gdiplus::Graphics(dc_));
+    selected_.Select(dc_.Get(), bitmap_.Get());
+    graphics_.reset(new Gdiplus::Graphics(dc_.Get()));
     if (!graphics_ || graphics_->GetLastStatus() != Gdiplus::Ok) {
         Release();
         return 0;
@@ -86,7 +80,7 @@ int BackBuffer::Reset(int width, int height) {
 void BackBuffer::CopyTo(HDC target, int x, int y) const {
     if (!graphics_ || !target) return;
     graphics_->Flush(Gdiplus::FlushIntentionSync);
-    BitBlt(target, x, y, width_, height_, dc_, 0, 0, SRCCOPY);
+    BitBlt(target, x, y, width_, height_, dc_.Get(), 0, 0, SRCCOPY);
 }
 
 void BackBuffer::CopyToWindow(HWND window) const {

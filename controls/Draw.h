@@ -53,12 +53,36 @@ GdipPtr<Gdiplus::StringFormat> MakeLineFormat(Gdiplus::StringAlignment horizonta
 float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font& font,
                   const Gdiplus::StringFormat& format);
 
+// Keeps an object selected into a device context and puts the context's original object back
+// when it goes, so neither is deleted while the other still holds it.
+class Selection {
+public:
+    Selection() = default;
+    virtual ~Selection() { Restore(); }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+    void Select(HDC dc, HGDIOBJ object) {
+        Restore();
+        dc_ = dc;
+        original_ = SelectObject(dc, object);
+    }
+    void Restore() {
+        if (dc_ && original_) SelectObject(dc_, original_);
+        dc_ = nullptr;
+        original_ = nullptr;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HGDIOBJ original_ = nullptr;
+};
+
 // A device context holding a 32-bit picture of a window's size. Everything of a paint is drawn
 // here and then copied to the window in one BitBlt, so nothing flickers. Move-only.
 class BackBuffer {
 public:
     BackBuffer() = default;
-    virtual ~BackBuffer();
+    virtual ~BackBuffer() = default;
     BackBuffer(const BackBuffer&) = delete;
     BackBuffer& operator=(const BackBuffer&) = delete;
 
@@ -68,7 +92,7 @@ public:
     bool Valid() const { return graphics_ != nullptr; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    HDC Dc() const { return dc_; }
+    HDC Dc() const { return dc_.Get(); }
     Gdiplus::Graphics* Graphics() const { return graphics_.get(); }
     // Flushes GDI+ and copies the buffer to (x, y) of the target context.
     void CopyTo(HDC target, int x = 0, int y = 0) const;
@@ -77,9 +101,11 @@ public:
     void CopyToWindow(HWND window) const;
 
 private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ oldBitmap_ = nullptr;
+    // Torn down from the bottom up: the GDI+ surface, the bitmap taken out of the context,
+    // then the context and the bitmap.
+    UniqueGdiObject bitmap_;
+    UniqueDc dc_;
+    Selection selected_;
     GdipPtr<Gdiplus::Graphics> graphics_;
     int width_ = 0;
     int height_ = 0;

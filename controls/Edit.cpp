@@ -26,7 +26,7 @@ struct EditState {
 void Draw(HWND hwnd, EditState& s) {
     if (!s.surface.Valid()) return;
     Gdiplus::Graphics& g = *s.surface.Graphics();
-    g.Clear(draw::Rgb(255, 255, 255));
+    g.Clear(draw::palette::kWhite.Plus());
     g.DrawRectangle(s.framePen.get(), 0, 0, s.width - 1, s.height - 1);
     if (s.font && s.format && s.shown[0])
         g.DrawString(s.shown, -1, s.font.get(),
@@ -44,10 +44,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->width = std::max(0, cs->cx);
         s->height = std::max(0, cs->cy);
         const int points = s->height / 3 < 16 ? s->height / 3 : 16;
-        s->font = draw::MakeFont(L"Arial", static_cast<float>(points));
+        s->font = draw::UiFont(static_cast<float>(points));
         s->format = draw::MakeLineFormat(Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
-        s->black.reset(new Gdiplus::SolidBrush(draw::Rgb(0, 0, 0)));
-        s->framePen.reset(new Gdiplus::Pen(draw::Rgb(0, 0, 0), 1.0f));
+        s->black.reset(new Gdiplus::SolidBrush(draw::palette::kBlack.Plus()));
+        s->framePen.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
         s->surface.Reset(s->width, s->height);
         ctl::AttachState(hwnd, s);
         s->edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, s->width, s->height, hwnd,
@@ -105,5 +105,5 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RegisterEditClass(HINSTANCE instance) {
-    return ctl::RegisterControlClass(instance, KV_EDIT_CLASS, EditProc) ? 1 : 0;
+    return ctl::RegisterControlClass(instance, KV_EDIT_CLASS, EditProc);
 }

@@ -1,5 +1,8 @@
 #include "controls/InfoWindows.h"
-#include "base/Gdiplus.h"
+#include <new>
+#include "base/Window.h"
+#include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "resources/ResourceIds.h"
 
 const wchar_t kAboutText[] =
@@ -19,19 +22,17 @@ constexpr int kLogoId = 2007;
 
 // One block per window, attached as user data from WM_CREATE to WM_NCDESTROY.
 struct InfoState {
-    GdipPtr<Gdiplus::Graphics> graphics;
-    HINSTANCE instance;
-    HWND owner;
+    UniqueGdiObject logo;  // about; the logo's static child shows it and is gone first
+    UniqueIcon icon;       // help
+    HINSTANCE instance = nullptr;
+    HWND owner = nullptr;
     GdipPtr<Gdiplus::SolidBrush> brush;
     GdipPtr<Gdiplus::Font> font;
-    int unitB;
-    bool pressed;
-    HBITMAP logo;  // about
-    HICON icon;    // help
-    bool about;
+    GdipPtr<Gdiplus::Graphics> graphics;
+    int unitB = 0;
+    bool pressed = false;
+    bool about = false;
 };
-
-InfoState* StateOf(HWND hwnd) { return reinterpret_cast<InfoState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 void Paint(HWND hwnd, InfoState* st) {
     PAINTSTRUCT ps;
@@ -50,7 +51,7 @@ void Paint(HWND hwnd, InfoState* st) {
                                  Gdiplus::RectF(B, 3 * B / 2, w - 3 * B / 2, h - 3 * B / 2), &format,
                                  st->brush.get());
     } else {
-        DrawIconEx(dc, 10, 10, st->icon, 48, 48, 0, nullptr, DI_NORMAL);
+        DrawIconEx(dc, 10, 10, st->icon.Get(), 48, 48, 0, nullptr, DI_NORMAL);
         st->graphics->DrawString(kHelpText, -1, st->font.get(),
                                  Gdiplus::RectF(B / 2 + 48, B / 2 - 3, w - B - 48, h - B / 2), &format,
                                  st->brush.get());
@@ -59,32 +60,31 @@ void Paint(HWND hwnd, InfoState* st) {
 }
 
 LRESULT CALLBACK InfoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    InfoState* st = StateOf(hwnd);
+    InfoState* st = ctl::StateOf<InfoState>(hwnd);
     switch (msg) {
     case WM_CREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         st = new (std::nothrow) InfoState();
         if (!st) return -1;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(st));
+        ctl::AttachState(hwnd, st);
         wchar_t cls[32];
         GetClassNameW(hwnd, cls, 32);
         st->about = lstrcmpW(cls, kAboutClass) == 0;
         st->instance = cs->hInstance;
         st->owner = cs->hwndParent;
         st->unitB = static_cast<int>(reinterpret_cast<INT_PTR>(cs->lpCreateParams));
-        st->brush.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 192)));
-        st->font.reset(new Gdiplus::Font(L"Arial", static_cast<Gdiplus::REAL>(st->unitB / 3),
-                                         Gdiplus::FontStyleRegular, Gdiplus::UnitPoint));
+        st->brush.reset(new Gdiplus::SolidBrush(draw::palette::kInk.Plus()));
+        st->font = draw::UiFont(static_cast<Gdiplus::REAL>(st->unitB / 3));
         st->graphics.reset(new Gdiplus::Graphics(hwnd));
         if (st->about) {
             HWND logo = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, st->unitB / 2,
                                         st->unitB / 2, 122, 24, hwnd,
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogoId)), cs->hInstance, nullptr);
-            st->logo = LoadBitmapW(cs->hInstance, MAKEINTRESOURCEW(IDB_LOGO));
-            SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(st->logo));
+            st->logo.Reset(LoadBitmapW(cs->hInstance, MAKEINTRESOURCEW(IDB_LOGO)));
+            SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(st->logo.Get()));
         } else {
-            st->icon = static_cast<HICON>(
-                LoadImageW(cs->hInstance, MAKEINTRESOURCEW(IDI_HELP), IMAGE_ICON, 48, 48, LR_DEFAULTCOLOR));
+            st->icon.Reset(static_cast<HICON>(
+                LoadImageW(cs->hInstance, MAKEINTRESOURCEW(IDI_HELP), IMAGE_ICON, 48, 48, LR_DEFAULTCOLOR)));
         }
         return 0;
     }
@@ -102,29 +102,19 @@ LRESULT CALLBACK InfoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (st && st->pressed) PostMessageW(hwnd, WM_CLOSE, 0, 0);
         return 0;
     case WM_NCDESTROY:
-        if (st) {
-            st->graphics.reset();
-            st->font.reset();
-            st->brush.reset();
-            if (st->icon) DestroyIcon(st->icon);
-            if (st->logo) DeleteObject(st->logo);
-            delete st;
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        }
+        ctl::DetachState<InfoState>(hwnd);
         break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 void RegisterInfoClass(HINSTANCE instance, const wchar_t* name) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = InfoProc;
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = CreateSolidBrush(RGB(200, 255, 200));
-    wc.lpszClassName = name;
-    if (!RegisterClassW(&wc)) DeleteObject(wc.hbrBackground);  // already registered: keep the first brush
+    win::ClassSpec spec;
+    spec.name = name;
+    spec.proc = InfoProc;
+    spec.background = draw::palette::kPanel.Ref();
+    spec.windowExtra = 4;
+    win::RegisterWindowClass(instance, spec);
 }
 
 }  // namespace

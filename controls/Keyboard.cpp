@@ -3,6 +3,7 @@
 #include <new>
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "controls/KeyboardModel.h"
 
 namespace {
@@ -105,12 +106,13 @@ void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     const int icons[2][2] = {{keyboard::kIndexCaretLeft, IDI_KEY_CARET_LEFT},
                              {keyboard::kIndexCaretRight, IDI_KEY_CARET_RIGHT}};
     for (const auto& icon : icons) {
-        HICON h = static_cast<HICON>(
-            LoadImageW(k->instance, MAKEINTRESOURCEW(icon[1]), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-        if (!h) h = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon[1]), IMAGE_ICON,
-                                                  0, 0, LR_DEFAULTSIZE));
-        SendMessageW(k->keys[icon[0]], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(h));
-        if (h) DestroyIcon(h);
+        // The keyboard's own resources, else the program's; the key keeps its own copy.
+        UniqueIcon h(static_cast<HICON>(
+            LoadImageW(k->instance, MAKEINTRESOURCEW(icon[1]), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
+        if (!h)
+            h.Reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon[1]), IMAGE_ICON, 0,
+                                                  0, LR_DEFAULTSIZE)));
+        SendMessageW(k->keys[icon[0]], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(h.Get()));
     }
 }
 
@@ -130,9 +132,8 @@ LRESULT CALLBACK KeyboardProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        HBRUSH bezel = CreateSolidBrush(RGB(10, 16, 40));
-        FillRect(dc, &ps.rcPaint, bezel);
-        DeleteObject(bezel);
+        UniqueGdiObject bezel(CreateSolidBrush(draw::palette::kBezel.Ref()));
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(bezel.Get()));
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -159,7 +160,7 @@ LRESULT CALLBACK KeyboardProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 int RegisterKeyboardClass(HINSTANCE instance) {
-    return ctl::RegisterControlClass(instance, KV_KEYBOARD_CLASS, KeyboardProc) ? 1 : 0;
+    return ctl::RegisterControlClass(instance, KV_KEYBOARD_CLASS, KeyboardProc);
 }
 
 void UnregisterKeyboardClass(HINSTANCE instance) { UnregisterClassW(KV_KEYBOARD_CLASS, instance); }

@@ -212,13 +212,13 @@ void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     s->scrollWidth = static_cast<int>(std::max<INT_PTR>(0, std::min<INT_PTR>(requested, std::max(cs->cx, 0))));
     s->parentDraws = (cs->style & LBS_OWNERDRAWFIXED) != 0;
     s->hasStrings = (cs->style & LBS_HASSTRINGS) != 0;
-    s->framePen.reset(new Gdiplus::Pen(draw::Rgb(0, 0, 0), 1.0f));
-    s->selectedBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(0, 0, 0)));
-    s->lightBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(255, 255, 255)));
-    s->darkBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(201, 211, 227)));
-    s->blackText.reset(new Gdiplus::SolidBrush(draw::Rgb(0, 0, 0)));
-    s->whiteText.reset(new Gdiplus::SolidBrush(draw::Rgb(255, 255, 255)));
-    s->font = draw::MakeFont(L"Arial", 16.0f);
+    s->framePen.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
+    s->selectedBrush.reset(new Gdiplus::SolidBrush(draw::palette::kBlack.Plus()));
+    s->lightBrush.reset(new Gdiplus::SolidBrush(draw::palette::kWhite.Plus()));
+    s->darkBrush.reset(new Gdiplus::SolidBrush(draw::palette::kLightRow.Plus()));
+    s->blackText.reset(new Gdiplus::SolidBrush(draw::palette::kBlack.Plus()));
+    s->whiteText.reset(new Gdiplus::SolidBrush(draw::palette::kWhite.Plus()));
+    s->font = draw::UiFont(16.0f);
     s->format = draw::MakeLineFormat(Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter);
     ctl::AttachState(hwnd, s);
 
@@ -326,5 +326,5 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RegisterListBoxClass(HINSTANCE instance) {
-    return ctl::RegisterControlClass(instance, KV_LISTBOX_CLASS, ListProc) ? 1 : 0;
+    return ctl::RegisterControlClass(instance, KV_LISTBOX_CLASS, ListProc);
 }

@@ -94,9 +94,9 @@ void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     s->self = hwnd;
     s->parent = cs->hwndParent;
     s->S = cs->cx > 0 ? cs->cx : 0;
-    s->trackBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(200, 255, 200)));
-    s->innerBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(201, 211, 227)));
-    s->framePen.reset(new Gdiplus::Pen(draw::Rgb(0, 0, 0), 1.0f));
+    s->trackBrush.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
+    s->innerBrush.reset(new Gdiplus::SolidBrush(draw::palette::kLightRow.Plus()));
+    s->framePen.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
     SetGeometry(*s, cs->cx, cs->cy);
     s->surface.Reset(cs->cx, cs->cy);
     ctl::AttachState(hwnd, s);
@@ -205,5 +205,5 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RegisterScrollBarClass(HINSTANCE instance) {
-    return ctl::RegisterControlClass(instance, KV_DESTSCROLL_CLASS, ScrollProc) ? 1 : 0;
+    return ctl::RegisterControlClass(instance, KV_DESTSCROLL_CLASS, ScrollProc);
 }

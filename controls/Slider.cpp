@@ -83,9 +83,9 @@ void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     s->parent = cs->hwndParent;
     s->knobWidth = 2 * s->height;
     s->knobHeight = s->height;
-    s->borderBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(200, 255, 200)));
-    s->trackBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(201, 211, 227)));
-    s->framePen.reset(new Gdiplus::Pen(draw::Rgb(0, 0, 0), 1.0f));
+    s->borderBrush.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
+    s->trackBrush.reset(new Gdiplus::SolidBrush(draw::palette::kLightRow.Plus()));
+    s->framePen.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
     s->surface.Reset(s->width, s->height);
     SetGeometry(*s);
     ctl::AttachState(hwnd, s);
@@ -163,5 +163,5 @@ LRESULT CALLBACK SliderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RegisterSliderClass(HINSTANCE instance) {
-    return ctl::RegisterControlClass(instance, KV_DESTSLIDER_CLASS, SliderProc) ? 1 : 0;
+    return ctl::RegisterControlClass(instance, KV_DESTSLIDER_CLASS, SliderProc);
 }

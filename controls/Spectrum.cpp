@@ -25,7 +25,7 @@ struct SpectrumState {
 void DrawBox(SpectrumState& s) {
     if (!s.surface.Valid()) return;
     Gdiplus::Graphics& g = *s.surface.Graphics();
-    g.Clear(draw::Rgb(255, 255, 255));
+    g.Clear(draw::palette::kWhite.Plus());
     g.DrawRectangle(s.framePen.get(), 0, 0, static_cast<int>(s.client.right) - 1, static_cast<int>(s.client.bottom) - 1);
 }
 
@@ -58,8 +58,8 @@ LRESULT CALLBACK SpectrumProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!s) return 0;
         s->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
         s->parent = cs->hwndParent;
-        s->emptyBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(255, 255, 255)));
-        s->framePen.reset(new Gdiplus::Pen(draw::Rgb(0, 0, 0), 1.0f));
+        s->emptyBrush.reset(new Gdiplus::SolidBrush(draw::palette::kWhite.Plus()));
+        s->framePen.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
         ctl::AttachState(hwnd, s);
         SetTimer(hwnd, kTickTimer, kTickMs, nullptr);
         return 0;
@@ -94,5 +94,5 @@ LRESULT CALLBACK SpectrumProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 int RegisterSpectrumClass(HINSTANCE instance) {
-    return ctl::RegisterControlClass(instance, KV_SPECTRUM_CLASS, SpectrumProc) ? 1 : 0;
+    return ctl::RegisterControlClass(instance, KV_SPECTRUM_CLASS, SpectrumProc);
 }

@@ -28,7 +28,7 @@ struct TickerState {
 void Draw(HWND hwnd, TickerState& s) {
     if (!s.surface.Valid()) return;
     Gdiplus::Graphics& g = *s.surface.Graphics();
-    g.Clear(draw::Rgb(255, 255, 255));
+    g.Clear(draw::palette::kWhite.Plus());
     if (s.hasText && s.font && s.format)
         g.DrawString(s.text.c_str(), -1, s.font.get(), Gdiplus::PointF(s.scroll.Offset(), 0.0f), s.format.get(),
                      s.textBrush.get());
@@ -55,7 +55,7 @@ void OnSetText(HWND hwnd, TickerState& s, const wchar_t* text) {
 void OnSize(HWND hwnd, TickerState& s) {
     GetClientRect(hwnd, &s.client);
     s.surface.Reset(s.client.right, s.client.bottom);
-    s.font = draw::MakeFont(L"Arial", static_cast<float>(s.client.bottom - 4), Gdiplus::UnitPixel);
+    s.font = draw::UiFont(static_cast<float>(s.client.bottom - 4), Gdiplus::UnitPixel);
     s.scroll.SetBox(s.client.right);
 }
 
@@ -66,8 +66,8 @@ LRESULT CALLBACK TickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!s) return 0;
         s->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
         s->parent = cs->hwndParent;
-        s->textBrush.reset(new Gdiplus::SolidBrush(draw::Rgb(0, 0, 192)));
-        s->framePen.reset(new Gdiplus::Pen(draw::Rgb(0, 0, 0), 1.0f));
+        s->textBrush.reset(new Gdiplus::SolidBrush(draw::palette::kInk.Plus()));
+        s->framePen.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
         s->format = draw::MakeLineFormat(Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear);
         ctl::AttachState(hwnd, s);
         OnSize(hwnd, *s);
@@ -111,5 +111,5 @@ LRESULT CALLBACK TickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RegisterTickerClass(HINSTANCE instance) {
-    return ctl::RegisterControlClass(instance, KV_TICKERBOX_CLASS, TickerProc) ? 1 : 0;
+    return ctl::RegisterControlClass(instance, KV_TICKERBOX_CLASS, TickerProc);
 }

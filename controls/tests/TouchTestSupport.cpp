@@ -3,23 +3,23 @@
 #include "base/Gdiplus.h"
 #include "controls/Registration.h"
 #include "gtest/gtest.h"
+#include <memory>
 
 namespace {
 
 class TouchEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+        gdiplus_.reset(new GdiplusScope);
         RegisterTouchControls(GetModuleHandleW(nullptr));
     }
     void TearDown() override {
         UnregisterTouchControls(GetModuleHandleW(nullptr));
-        Gdiplus::GdiplusShutdown(token_);
+        gdiplus_.reset();
     }
 
 private:
-    ULONG_PTR token_ = 0;
+    std::unique_ptr<GdiplusScope> gdiplus_;
 };
 
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TouchEnvironment);

@@ -9,16 +9,13 @@ namespace {
 class InfoWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token, &input, nullptr);
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 100, 50, 480, 336, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
     }
     void TearDown() override {
         DestroyWindow(host);
-        Gdiplus::GdiplusShutdown(token);
     }
-    ULONG_PTR token = 0;
+    GdiplusScope gdiplus;  // from before SetUp to after TearDown
     HWND host = nullptr;
 };
 
