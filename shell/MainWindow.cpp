@@ -1,13 +1,14 @@
 #include "shell/MainWindow.h"
+#include "base/Window.h"
+#include "controls/Button.h"
 #include "controls/ControlIds.h"
+#include "controls/Draw.h"
 #include "controls/Registration.h"
 #include "library/LibraryStore.h"
 #include "playback/PopupLayout.h"
 #include "resources/ResourceIds.h"
 #include "shell/Geometry.h"
 #include "shell/Screens.h"
-
-MainWindow* gMainWindow = nullptr;
 
 namespace {
 const wchar_t kMainClass[] = L"RVIXPLR_MN";
@@ -27,30 +28,21 @@ const int kCreateOrder[kSlotCount] = {kSlotPlayer, kSlotVideo,  kSlotTuner,   kS
 // reports to goes away.
 const int kDeleteOrder[kSlotCount] = {kSlotSettings, kSlotVideo, kSlotSearch, kSlotPlaylists,
                                       kSlotSorted,   kSlotTuner, kSlotPlayer};
-
-void SetButtonIcon(HINSTANCE instance, HWND button, int iconId) {
-    HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(iconId));
-    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
-    if (icon) DestroyIcon(icon);
-}
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* factories, const char* dataFolder) {
     context_.instance = instance;
     factories_ = factories ? *factories : ProgramScreens();
 
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &MainWindow::WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_PLAYER));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PLAYER), IMAGE_ICON, 16, 16, 0));
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kMainClass;
-    RegisterClassExW(&wc);
+    win::ClassSpec spec;
+    spec.name = kMainClass;
+    spec.proc = &win::WindowHost::Proc;
+    spec.style = CS_HREDRAW | CS_VREDRAW;
+    spec.icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_PLAYER));
+    spec.smallIcon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PLAYER), IMAGE_ICON, 16, 16, LR_SHARED));
+    win::RegisterWindowClass(instance, spec);
 
-    gMainWindow = this;
     rememberedScreen_ = kNoSlot;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         table_[slot].buttonId = kButtonIds[slot];
@@ -62,7 +54,8 @@ MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* f
     w0_ = unit.w0;
     context_.unitB = unit.unitB;
 
-    context_.store = dataFolder ? new LibraryStore(dataFolder) : new LibraryStore();
+    store_.reset(dataFolder ? new LibraryStore(dataFolder) : new LibraryStore());
+    context_.store = store_.get();
     context_.store->OpenAll();
 
     STARTUPINFOW startup = {};
@@ -77,33 +70,22 @@ MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* f
     context_.trafficAnnouncement = context_.store->GetConfigBool("TrafficAnnouncement");
 
     CreateWindowExW(0, kMainClass, kMainTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, g.x, g.y, g.width, g.height,
-                    parent, nullptr, instance, nullptr);
+                    parent, nullptr, instance, static_cast<win::WindowHost*>(this));
 }
 
+// The screens go first: they use the store and the touch controls; the button skin goes
+// before GDI+ (a member declared first, so it ends last).
 MainWindow::~MainWindow() {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     DeleteScreens();
-    graphics_.reset();
-    background_.reset();
     UnregisterTouchControls(context_.instance);
-    if (gdiplusStarted_) Gdiplus::GdiplusShutdown(gdiplusToken_);
-    delete context_.store;
-    context_.store = nullptr;
-    if (gMainWindow == this) gMainWindow = nullptr;
-}
-
-LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gMainWindow) return gMainWindow->HandleMessage(hwnd, msg, wParam, lParam);
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void MainWindow::OnCreate(HWND hwnd) {
     window_ = hwnd;
     context_.mainWindow = hwnd;
     GetClientRect(hwnd, &client_);
-    Gdiplus::GdiplusStartupInput input;
-    gdiplusStarted_ = Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr) == Gdiplus::Ok;
-    background_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 192)));
+    background_.reset(new Gdiplus::SolidBrush(draw::palette::kInk.Plus()));
     RegisterTouchControls(context_.instance);
     CreateButtons();
     CreateScreens();
@@ -130,17 +112,17 @@ void MainWindow::CreateButtons() {
 
 void MainWindow::CreateScreens() {
     for (int slot : kCreateOrder)
-        if (factories_.create[slot]) screens_[slot] = factories_.create[slot](&context_);
+        if (factories_.create[slot]) screens_[slot].reset(factories_.create[slot](&context_));
     // Without a settings screen its registration never comes: restore once everything exists.
     if (!table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
 }
 
 void MainWindow::DeleteScreens() {
     for (int slot : kDeleteOrder) {
-        Screen* screen = screens_[slot];
-        screens_[slot] = nullptr;
+        // Out of the table first: what the screen's teardown sends here finds no screen.
+        std::unique_ptr<Screen> screen = std::move(screens_[slot]);
         table_[slot].screen = nullptr;
-        delete screen;
+        screen.reset();
     }
 }
 
@@ -154,15 +136,15 @@ void MainWindow::SendToScreens(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void MainWindow::SetTunerAudio(int on) {
-    if (screens_[kSlotTuner]) static_cast<TunerScreenApi*>(screens_[kSlotTuner])->SetTunerAudio(on);
+    if (screens_[kSlotTuner]) static_cast<TunerScreenApi*>(screens_[kSlotTuner].get())->SetTunerAudio(on);
 }
 
 void MainWindow::SetPlayerPaused(int pause) {
-    if (screens_[kSlotPlayer]) static_cast<PlayerScreenApi*>(screens_[kSlotPlayer])->SetPaused(pause);
+    if (screens_[kSlotPlayer]) static_cast<PlayerScreenApi*>(screens_[kSlotPlayer].get())->SetPaused(pause);
 }
 
 int MainWindow::PlayerPlaying() {
-    return screens_[kSlotPlayer] ? static_cast<PlayerScreenApi*>(screens_[kSlotPlayer])->Playing() : 0;
+    return screens_[kSlotPlayer] ? static_cast<PlayerScreenApi*>(screens_[kSlotPlayer].get())->Playing() : 0;
 }
 
 void MainWindow::SwitchTo(int slot, int moveSource) {
@@ -303,7 +285,7 @@ void MainWindow::SavePlacement() {
     store->SetConfigInt("WindowHeight", r.bottom - r.top);
 }
 
-LRESULT MainWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         OnCreate(hwnd);

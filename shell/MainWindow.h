@@ -2,18 +2,21 @@
 #include "base/Gdiplus.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
+#include "base/Window.h"
 #include <windows.h>
+#include <memory>
 
 class LibraryStore;
 
-// The application object: owns the main window, the library store and the seven screens.
-class MainWindow {
+// The application object: owns the main window, the library store and the seven screens. The
+// window reaches it through its user data.
+class MainWindow : public win::WindowHost {
 public:
     // factories: the screens to build (null: the program's own); dataFolder: where the two
     // database files live (null: the user's application-data folder).
     explicit MainWindow(HINSTANCE instance, HWND parent = nullptr, const ScreenFactories* factories = nullptr,
                         const char* dataFolder = nullptr);
-    virtual ~MainWindow();
+    ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
@@ -27,10 +30,10 @@ public:
     HWND ScreenButton(int slot) const { return table_[slot].button; }
     HWND AttenuationButton() const { return attenuation_; }
 
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void OnCreate(HWND hwnd);
     void OnSize();
     void OnPaint();
@@ -55,11 +58,12 @@ private:
         int iconId;
     };
 
+    // Declared before everything drawn with GDI+, the touch controls' skin included.
+    GdiplusScope gdiplus_;
+    std::unique_ptr<LibraryStore> store_;  // outlives the screens, which use it
     HWND window_ = nullptr;
     GdipPtr<Gdiplus::Graphics> graphics_;
     GdipPtr<Gdiplus::SolidBrush> background_;
-    ULONG_PTR gdiplusToken_ = 0;
-    bool gdiplusStarted_ = false;
     RECT client_ = {};
     RECT startButton_ = {};
     int w0_ = 0;
@@ -72,12 +76,9 @@ private:
         int runMode = 0;
         int playing = 0;    // the player was running a title
     } interrupted_;
-    Screen* screens_[kSlotCount] = {};
+    std::unique_ptr<Screen> screens_[kSlotCount];  // deleted in a fixed order by DeleteScreens
     ScreenEntry table_[kSlotCount + 1] = {};  // ends with an entry whose button id is 0
     HWND attenuation_ = nullptr;
     ScreenFactories factories_ = {};
     SharedContext context_;
 };
-
-// The one application object; window procedures of screens reach the shell through it.
-extern MainWindow* gMainWindow;

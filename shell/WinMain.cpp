@@ -6,7 +6,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     HWND running = FindWindowW(L"RVIXPLR_MN", nullptr);
     if (running) SendMessageW(running, WM_CLOSE, 0, 0);
 
-    MainWindow* app = new MainWindow(instance);
+    MainWindow app(instance);
 
     MSG msg = {};
     for (;;) {
@@ -15,6 +15,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    delete app;
     return static_cast<int>(msg.wParam);
 }

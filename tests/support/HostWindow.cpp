@@ -1,14 +1,19 @@
 #include "tests/support/HostWindow.h"
+#include "base/Window.h"
 #include <map>
 #include <string>
 
 ATOM RegisterTestClass(const wchar_t* className, WNDPROC proc, HBRUSH background) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = background;
-    wc.lpszClassName = className;
-    return RegisterClassW(&wc);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (win::ClassExists(instance, className)) return 0;
+    win::ClassSpec spec;
+    spec.name = className;
+    spec.proc = proc;
+    // The class gets a brush of its own in the background's colour.
+    LOGBRUSH look = {};
+    if (background && GetObjectW(background, sizeof look, &look) == sizeof look && look.lbStyle == BS_SOLID)
+        spec.background = look.lbColor;
+    return static_cast<ATOM>(win::RegisterWindowClass(instance, spec));
 }
 
 HWND CreateHostWindow(const wchar_t* title) {

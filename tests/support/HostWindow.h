@@ -2,8 +2,9 @@
 // Top-level windows that own what a test creates.
 #include <windows.h>
 
-// Registers a window class of the program's own with the given procedure (and background);
-// nonzero on the first registration, 0 when the class exists already.
+// Registers a window class of the program's own with the given procedure (and a brush of its own
+// in the colour of the solid `background`); nonzero on the first registration, 0 when the class
+// exists already.
 ATOM RegisterTestClass(const wchar_t* className, WNDPROC proc, HBRUSH background = nullptr);
 
 // A plain hidden top-level window to own and clip what a test creates; the caller destroys it.

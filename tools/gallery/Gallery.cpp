@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 #include "base/Gdiplus.h"
+#include "base/Window.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
+#include "controls/Draw.h"
 #include "controls/Registration.h"
 #include "controls/Spectrum.h"
 #include "controls/Ticker.h"
@@ -212,14 +214,13 @@ void DrawParentRow(const DRAWITEMSTRUCT& d) {
     RECT rc = d.rcItem;
     OffsetRect(&rc, -1, -1);
     const bool selected = (d.itemState & ODS_SELECTED) != 0;
-    HBRUSH bg = CreateSolidBrush(selected ? RGB(255, 190, 40) : RGB(20, 30, 70));
-    FillRect(d.hDC, &rc, bg);
-    DeleteObject(bg);
+    UniqueGdiObject bg(CreateSolidBrush(selected ? RGB(255, 190, 40) : RGB(20, 30, 70)));
+    FillRect(d.hDC, &rc, static_cast<HBRUSH>(bg.Get()));
     wchar_t text[128] = L"";
     if (d.itemID != static_cast<UINT>(-1))
         SendMessageW(d.hwndItem, LB_GETTEXT, d.itemID, reinterpret_cast<LPARAM>(text));
     SetBkMode(d.hDC, TRANSPARENT);
-    SetTextColor(d.hDC, selected ? RGB(0, 0, 0) : RGB(215, 230, 255));
+    SetTextColor(d.hDC, selected ? draw::palette::kBlack.Ref() : RGB(215, 230, 255));
     rc.left += 6;
     DrawTextW(d.hDC, text, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 }
@@ -232,9 +233,8 @@ void DrawParentEmpty(HWND inner) {
     RECT rest = {0, count * h, client.right, client.bottom};
     if (rest.top >= rest.bottom) return;
     HDC dc = GetDC(inner);
-    HBRUSH bg = CreateSolidBrush(RGB(10, 16, 40));
-    FillRect(dc, &rest, bg);
-    DeleteObject(bg);
+    UniqueGdiObject bg(CreateSolidBrush(draw::palette::kBezel.Ref()));
+    FillRect(dc, &rest, static_cast<HBRUSH>(bg.Get()));
     ReleaseDC(inner, dc);
 }
 
@@ -291,9 +291,8 @@ LRESULT CALLBACK GalleryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_ERASEBKGND: {
         RECT r;
         GetClientRect(hwnd, &r);
-        HBRUSH bg = CreateSolidBrush(RGB(0, 0, 192));
-        FillRect(reinterpret_cast<HDC>(wParam), &r, bg);
-        DeleteObject(bg);
+        UniqueGdiObject bg(CreateSolidBrush(draw::palette::kInk.Ref()));
+        FillRect(reinterpret_cast<HDC>(wParam), &r, static_cast<HBRUSH>(bg.Get()));
         return 1;
     }
     case WM_DESTROY:
@@ -306,20 +305,17 @@ LRESULT CALLBACK GalleryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
+    GdiplusScope gdiplus;
+    if (!gdiplus.Ready()) return 1;
     RegisterTouchControls(instance);
     RegisterTickerClass(instance);
     RegisterSpectrumClass(instance);
     gGallery.instance = instance;
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = GalleryProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kClass;
-    RegisterClassW(&wc);
+    win::ClassSpec spec;
+    spec.name = kClass;
+    spec.proc = GalleryProc;
+    win::RegisterWindowClass(instance, spec);
     HWND hwnd = CreateWindowExW(0, kClass, L"Tunedeck control gallery", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                                 800, 480, nullptr, nullptr, instance, nullptr);
     MSG m;
@@ -328,6 +324,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         DispatchMessageW(&m);
     }
     UnregisterTouchControls(instance);
-    Gdiplus::GdiplusShutdown(token);
     return 0;
 }

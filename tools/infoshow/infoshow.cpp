@@ -11,9 +11,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const bool about = strcmp(argv[1], "about") == 0;
     const int unit = argc > 2 ? atoi(argv[2]) : 48;
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    GdiplusScope gdiplus;
     HINSTANCE instance = GetModuleHandleW(nullptr);
     // Stand-in for the screen the window belongs to: 480 x 336, the screen area of a 512 x 384 window.
     HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, 0, 0, 480, 336, nullptr,
@@ -27,6 +25,5 @@ int main(int argc, char** argv) {
         DispatchMessageW(&m);
     }
     DestroyWindow(host);
-    Gdiplus::GdiplusShutdown(token);
     return 0;
 }

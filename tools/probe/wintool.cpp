@@ -25,6 +25,7 @@
 //   wintool respond CLASS MS [STOPFILE]  for MS milliseconds (or until STOPFILE exists), time
 //                                     WM_NULL round trips to the window back to back; print one
 //                                     line per second and a summary with the worst round trip
+#include "base/Window.h"
 #include "tools/probe/HandleTypes.h"
 #include <windows.h>
 #include <psapi.h>
@@ -121,16 +122,20 @@ LRESULT CALLBACK LauncherProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+// A plain top-level class of this probe in one colour.
+void RegisterPlainClass(const wchar_t* name, COLORREF background) {
+    win::ClassSpec spec;
+    spec.name = name;
+    spec.proc = LauncherProc;
+    spec.background = background;
+    win::RegisterWindowClass(GetModuleHandleW(nullptr), spec);
+}
+
 int Launcher(int width, int height) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = LauncherProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
-    wc.lpszClassName = L"RVIX_STRTBTTN";
-    RegisterClassW(&wc);
+    RegisterPlainClass(L"RVIX_STRTBTTN", RGB(64, 64, 64));  // the stock dark grey
     int screenH = GetSystemMetrics(SM_CYSCREEN);
     HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"RVIX_STRTBTTN", L"Start", WS_POPUP | WS_VISIBLE, 0,
-                                screenH - height, width, height, nullptr, nullptr, wc.hInstance, nullptr);
+                                screenH - height, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     PrintGeometry(hwnd);
     fflush(stdout);
     MSG m;
@@ -139,15 +144,10 @@ int Launcher(int width, int height) {
 }
 
 int Cover() {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = LauncherProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    wc.lpszClassName = L"TD_COVER";
-    RegisterClassW(&wc);
+    RegisterPlainClass(L"TD_COVER", RGB(128, 128, 128));  // the stock grey
     HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"TD_COVER", L"Another program", WS_POPUP | WS_VISIBLE, 0, 0,
                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                wc.hInstance, nullptr);
+                                GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(hwnd);
     PrintGeometry(hwnd);
     fflush(stdout);
