@@ -40,7 +40,7 @@ float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font
 // In the members' teardown order.
 void BackBuffer::Release() {
     graphics_.reset();
-    selected_.Restore();
+    selected_.Reset();
     dc_.Reset();
     bitmap_.Reset();
     width_ = height_ = 0;
@@ -65,7 +65,7 @@ int BackBuffer::Reset(int width, int height) {
         Release();
         return 0;
     }
-    selected_.Select(dc_.Get(), bitmap_.Get());
+    selected_.Reset(SelectionTraits::Value(dc_.Get(), SelectObject(dc_.Get(), bitmap_.Get())));
     graphics_.reset(new Gdiplus::Graphics(dc_.Get()));
     if (!graphics_ || graphics_->GetLastStatus() != Gdiplus::Ok) {
         Release();

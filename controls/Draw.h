@@ -3,6 +3,7 @@
 // fallbacks (missing fonts, failed buffers) behave the same everywhere.
 #include "base/Gdiplus.h"
 #include "base/Handles.h"
+#include <utility>
 
 namespace draw {
 
@@ -53,29 +54,16 @@ GdipPtr<Gdiplus::StringFormat> MakeLineFormat(Gdiplus::StringAlignment horizonta
 float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font& font,
                   const Gdiplus::StringFormat& format);
 
-// Keeps an object selected into a device context and puts the context's original object back
-// when it goes, so neither is deleted while the other still holds it.
-class Selection {
-public:
-    Selection() = default;
-    virtual ~Selection() { Restore(); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-    void Select(HDC dc, HGDIOBJ object) {
-        Restore();
-        dc_ = dc;
-        original_ = SelectObject(dc, object);
-    }
-    void Restore() {
-        if (dc_ && original_) SelectObject(dc_, original_);
-        dc_ = nullptr;
-        original_ = nullptr;
-    }
-
-private:
-    HDC dc_ = nullptr;
-    HGDIOBJ original_ = nullptr;
+// An object selected into a device context, as the context and the object it held before. The
+// owner puts that one back, so the selection is undone before the context or the selected
+// object is deleted.
+struct SelectionTraits {
+    using Value = std::pair<HDC, HGDIOBJ>;
+    static Value Invalid() { return Value(nullptr, nullptr); }
+    static bool IsValid(const Value& v) { return v.first && v.second; }
+    static void Close(const Value& v) { SelectObject(v.first, v.second); }
 };
+using UniqueSelection = UniqueResource<SelectionTraits::Value, SelectionTraits>;
 
 // A device context holding a 32-bit picture of a window's size. Everything of a paint is drawn
 // here and then copied to the window in one BitBlt, so nothing flickers. Move-only.
@@ -105,7 +93,7 @@ private:
     // then the context and the bitmap.
     UniqueGdiObject bitmap_;
     UniqueDc dc_;
-    Selection selected_;
+    UniqueSelection selected_;
     GdipPtr<Gdiplus::Graphics> graphics_;
     int width_ = 0;
     int height_ = 0;

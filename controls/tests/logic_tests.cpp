@@ -1,7 +1,10 @@
 // The touch controls' window-free logic: track arithmetic of the scroll bar and slider, the
-// keyboard's key sets, states and layout, the ticker's scrolling, the spectrum's bars.
+// keyboard's key sets, states and layout, the ticker's scrolling, the spectrum's bars; the back
+// buffer's handles.
+#include <memory>
 #include <string>
 #include <vector>
+#include "controls/Draw.h"
 #include "controls/KeyboardModel.h"
 #include "controls/ListBox.h"
 #include "controls/SpectrumLayout.h"
@@ -304,3 +307,31 @@ TEST(Spectrum, BarLayoutAndFill) {
 }
 
 }  // namespace
+
+// A back buffer made and remade on every resize must give back its context and bitmap each
+// time: a car runs for days, and the process has a few thousand GDI handles in all.
+TEST(BackBuffer, GivesBackItsContextAndBitmapOnEveryWayOut) {
+    struct Case {
+        const char* name;
+        void (*end)(std::unique_ptr<draw::BackBuffer>&);
+    };
+    const Case cases[] = {
+        {"destroyed", [](std::unique_ptr<draw::BackBuffer>& b) { b.reset(); }},
+        {"released", [](std::unique_ptr<draw::BackBuffer>& b) { b->Release(); }},
+        {"remade at another size", [](std::unique_ptr<draw::BackBuffer>& b) { EXPECT_EQ(b->Reset(50, 20), 1); }},
+        {"remade empty", [](std::unique_ptr<draw::BackBuffer>& b) { EXPECT_EQ(b->Reset(0, 20), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<draw::BackBuffer> buffer(new draw::BackBuffer);
+        ASSERT_EQ(buffer->Reset(40, 30), 1);
+        const HDC dc = buffer->Dc();
+        const HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+        BITMAP info = {};
+        ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+        EXPECT_EQ(info.bmWidth, 40) << "the buffer's own bitmap is the one selected";
+        c.end(buffer);
+        EXPECT_EQ(GetObjectType(dc), 0u) << "context left behind";
+        EXPECT_EQ(GetObjectType(bitmap), 0u) << "bitmap left behind";
+    }
+}
