@@ -53,12 +53,9 @@ struct Gallery {
     int listChanges = 0;
     std::wstring lastStatus;
 };
-Gallery gGallery;
+HWND Item(const Gallery& g, int id) { return GetDlgItem(g.hwnd, id); }
 
-HWND Item(int id) { return GetDlgItem(gGallery.hwnd, id); }
-
-void UpdateStatus() {
-    Gallery& g = gGallery;
+void UpdateStatus(Gallery& g) {
     std::wstring s;
     for (int id : {kIdle, kLatched, kDisabled, kRepeat, kIcon, kLeft})
         s += L"p" + std::to_wstring(id) + L"=" + std::to_wstring(g.pushed[id]) + L" c" + std::to_wstring(id) + L"=" +
@@ -67,14 +64,14 @@ void UpdateStatus() {
          L" slpos=" + std::to_wstring(g.sliderPos);
     s += L" sbt=" + std::to_wstring(g.scrollTrack) + L" sbe=" + std::to_wstring(g.scrollEnd) +
          L" sbpos=" + std::to_wstring(g.scrollPos);
-    s += L" lbsel=" + std::to_wstring(static_cast<int>(SendMessageW(Item(kList), LB_GETCURSEL, 0, 0)));
-    s += L" lbtop=" + std::to_wstring(static_cast<int>(SendMessageW(Item(kList), LB_GETTOPINDEX, 0, 0)));
+    s += L" lbsel=" + std::to_wstring(static_cast<int>(SendMessageW(Item(g, kList), LB_GETCURSEL, 0, 0)));
+    s += L" lbtop=" + std::to_wstring(static_cast<int>(SendMessageW(Item(g, kList), LB_GETTOPINDEX, 0, 0)));
     s += L" lbthumb=" +
-         std::to_wstring(static_cast<int>(SendMessageW(GetDlgItem(Item(kList), kList + 1), KVSB_GETPOS, 0, 0)));
+         std::to_wstring(static_cast<int>(SendMessageW(GetDlgItem(Item(g, kList), kList + 1), KVSB_GETPOS, 0, 0)));
     s += L" lbchg=" + std::to_wstring(g.listChanges);
     if (s != g.lastStatus) {
         g.lastStatus = s;
-        SetWindowTextW(Item(kStatus), s.c_str());
+        SetWindowTextW(Item(g, kStatus), s.c_str());
     }
 }
 
@@ -131,80 +128,81 @@ std::map<int, RECT> Rects(int W, int H) {
 
 std::map<int, RECT> gRects;
 
-HWND Make(const wchar_t* cls, const wchar_t* text, DWORD style, int id, void* param = nullptr) {
+HWND Make(const Gallery& g, const wchar_t* cls, const wchar_t* text, DWORD style, int id, void* param = nullptr) {
     const RECT& r = gRects[id];
     return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
-                           r.bottom - r.top, gGallery.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           gGallery.instance, param);
+                           r.bottom - r.top, g.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           g.instance, param);
 }
 
-void Layout(int W, int H) {
-    for (const auto& [id, r] : Rects(W, H)) MoveWindow(Item(id), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+void Layout(const Gallery& g, int W, int H) {
+    for (const auto& [id, r] : Rects(W, H))
+        MoveWindow(Item(g, id), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     // Controls overlap for a moment while they move; everything is drawn again once all are
     // in place, so no copied pixels of a neighbour stay behind.
-    RedrawWindow(gGallery.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    RedrawWindow(g.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void Create(HWND hwnd) {
-    Gallery& g = gGallery;
+void Create(Gallery& g, HWND hwnd) {
     g.hwnd = hwnd;
     RECT client;
     GetClientRect(hwnd, &client);
     gRects = Rects(client.right, client.bottom);
     const int B = client.bottom / 10 > 24 ? static_cast<int>(client.bottom) / 10 : 24;
-    Make(KV_DESTBUTTON_CLASS, L"Idle", 0, kIdle);
-    Make(KV_DESTBUTTON_CLASS, L"Latched", 0, kLatched);
-    Make(KV_DESTBUTTON_CLASS, L"Off", 0, kDisabled);
-    Make(KV_DESTBUTTON_CLASS, L"Repeat", 0, kRepeat);
-    Make(KV_DESTBUTTON_CLASS, L"", 0, kIcon);
-    Make(KV_DESTBUTTON_CLASS, L"Left caption", 0, kLeft);
-    SendMessageW(Item(kLatched), BM_SETCHECK, kLatchOn, 0);
-    SendMessageW(Item(kDisabled), BM_SETCHECK, kLatchDisabled, 0);
-    SendMessageW(Item(kRepeat), KVBM_SETREPEAT, 0, 100);
-    SendMessageW(Item(kLeft), KVBM_SETALIGN, kAlignLeft, 0);
+    Make(g, KV_DESTBUTTON_CLASS, L"Idle", 0, kIdle);
+    Make(g, KV_DESTBUTTON_CLASS, L"Latched", 0, kLatched);
+    Make(g, KV_DESTBUTTON_CLASS, L"Off", 0, kDisabled);
+    Make(g, KV_DESTBUTTON_CLASS, L"Repeat", 0, kRepeat);
+    Make(g, KV_DESTBUTTON_CLASS, L"", 0, kIcon);
+    Make(g, KV_DESTBUTTON_CLASS, L"Left caption", 0, kLeft);
+    SendMessageW(Item(g, kLatched), BM_SETCHECK, kLatchOn, 0);
+    SendMessageW(Item(g, kDisabled), BM_SETCHECK, kLatchDisabled, 0);
+    SendMessageW(Item(g, kRepeat), KVBM_SETREPEAT, 0, 100);
+    SendMessageW(Item(g, kLeft), KVBM_SETALIGN, kAlignLeft, 0);
     SetButtonIcon(g.instance, hwnd, kIcon, IDI_PLAYER);
 
-    Make(KV_LISTBOX_CLASS, L"", LBS_HASSTRINGS | LBS_NOTIFY, kList, reinterpret_cast<void*>(static_cast<INT_PTR>(B * 3 / 4)));
-    SendMessageW(Item(kList), LB_SETITEMHEIGHT, 0, 30);
+    Make(g, KV_LISTBOX_CLASS, L"", LBS_HASSTRINGS | LBS_NOTIFY, kList,
+         reinterpret_cast<void*>(static_cast<INT_PTR>(B * 3 / 4)));
+    SendMessageW(Item(g, kList), LB_SETITEMHEIGHT, 0, 30);
     for (int i = 0; i < 30; ++i) {
         std::wstring t = L"Track " + std::to_wstring(i + 1) + L" - Artist " + std::to_wstring(i % 7 + 1);
-        SendMessageW(Item(kList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        SendMessageW(Item(g, kList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
     }
-    Make(KV_LISTBOX_CLASS, L"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, kParentList,
+    Make(g, KV_LISTBOX_CLASS, L"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, kParentList,
          reinterpret_cast<void*>(static_cast<INT_PTR>(B * 3 / 4)));
-    SendMessageW(Item(kParentList), LB_SETITEMHEIGHT, 0, 30);
+    SendMessageW(Item(g, kParentList), LB_SETITEMHEIGHT, 0, 30);
     for (const wchar_t* t : {L"Parent draws", L"these rows", L"and the empty", L"ones below"})
-        SendMessageW(Item(kParentList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+        SendMessageW(Item(g, kParentList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
 
-    Make(KV_DESTSCROLL_CLASS, L"", 0, kScroll);
-    SendMessageW(Item(kScroll), KVSB_SETRANGE, 0, MAKELPARAM(0, 20));
-    SendMessageW(Item(kScroll), KVSB_SETPAGE, 0, 5);
-    Make(KV_DESTSCROLL_CLASS, L"", 0, kScrollOff);
-    SendMessageW(Item(kScrollOff), KVSB_SETRANGE, 0, 0);
+    Make(g, KV_DESTSCROLL_CLASS, L"", 0, kScroll);
+    SendMessageW(Item(g, kScroll), KVSB_SETRANGE, 0, MAKELPARAM(0, 20));
+    SendMessageW(Item(g, kScroll), KVSB_SETPAGE, 0, 5);
+    Make(g, KV_DESTSCROLL_CLASS, L"", 0, kScrollOff);
+    SendMessageW(Item(g, kScrollOff), KVSB_SETRANGE, 0, 0);
 
-    Make(KV_DESTSLIDER_CLASS, L"", 0, kSliderOn);
-    SendMessageW(Item(kSliderOn), KVSL_SETRANGE, 0, MAKELPARAM(0, 10000));
-    SendMessageW(Item(kSliderOn), KVSL_SETPOS, 0, 2500);
-    Make(KV_DESTSLIDER_CLASS, L"", 0, kSliderOff);
-    SendMessageW(Item(kSliderOff), KVSL_SETRANGE, 0, MAKELPARAM(0, 10000));
-    SendMessageW(Item(kSliderOff), KVSL_SETPOS, 0, 6000);
-    SendMessageW(Item(kSliderOff), BM_SETCHECK, kLatchDisabled, 0);
+    Make(g, KV_DESTSLIDER_CLASS, L"", 0, kSliderOn);
+    SendMessageW(Item(g, kSliderOn), KVSL_SETRANGE, 0, MAKELPARAM(0, 10000));
+    SendMessageW(Item(g, kSliderOn), KVSL_SETPOS, 0, 2500);
+    Make(g, KV_DESTSLIDER_CLASS, L"", 0, kSliderOff);
+    SendMessageW(Item(g, kSliderOff), KVSL_SETRANGE, 0, MAKELPARAM(0, 10000));
+    SendMessageW(Item(g, kSliderOff), KVSL_SETPOS, 0, 6000);
+    SendMessageW(Item(g, kSliderOff), BM_SETCHECK, kLatchDisabled, 0);
 
-    Make(KV_TICKERBOX_CLASS, L"", 0, kTickerLong);
-    Make(KV_TICKERBOX_CLASS, L"", 0, kTickerShort);
-    Make(KV_SPECTRUM_CLASS, L"", 0, kSpectrumBig);
-    Make(KV_SPECTRUM_CLASS, L"", 0, kSpectrumSmall);
-    Make(L"EDIT", L"", WS_BORDER | ES_AUTOHSCROLL, kEdit);
-    Make(KV_EDIT_CLASS, L"", 0, kBigEdit);
-    Make(KV_KEYBOARD_CLASS, L"", 0, kKeyboard);
-    Make(L"STATIC", L"", 0, kStatus);
-    Make(L"STATIC", L"", 0, kEditMirror);
+    Make(g, KV_TICKERBOX_CLASS, L"", 0, kTickerLong);
+    Make(g, KV_TICKERBOX_CLASS, L"", 0, kTickerShort);
+    Make(g, KV_SPECTRUM_CLASS, L"", 0, kSpectrumBig);
+    Make(g, KV_SPECTRUM_CLASS, L"", 0, kSpectrumSmall);
+    Make(g, L"EDIT", L"", WS_BORDER | ES_AUTOHSCROLL, kEdit);
+    Make(g, KV_EDIT_CLASS, L"", 0, kBigEdit);
+    Make(g, KV_KEYBOARD_CLASS, L"", 0, kKeyboard);
+    Make(g, L"STATIC", L"", 0, kStatus);
+    Make(g, L"STATIC", L"", 0, kEditMirror);
 
     // Texts are measured at the size they are shown, so they are set after the layout.
-    SetWindowTextW(Item(kTickerLong), L"Radio text: the traffic news follows after this song, stay tuned to 104.6");
-    SetWindowTextW(Item(kTickerShort), L"Tunedeck FM");
-    SendMessageW(Item(kKeyboard), KVKB_SETTARGET, 0, reinterpret_cast<LPARAM>(Item(kEdit)));
-    UpdateStatus();
+    SetWindowTextW(Item(g, kTickerLong), L"Radio text: the traffic news follows after this song, stay tuned to 104.6");
+    SetWindowTextW(Item(g, kTickerShort), L"Tunedeck FM");
+    SendMessageW(Item(g, kKeyboard), KVKB_SETTARGET, 0, reinterpret_cast<LPARAM>(Item(g, kEdit)));
+    UpdateStatus(g);
     // The list's scroll bar reports to the list, not here: the status is also refreshed by time.
     SetTimer(hwnd, 1, 100, nullptr);
 }
@@ -239,13 +237,17 @@ void DrawParentEmpty(HWND inner) {
 }
 
 LRESULT CALLBACK GalleryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Gallery& g = gGallery;
+    if (msg == WM_NCCREATE)
+        win::AttachState(hwnd, static_cast<Gallery*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    Gallery* state = win::StateOf<Gallery>(hwnd);
+    if (!state) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    Gallery& g = *state;
     switch (msg) {
     case WM_CREATE:
-        Create(hwnd);
+        Create(g, hwnd);
         return 0;
     case WM_SIZE:
-        if (g.hwnd) Layout(LOWORD(lParam), HIWORD(lParam));
+        if (g.hwnd) Layout(g, LOWORD(lParam), HIWORD(lParam));
         return 0;
     case kResizeMessage:
         SetWindowPos(hwnd, nullptr, 0, 0, static_cast<int>(wParam), static_cast<int>(lParam), SWP_NOZORDER | SWP_NOMOVE);
@@ -257,30 +259,30 @@ LRESULT CALLBACK GalleryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (id == kList && HIWORD(wParam) == LBN_SELCHANGE) ++g.listChanges;
         if (id == kEdit && HIWORD(wParam) == EN_CHANGE) {
             wchar_t text[256];
-            GetWindowTextW(Item(kEdit), text, 256);
-            SetWindowTextW(Item(kEditMirror), (std::wstring(L"edit=") + text).c_str());
-            SetWindowTextW(Item(kBigEdit), text);
+            GetWindowTextW(Item(g, kEdit), text, 256);
+            SetWindowTextW(Item(g, kEditMirror), (std::wstring(L"edit=") + text).c_str());
+            SetWindowTextW(Item(g, kBigEdit), text);
         }
-        UpdateStatus();
+        UpdateStatus(g);
         return 0;
     }
     case WM_HSCROLL:
         if (LOWORD(wParam) == SB_THUMBTRACK) ++g.sliderTrack;
         if (LOWORD(wParam) == SB_ENDSCROLL) ++g.sliderEnd;
         g.sliderPos = HIWORD(wParam);
-        UpdateStatus();
+        UpdateStatus(g);
         return 0;
     case WM_VSCROLL:
         if (LOWORD(wParam) == SB_THUMBTRACK) ++g.scrollTrack;
         if (LOWORD(wParam) == SB_ENDSCROLL) ++g.scrollEnd;
         g.scrollPos = HIWORD(wParam);
-        UpdateStatus();
+        UpdateStatus(g);
         return 0;
     case WM_TIMER:
-        UpdateStatus();
+        UpdateStatus(g);
         return 0;
     case WM_PARENTNOTIFY:
-        if (LOWORD(wParam) == WM_LBUTTONUP) UpdateStatus();
+        if (LOWORD(wParam) == WM_LBUTTONUP) UpdateStatus(g);
         break;
     case WM_DRAWITEM:
         DrawParentRow(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
@@ -310,14 +312,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     RegisterTouchControls(instance);
     RegisterTickerClass(instance);
     RegisterSpectrumClass(instance);
-    gGallery.instance = instance;
+    Gallery gallery;
+    gallery.instance = instance;
 
     win::ClassSpec spec;
     spec.name = kClass;
     spec.proc = GalleryProc;
     win::RegisterWindowClass(instance, spec);
     HWND hwnd = CreateWindowExW(0, kClass, L"Tunedeck control gallery", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                800, 480, nullptr, nullptr, instance, nullptr);
+                                800, 480, nullptr, nullptr, instance, &gallery);
     MSG m;
     while (hwnd && GetMessageW(&m, nullptr, 0, 0) > 0) {
         TranslateMessage(&m);
