@@ -4,6 +4,7 @@
 #include "base/Gdiplus.h"
 #include "base/Messages.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "screens/ScreenIds.h"
 #include "screens/Screens.h"
 
@@ -17,7 +18,7 @@ PlaylistsScreen* gPlaylistsScreen = nullptr;
 class PlaylistsScreen : public Screen {
 public:
     explicit PlaylistsScreen(SharedContext* context) : context_(context), B_(context->unitB) {
-        green_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 200, 255, 200)));
+        green_.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
         WNDCLASSW wc = {};
         wc.style = CS_HREDRAW | CS_VREDRAW;
         wc.lpfnWndProc = &PlaylistsScreen::WindowProc;

@@ -4,6 +4,7 @@
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "library/LibraryStore.h"
 #include "screens/ScreenIds.h"
 #include "screens/Screens.h"
@@ -23,8 +24,8 @@ Screen* CreateSearchScreen(SharedContext* context) {
 }
 
 SearchScreen::SearchScreen(SharedContext* context) : context_(context), B_(context->unitB) {
-    green_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 200, 255, 200)));
-    pen_.reset(new Gdiplus::Pen(Gdiplus::Color(255, 0, 0, 0), 1.0f));
+    green_.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
+    pen_.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
     WNDCLASSW wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = &SearchScreen::WindowProc;
@@ -47,8 +48,8 @@ SearchScreen::SearchScreen(SharedContext* context) : context_(context), B_(conte
     SetButtonIcon(instance, window_, kSearchKeyboardButton, kIconKeyboard);
     HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, B + 1, 1, X - B - 2, B - 2, window_,
                                 reinterpret_cast<HMENU>(kSearchEdit), instance, nullptr);
-    editFont_ = CreateFontW(24, 0, 0, 0, 500, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
-    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(editFont_), FALSE);
+    editFont_ = draw::MakeGdiFont(24, FW_MEDIUM);
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(editFont_.Get()), FALSE);
     SendMessageW(edit, EM_SETLIMITTEXT, search::kMaxText, 0);
     const struct {
         int id, x, w, icon;
@@ -80,7 +81,6 @@ SearchScreen::~SearchScreen() {
         DestroyWindow(window_);
     }
     graphics_.reset();
-    if (editFont_) DeleteObject(editFont_);
     if (gSearchScreen == this) gSearchScreen = nullptr;
 }
 

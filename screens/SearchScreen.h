@@ -3,6 +3,7 @@
 // results are played now, queued next, appended, or all queued at the head.
 #include <windows.h>
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
 #include "base/Screen.h"
 #include "screens/ResultRows.h"
 
@@ -38,7 +39,7 @@ private:
     int B_;
     HWND window_ = nullptr;
     HWND keyboard_ = nullptr;
-    HFONT editFont_ = nullptr;
+    UniqueGdiObject editFont_;
     int keyboardFlag_ = 0;
     int nextInsert_ = 0;
     GdipPtr<Gdiplus::Graphics> graphics_;

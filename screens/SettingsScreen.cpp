@@ -6,6 +6,7 @@
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "controls/InfoWindows.h"
 #include "library/LibraryStore.h"
 #include "resources/ResourceIds.h"
@@ -113,11 +114,10 @@ void Place(HWND control, const Box& b) {
 Screen* CreateSettingsScreen(SharedContext* context) { return new SettingsScreen(context); }
 
 SettingsScreen::SettingsScreen(SharedContext* context) : context_(context), B_(context->unitB) {
-    black_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 0)));
-    white_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 255, 255, 255)));
-    pen_.reset(new Gdiplus::Pen(Gdiplus::Color(255, 0, 0, 0), 1.0f));
-    font_.reset(new Gdiplus::Font(L"Arial", static_cast<Gdiplus::REAL>(B_ / 4), Gdiplus::FontStyleRegular,
-                                  Gdiplus::UnitPoint));
+    black_.reset(new Gdiplus::SolidBrush(draw::palette::kBlack.Plus()));
+    white_.reset(new Gdiplus::SolidBrush(draw::palette::kWhite.Plus()));
+    pen_.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
+    font_ = draw::UiFont(static_cast<Gdiplus::REAL>(B_ / 4), Gdiplus::UnitPoint);
     format_.reset(new Gdiplus::StringFormat());
     format_->SetAlignment(Gdiplus::StringAlignmentNear);
     format_->SetTrimming(Gdiplus::StringTrimmingNone);
@@ -126,7 +126,7 @@ SettingsScreen::SettingsScreen(SharedContext* context) : context_(context), B_(c
     wc.lpfnWndProc = &SettingsScreen::WindowProc;
     wc.hInstance = context_->instance;
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = CreateSolidBrush(RGB(200, 255, 200));
+    wc.hbrBackground = CreateSolidBrush(draw::palette::kPanel.Ref());
     wc.lpszClassName = RVIX_STTNGS_CLASS;
     if (!RegisterClassW(&wc)) DeleteObject(wc.hbrBackground);
 
@@ -155,7 +155,6 @@ SettingsScreen::~SettingsScreen() {
     white_.reset();
     black_.reset();
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
-    if (logo_) DeleteObject(logo_);
     if (gSettingsScreen == this) gSettingsScreen = nullptr;
 }
 
@@ -193,8 +192,8 @@ void SettingsScreen::CreateControls() {
     SetButtonIcon(instance, window_, kSettingsQuit, kIconPower);
     HWND logo = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_NOTIFY, l.logo.x, l.logo.y,
                                 l.logo.w, l.logo.h, window_, reinterpret_cast<HMENU>(kSettingsLogo), instance, nullptr);
-    logo_ = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_LOGO));
-    SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_));
+    logo_.Reset(LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_LOGO)));
+    SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_.Get()));
     HWND folders = CreateWindowExW(0, KV_LISTBOX_CLASS, L"",
                                    WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS, l.folders.x,
                                    l.folders.y, l.folders.w, l.folders.h, window_,
@@ -410,10 +409,11 @@ void SettingsScreen::DrawStatus() {
     std::wstring text = StatusText(added_, updated_, folder_.c_str());
     // GDI+ breaks the line at the LF and would show the CR after it as a box.
     for (size_t cr; (cr = text.find(L'\r')) != std::wstring::npos;) text.erase(cr, 1);
-    g.DrawString(text.c_str(), -1, font_.get(),
-                 Gdiplus::RectF(static_cast<float>(l.statusText.x), static_cast<float>(l.statusText.y),
-                                static_cast<float>(l.statusText.w), static_cast<float>(l.statusText.h)),
-                 format_.get(), black_.get());
+    if (font_)
+        g.DrawString(text.c_str(), -1, font_.get(),
+                     Gdiplus::RectF(static_cast<float>(l.statusText.x), static_cast<float>(l.statusText.y),
+                                    static_cast<float>(l.statusText.w), static_cast<float>(l.statusText.h)),
+                     format_.get(), black_.get());
     g.Flush(Gdiplus::FlushIntentionSync);
 }
 
@@ -423,7 +423,7 @@ void SettingsScreen::Draw() {
     Gdiplus::Graphics& g = *graphics_;
     g.FillRectangle(white_.get(), l.description.x, l.description.y, l.description.w, l.description.h);
     g.DrawRectangle(pen_.get(), l.description.x, l.description.y, l.description.w, l.description.h);
-    if (description_)
+    if (description_ && font_)
         g.DrawString(description_, -1, font_.get(),
                      Gdiplus::RectF(static_cast<float>(l.description.x + 1), static_cast<float>(l.description.y + 1),
                                     static_cast<float>(l.description.w - 2), static_cast<float>(l.description.h - 2)),

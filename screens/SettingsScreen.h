@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
 #include "base/Screen.h"
 
 class Scanner;
@@ -105,7 +106,7 @@ private:
     int B_;
     HWND window_ = nullptr;
     std::unique_ptr<Scanner> scanner_;
-    HBITMAP logo_ = nullptr;
+    UniqueGdiObject logo_;
     GdipPtr<Gdiplus::Graphics> graphics_;
     GdipPtr<Gdiplus::SolidBrush> black_;
     GdipPtr<Gdiplus::SolidBrush> white_;

@@ -3,6 +3,7 @@
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "library/LibraryStore.h"
 #include "screens/ScreenIds.h"
 #include "screens/Screens.h"
@@ -44,10 +45,10 @@ Screen* CreateSortedListsScreen(SharedContext* context) {
 }
 
 SortedListsScreen::SortedListsScreen(SharedContext* context) : context_(context), B_(context->unitB) {
-    green_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 200, 255, 200)));
+    green_.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
     for (int i = 0; i < 4; ++i)
-        icons_[i] = static_cast<HICON>(
-            LoadImageW(context_->instance, MAKEINTRESOURCEW(kIconNumbers[i]), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        icons_[i].Reset(static_cast<HICON>(
+            LoadImageW(context_->instance, MAKEINTRESOURCEW(kIconNumbers[i]), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
     WNDCLASSW wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = &SortedListsScreen::WindowProc;
@@ -91,8 +92,6 @@ SortedListsScreen::SortedListsScreen(SharedContext* context) : context_(context)
 SortedListsScreen::~SortedListsScreen() {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     graphics_.reset();
-    for (HICON& icon : icons_)
-        if (icon) DestroyIcon(icon);
     if (gSortedScreen == this) gSortedScreen = nullptr;
 }
 
@@ -103,7 +102,7 @@ LRESULT CALLBACK SortedListsScreen::WindowProc(HWND hwnd, UINT msg, WPARAM wPara
 
 HICON SortedListsScreen::Icon(int number) {
     for (int i = 0; i < 4; ++i)
-        if (kIconNumbers[i] == number) return icons_[i];
+        if (kIconNumbers[i] == number) return icons_[i].Get();
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 // an artist of the right list is opened in the left one.
 #include <windows.h>
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
 #include "base/Screen.h"
 #include "library/MediaRecord.h"
 #include "screens/ResultRows.h"
@@ -43,5 +44,5 @@ private:
     GdipPtr<Gdiplus::Graphics> graphics_;
     GdipPtr<Gdiplus::SolidBrush> green_;
     ResultRows rows_;
-    HICON icons_[4] = {};
+    UniqueIcon icons_[4];
 };
