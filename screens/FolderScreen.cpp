@@ -5,6 +5,7 @@
 #include <vector>
 #include "base/Gdiplus.h"
 #include "base/Handles.h"
+#include "base/Window.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
@@ -167,7 +168,7 @@ void Layout(HWND hwnd, int B) {
 int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     auto* st = new (std::nothrow) FolderState;
     if (!st) return -1;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(st));
+    win::AttachState(hwnd, st);
     st->owner = cs->hwndParent;
     st->unitB = static_cast<int>(reinterpret_cast<INT_PTR>(cs->lpCreateParams));
     if (st->unitB <= 0) st->unitB = 48;
@@ -206,7 +207,7 @@ int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
 
 LRESULT CALLBACK FolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) return OnCreate(hwnd, reinterpret_cast<CREATESTRUCTW*>(lParam));
-    auto* st = reinterpret_cast<FolderState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* st = win::StateOf<FolderState>(hwnd);
     if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg) {
     case SELDIR_SETSTART: {
@@ -242,8 +243,7 @@ LRESULT CALLBACK FolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        delete st;
+        win::DetachState<FolderState>(hwnd);
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -252,16 +252,11 @@ LRESULT CALLBACK FolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RegisterFolderScreenClass(HINSTANCE instance) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = FolderProc;
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = CreateSolidBrush(draw::palette::kPanel.Ref());
-    wc.lpszClassName = RVIX_SELDIR_CLASS;
-    if (RegisterClassW(&wc)) return 1;
-    DeleteObject(wc.hbrBackground);  // already registered: the first brush stays
-    return 0;
+    win::ClassSpec spec;
+    spec.name = RVIX_SELDIR_CLASS;
+    spec.proc = FolderProc;
+    spec.background = draw::palette::kPanel.Ref();
+    return win::RegisterWindowClass(instance, spec);
 }
 
 HWND OpenFolderScreen(HINSTANCE instance, HWND owner, int unitB, const wchar_t* lastAdded) {

@@ -6,6 +6,7 @@
 #include "base/Gdiplus.h"
 #include "base/Handles.h"
 #include "base/Screen.h"
+#include "base/Window.h"
 
 class Scanner;
 class SettingsScreen;
@@ -66,13 +67,13 @@ Layout ComputeLayout(int W, int H, int B);
 
 }  // namespace settings
 
-class SettingsScreen : public Screen {
+class SettingsScreen : public Screen, public win::WindowHost {
 public:
     explicit SettingsScreen(SharedContext* context);
     ~SettingsScreen() override;
     void show(int flag) override;
 
-    HWND Window() const { return window_; }
+    HWND Window() const { return Hwnd(); }
     Scanner* GetScanner() const { return scanner_.get(); }
     // What the status line shows now.
     std::wstring StatusLine() const { return settings::StatusText(added_, updated_, folder_.c_str()); }
@@ -82,9 +83,10 @@ public:
     void DeleteDatabase();
     void DeleteConfiguration();
 
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void OnCreate(HWND hwnd);
     void CreateControls();
     void OnSize();
@@ -99,12 +101,11 @@ private:
     void Rescan();
     void Draw();
     void DrawStatus();
-    HWND Control(int id) const { return GetDlgItem(window_, id); }
+    HWND Control(int id) const { return GetDlgItem(Hwnd(), id); }
     const settings::OptionRow* SelectedRow(int* index) const;
 
     SharedContext* context_;
     int B_;
-    HWND window_ = nullptr;
     std::unique_ptr<Scanner> scanner_;
     UniqueGdiObject logo_;
     GdipPtr<Gdiplus::Graphics> graphics_;
