@@ -6,9 +6,9 @@
 #include "controls/ControlWindow.h"
 #include "controls/Draw.h"
 #include "library/LibraryStore.h"
+#include "screens/ScreenFactories.h"
 #include "screens/ScreenIds.h"
 #include "screens/ScreenWindow.h"
-#include "screens/Screens.h"
 
 namespace {
 constexpr UINT_PTR kFirstFillTimer = 1;

@@ -14,9 +14,9 @@
 #include "scanner/ScannerMessages.h"
 #include "screens/FolderScreen.h"
 #include "screens/ResultRows.h"
+#include "screens/ScreenFactories.h"
 #include "screens/ScreenIds.h"
 #include "screens/ScreenWindow.h"
-#include "screens/Screens.h"
 
 namespace settings {
 

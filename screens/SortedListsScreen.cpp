@@ -5,9 +5,9 @@
 #include "controls/ControlWindow.h"
 #include "controls/Draw.h"
 #include "library/LibraryStore.h"
+#include "screens/ScreenFactories.h"
 #include "screens/ScreenIds.h"
 #include "screens/ScreenWindow.h"
-#include "screens/Screens.h"
 
 namespace sorted {
 
