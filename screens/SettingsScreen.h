@@ -1,5 +1,5 @@
 #pragma once
-// RVIX_STTNGS: the option table, the library folders and the Scanner's status line.
+// RVIX_STTNGS: the option table (SettingsOptions.h), the library folders and the Scanner's status line.
 #include <windows.h>
 #include <memory>
 #include <string>
@@ -7,50 +7,11 @@
 #include "base/Handles.h"
 #include "base/Screen.h"
 #include "base/Window.h"
+#include "screens/SettingsOptions.h"
 
 class Scanner;
-class SettingsScreen;
 
 namespace settings {
-
-enum OptionFlags : int {
-    OPT_YESNO = 0x0001,
-    OPT_EXEC = 0x0002,
-    OPT_FUNCTION = 0x0100,
-    OPT_CONFIG = 0x0200,
-    OPT_READONLY = 0x1000,
-    OPT_CONFIRM = 0x2000,
-};
-
-typedef void (SettingsScreen::*OptionAction)();
-
-struct OptionRow {
-    int flags;  // 0 ends the table
-    const wchar_t* textOn;
-    const wchar_t* textOff;
-    const wchar_t* description;
-    const char* key;        // OPT_CONFIG
-    OptionAction action;    // OPT_FUNCTION
-};
-
-// The rows in display order, ended by a row with flags 0.
-const OptionRow* Options();
-
-// The list text of a row for the value of its key (only yes/no keys show their off text).
-const wchar_t* RowText(const OptionRow& row, int value);
-
-// What ON/OK (2009) and OFF (2010) show for a selected row whose key holds `value`.
-struct OptionButtons {
-    const wchar_t* onText;
-    int onLatch;
-    const wchar_t* offText;
-    int offLatch;
-};
-OptionButtons ButtonsFor(const OptionRow& row, int value);
-
-// The warning a row with flags that cannot work together gets; null when it is sound.
-const wchar_t* FlagConflict(int flags);
-
 // The status line: counts and the folder being walked.
 std::wstring StatusText(unsigned long added, unsigned long updated, const wchar_t* folder);
 
