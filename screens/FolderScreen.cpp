@@ -5,9 +5,11 @@
 #include <vector>
 #include "base/Gdiplus.h"
 #include "base/Handles.h"
+#include "base/Window.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "screens/ScreenIds.h"
 
 namespace folderpick {
@@ -53,22 +55,12 @@ struct FindTraits {
 };
 using UniqueFind = UniqueResource<HANDLE, FindTraits>;
 
-struct FontTraits {
-    static HFONT Invalid() { return nullptr; }
-    static bool IsValid(HFONT h) { return h != nullptr; }
-    static void Close(HFONT h) { DeleteObject(h); }
-};
-using UniqueFont = UniqueResource<HFONT, FontTraits>;
-
 struct FolderState {
     GdipPtr<Gdiplus::Graphics> graphics;
     HWND owner = nullptr;
     int unitB = 48;
-    GdipPtr<Gdiplus::SolidBrush> black;
-    GdipPtr<Gdiplus::SolidBrush> white;
     GdipPtr<Gdiplus::Pen> pen;
-    GdipPtr<Gdiplus::Font> font;
-    UniqueFont pathFont;
+    UniqueGdiObject pathFont;
     wchar_t path[folderpick::kPathChars] = {};
     UniqueFind listing;
 };
@@ -176,16 +168,12 @@ void Layout(HWND hwnd, int B) {
 int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     auto* st = new (std::nothrow) FolderState;
     if (!st) return -1;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(st));
+    win::AttachState(hwnd, st);
     st->owner = cs->hwndParent;
     st->unitB = static_cast<int>(reinterpret_cast<INT_PTR>(cs->lpCreateParams));
     if (st->unitB <= 0) st->unitB = 48;
     const int B = st->unitB;
-    st->black.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 0)));
-    st->white.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 255, 255, 255)));
-    st->pen.reset(new Gdiplus::Pen(Gdiplus::Color(255, 0, 0, 0), 1.0f));
-    st->font.reset(new Gdiplus::Font(L"Arial", static_cast<Gdiplus::REAL>(B / 4), Gdiplus::FontStyleRegular,
-                                     Gdiplus::UnitPoint));
+    st->pen.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
     st->graphics.reset(new Gdiplus::Graphics(hwnd));
 
     RECT rc;
@@ -200,7 +188,7 @@ int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
                     nullptr);
     HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, H - B + 1, W - 3 * B - 2,
                                  B - 2, hwnd, reinterpret_cast<HMENU>(kFolderPath), instance, nullptr);
-    st->pathFont.Reset(CreateFontW(-(B * 5 / 12), 0, 0, 0, FW_MEDIUM, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
+    st->pathFont = draw::MakeGdiFont(-(B * 5 / 12), FW_MEDIUM);
     SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(st->pathFont.Get()), FALSE);
     SendMessageW(field, EM_SETLIMITTEXT, folderpick::kPathChars - 1, 0);
     ctl::SetLatch(ctl::CreateButton(hwnd, L"GO", kFolderGo, W - 3 * B, H - B, B, B), kLatchDisabled);
@@ -219,7 +207,7 @@ int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
 
 LRESULT CALLBACK FolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) return OnCreate(hwnd, reinterpret_cast<CREATESTRUCTW*>(lParam));
-    auto* st = reinterpret_cast<FolderState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* st = win::StateOf<FolderState>(hwnd);
     if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg) {
     case SELDIR_SETSTART: {
@@ -255,8 +243,7 @@ LRESULT CALLBACK FolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        delete st;
+        win::DetachState<FolderState>(hwnd);
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -265,16 +252,11 @@ LRESULT CALLBACK FolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RegisterFolderScreenClass(HINSTANCE instance) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = FolderProc;
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = CreateSolidBrush(RGB(200, 255, 200));
-    wc.lpszClassName = RVIX_SELDIR_CLASS;
-    if (RegisterClassW(&wc)) return 1;
-    DeleteObject(wc.hbrBackground);  // already registered: the first brush stays
-    return 0;
+    win::ClassSpec spec;
+    spec.name = RVIX_SELDIR_CLASS;
+    spec.proc = FolderProc;
+    spec.background = draw::palette::kPanel.Ref();
+    return win::RegisterWindowClass(instance, spec);
 }
 
 HWND OpenFolderScreen(HINSTANCE instance, HWND owner, int unitB, const wchar_t* lastAdded) {

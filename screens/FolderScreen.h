@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <string>
 
+// 1 when the class is registered afterwards (also when it was before), 0 when it cannot be.
 int RegisterFolderScreenClass(HINSTANCE instance);
 
 // Opens the popup over `owner` (its window rectangle inset by 3B/2, 2B shorter) and tells it

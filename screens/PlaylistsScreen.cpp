@@ -4,68 +4,51 @@
 #include "base/Gdiplus.h"
 #include "base/Messages.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
+#include "screens/ScreenFactories.h"
 #include "screens/ScreenIds.h"
-#include "screens/Screens.h"
+#include "screens/ScreenWindow.h"
 
 namespace {
 
 const wchar_t kPaneClass[] = L"KV_DESTLISTBOX";
 
-class PlaylistsScreen;
-PlaylistsScreen* gPlaylistsScreen = nullptr;
-
-class PlaylistsScreen : public Screen {
+class PlaylistsScreen : public Screen, public win::WindowHost {
 public:
     explicit PlaylistsScreen(SharedContext* context) : context_(context), B_(context->unitB) {
-        green_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 200, 255, 200)));
-        WNDCLASSW wc = {};
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = &PlaylistsScreen::WindowProc;
-        wc.hInstance = context_->instance;
-        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        wc.lpszClassName = RVIX_PLLST_CLASS;
-        RegisterClassW(&wc);
-        RECT main = {};
-        GetClientRect(context_->mainWindow, &main);
-        const int W = main.right, Hs = main.bottom - B_, B = B_;
-        gPlaylistsScreen = this;
-        CreateWindowExW(0, RVIX_PLLST_CLASS, L"Rovix playlists", WS_CHILD | WS_CLIPCHILDREN, 0, 0, W, Hs,
-                        context_->mainWindow, nullptr, context_->instance, nullptr);
-        if (!window_) return;
-        for (int i = 0; i < 4; ++i) buttons_[i] = ctl::CreateButton(window_, L"", 0, i * B, 0, B, B);
+        green_.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
+        const ScreenClass screenClass = {RVIX_PLLST_CLASS, CS_HREDRAW | CS_VREDRAW, win::kNoBackground};
+        RECT client = {};
+        if (!CreateScreenWindow(*context_, screenClass, L"Rovix playlists", this, &client)) return;
+        const int W = client.right, Hs = client.bottom, B = B_;
+        for (int i = 0; i < 4; ++i) buttons_[i] = ctl::CreateButton(Hwnd(), L"", 0, i * B, 0, B, B);
         panes_[0] = CreatePane(0, B, W / 2 - 2, Hs - B);
-        for (int i = 0; i < 4; ++i) buttons_[4 + i] = ctl::CreateButton(window_, L"", 0, W / 2 + 2 + i * B, 0, B, B);
+        for (int i = 0; i < 4; ++i) buttons_[4 + i] = ctl::CreateButton(Hwnd(), L"", 0, W / 2 + 2 + i * B, 0, B, B);
         panes_[1] = CreatePane(W / 2 + 2, B, W / 2 - 2, Hs - B);
     }
     ~PlaylistsScreen() override {
-        if (window_ && IsWindow(window_)) DestroyWindow(window_);
+        if (Hwnd()) DestroyWindow(Hwnd());
         graphics_.reset();
-        if (gPlaylistsScreen == this) gPlaylistsScreen = nullptr;
     }
     void show(int flag) override {
-        if (!window_) return;
+        if (!Hwnd()) return;
         if (!flag) {
-            ShowWindow(window_, SW_HIDE);
+            ShowWindow(Hwnd(), SW_HIDE);
             return;
         }
-        ShowWindow(window_, SW_SHOW);
-        UpdateWindow(window_);
-        PostMessageW(window_, WM_PAINT, 0, 0);
+        ShowWindow(Hwnd(), SW_SHOW);
+        UpdateWindow(Hwnd());
+        PostMessageW(Hwnd(), WM_PAINT, 0, 0);
     }
 
 private:
     HWND CreatePane(int x, int y, int w, int h) {
-        return CreateWindowExW(0, kPaneClass, L"", WS_CHILD | WS_VISIBLE, x, y, w, h, window_, nullptr,
+        return CreateWindowExW(0, kPaneClass, L"", WS_CHILD | WS_VISIBLE, x, y, w, h, Hwnd(), nullptr,
                                context_->instance, nullptr);
     }
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (gPlaylistsScreen) return gPlaylistsScreen->HandleMessage(hwnd, msg, wParam, lParam);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
         switch (msg) {
         case WM_CREATE:
-            window_ = hwnd;
             graphics_.reset(new Gdiplus::Graphics(hwnd));
             SendMessageW(context_->mainWindow, AM_REGISTERSCREEN, kSlotPlaylists, reinterpret_cast<LPARAM>(hwnd));
             return 0;
@@ -107,7 +90,6 @@ private:
 
     SharedContext* context_;
     int B_;
-    HWND window_ = nullptr;
     HWND buttons_[8] = {};
     HWND panes_[2] = {};
     GdipPtr<Gdiplus::Graphics> graphics_;

@@ -25,10 +25,10 @@ std::wstring ListItemText(HWND list, int index) {
 }
 
 ResultRows::ResultRows() {
-    black_.reset(new Gdiplus::SolidBrush(draw::Rgb(0, 0, 0)));
-    white_.reset(new Gdiplus::SolidBrush(draw::Rgb(255, 255, 255)));
-    blueGrey_.reset(new Gdiplus::SolidBrush(draw::Rgb(201, 211, 227)));
-    font_ = draw::MakeFont(L"Arial", 16.0f);
+    black_.reset(new Gdiplus::SolidBrush(draw::palette::kBlack.Plus()));
+    white_.reset(new Gdiplus::SolidBrush(draw::palette::kWhite.Plus()));
+    blueGrey_.reset(new Gdiplus::SolidBrush(draw::palette::kLightRow.Plus()));
+    font_ = draw::UiFont(16.0f);
     format_.reset(new Gdiplus::StringFormat());
     format_->SetAlignment(Gdiplus::StringAlignmentNear);
     format_->SetLineAlignment(Gdiplus::StringAlignmentCenter);

@@ -4,12 +4,13 @@
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "library/LibraryStore.h"
+#include "screens/ScreenFactories.h"
 #include "screens/ScreenIds.h"
-#include "screens/Screens.h"
+#include "screens/ScreenWindow.h"
 
 namespace {
-SearchScreen* gSearchScreen = nullptr;
 constexpr UINT_PTR kFirstFillTimer = 1;
 // Once the user pauses, the library's texts are read into memory for the next keystrokes.
 constexpr UINT_PTR kPrepareTimer = 2;
@@ -23,32 +24,22 @@ Screen* CreateSearchScreen(SharedContext* context) {
 }
 
 SearchScreen::SearchScreen(SharedContext* context) : context_(context), B_(context->unitB) {
-    green_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 200, 255, 200)));
-    pen_.reset(new Gdiplus::Pen(Gdiplus::Color(255, 0, 0, 0), 1.0f));
-    WNDCLASSW wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &SearchScreen::WindowProc;
-    wc.hInstance = context_->instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = RVIX_MDDB_CLASS;
-    RegisterClassW(&wc);
-
-    RECT main = {};
-    GetClientRect(context_->mainWindow, &main);
-    const int W = main.right, Hs = main.bottom - B_;
-    gSearchScreen = this;
-    CreateWindowExW(0, RVIX_MDDB_CLASS, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, W, Hs, context_->mainWindow, nullptr,
-                    context_->instance, nullptr);
-    if (!window_) return;
+    green_.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
+    pen_.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
+    const ScreenClass screenClass = {RVIX_MDDB_CLASS, CS_HREDRAW | CS_VREDRAW, win::kNoBackground};
+    RECT client = {};
+    HWND window = CreateScreenWindow(*context_, screenClass, L"", this, &client);
+    if (!window) return;
+    const int W = client.right, Hs = client.bottom;
     keyboardFlag_ = context_->store->GetConfigBool("OnScreenKeyboard");
     const int B = B_, X = W / 2, Q = X / 4;
     HINSTANCE instance = context_->instance;
-    ctl::SetLatch(ctl::CreateButton(window_, L"", kSearchKeyboardButton, 0, 0, B, B), keyboardFlag_ ? 1 : 0);
-    SetButtonIcon(instance, window_, kSearchKeyboardButton, kIconKeyboard);
-    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, B + 1, 1, X - B - 2, B - 2, window_,
+    ctl::SetLatch(ctl::CreateButton(window, L"", kSearchKeyboardButton, 0, 0, B, B), keyboardFlag_ ? 1 : 0);
+    SetButtonIcon(instance, window, kSearchKeyboardButton, kIconKeyboard);
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, B + 1, 1, X - B - 2, B - 2, window,
                                 reinterpret_cast<HMENU>(kSearchEdit), instance, nullptr);
-    editFont_ = CreateFontW(24, 0, 0, 0, 500, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
-    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(editFont_), FALSE);
+    editFont_ = draw::MakeGdiFont(24, FW_MEDIUM);
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(editFont_.Get()), FALSE);
     SendMessageW(edit, EM_SETLIMITTEXT, search::kMaxText, 0);
     const struct {
         int id, x, w, icon;
@@ -59,40 +50,33 @@ SearchScreen::SearchScreen(SharedContext* context) : context_(context), B_(conte
         {kSearchQueue, X + 3 * Q, W - X - 3 * Q, kIconQueue},
     };
     for (const auto& b : buttons) {
-        ctl::SetLatch(ctl::CreateButton(window_, L"", b.id, b.x, 0, b.w, B), kLatchDisabled);
-        SetButtonIcon(instance, window_, b.id, b.icon);
+        ctl::SetLatch(ctl::CreateButton(window, L"", b.id, b.x, 0, b.w, B), kLatchDisabled);
+        SetButtonIcon(instance, window, b.id, b.icon);
     }
     HWND list = CreateWindowExW(
         0, KV_LISTBOX_CLASS, L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 0,
-        B, W, keyboardFlag_ ? Hs - 4 * B : Hs - B, window_, reinterpret_cast<HMENU>(kSearchList), instance,
+        B, W, keyboardFlag_ ? Hs - 4 * B : Hs - B, window, reinterpret_cast<HMENU>(kSearchList), instance,
         reinterpret_cast<LPVOID>(static_cast<INT_PTR>(2 * B / 3)));
     SendMessageW(list, LB_SETITEMHEIGHT, 0, kScreenItemHeight);
-    keyboard_ = CreateWindowExW(0, KV_KEYBOARD_CLASS, L"", WS_CHILD, 0, Hs - 3 * B, W, 3 * B, window_, nullptr,
+    keyboard_ = CreateWindowExW(0, KV_KEYBOARD_CLASS, L"", WS_CHILD, 0, Hs - 3 * B, W, 3 * B, window, nullptr,
                                 instance, nullptr);
     SendMessageW(keyboard_, KVKB_SETTARGET, 0, reinterpret_cast<LPARAM>(edit));
     if (keyboardFlag_) ShowWindow(keyboard_, SW_SHOW);
 }
 
 SearchScreen::~SearchScreen() {
-    if (window_ && IsWindow(window_)) {
-        KillTimer(window_, kFirstFillTimer);
-        KillTimer(window_, kPrepareTimer);
-        DestroyWindow(window_);
+    if (Hwnd()) {
+        KillTimer(Hwnd(), kFirstFillTimer);
+        KillTimer(Hwnd(), kPrepareTimer);
+        DestroyWindow(Hwnd());
     }
     graphics_.reset();
-    if (editFont_) DeleteObject(editFont_);
-    if (gSearchScreen == this) gSearchScreen = nullptr;
-}
-
-LRESULT CALLBACK SearchScreen::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gSearchScreen) return gSearchScreen->HandleMessage(hwnd, msg, wParam, lParam);
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void SearchScreen::show(int flag) {
-    if (!window_) return;
+    if (!Hwnd()) return;
     if (!flag) {
-        ShowWindow(window_, SW_HIDE);
+        ShowWindow(Hwnd(), SW_HIDE);
         return;
     }
     int stored = 0;
@@ -102,10 +86,10 @@ void SearchScreen::show(int flag) {
         ApplyKeyboardFlag();
         Layout();
     }
-    ShowWindow(window_, SW_SHOW);
+    ShowWindow(Hwnd(), SW_SHOW);
     SendMessageW(Control(kSearchList), WM_ACTIVATE, WA_CLICKACTIVE, 0);
     SetFocus(Control(kSearchEdit));
-    SetTimer(window_, kFirstFillTimer, 100, nullptr);
+    SetTimer(Hwnd(), kFirstFillTimer, 100, nullptr);
     nextInsert_ = 0;
 }
 
@@ -116,7 +100,7 @@ void SearchScreen::ApplyKeyboardFlag() {
 
 void SearchScreen::Layout() {
     RECT rc;
-    GetClientRect(window_, &rc);
+    GetClientRect(Hwnd(), &rc);
     const int W = rc.right, Hs = rc.bottom, B = B_, X = W / 2, Q = X / 4;
     MoveWindow(Control(kSearchKeyboardButton), 0, 0, B, B, TRUE);
     MoveWindow(Control(kSearchEdit), B + 1, 1, X - B - 2, B - 2, TRUE);
@@ -126,8 +110,8 @@ void SearchScreen::Layout() {
     MoveWindow(Control(kSearchQueue), X + 3 * Q, 0, W - X - 3 * Q, B, TRUE);
     MoveWindow(keyboard_, 0, Hs - 3 * B, W, 3 * B, TRUE);
     MoveWindow(Control(kSearchList), 0, B, W, keyboardFlag_ ? Hs - 4 * B : Hs - B, TRUE);
-    graphics_.reset(new Gdiplus::Graphics(window_));
-    InvalidateRect(window_, nullptr, FALSE);
+    graphics_.reset(new Gdiplus::Graphics(Hwnd()));
+    InvalidateRect(Hwnd(), nullptr, FALSE);
 }
 
 void SearchScreen::Fill() {
@@ -138,13 +122,13 @@ void SearchScreen::Fill() {
     GetWindowTextW(Control(kSearchEdit), text, search::kMaxText + 1);
     if (search::ShowsHint(lstrlenW(text), limit)) {
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(search::kHint));
-        SetTimer(window_, kPrepareTimer, kPrepareAfterMs, nullptr);
+        SetTimer(Hwnd(), kPrepareTimer, kPrepareAfterMs, nullptr);
         return;
     }
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
     context_->store->SearchTitles(text, list);
     SetCursor(previous ? previous : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
-    SetTimer(window_, kPrepareTimer, kPrepareAfterMs, nullptr);
+    SetTimer(Hwnd(), kPrepareTimer, kPrepareAfterMs, nullptr);
 }
 
 void SearchScreen::OnTextChange() {
@@ -182,7 +166,7 @@ void SearchScreen::ToggleKeyboard() {
     context_->store->SetConfigBool("OnScreenKeyboard", keyboardFlag_);
     ApplyKeyboardFlag();
     RECT rc;
-    GetClientRect(window_, &rc);
+    GetClientRect(Hwnd(), &rc);
     const int Hs = rc.bottom;
     MoveWindow(Control(kSearchList), 0, B_, rc.right, keyboardFlag_ ? Hs - 4 * B_ : Hs - B_, TRUE);
     if (keyboardFlag_) SetFocus(keyboard_);
@@ -222,21 +206,20 @@ void SearchScreen::OnCommand(int id, int code) {
 
 void SearchScreen::Paint() {
     PAINTSTRUCT ps;
-    BeginPaint(window_, &ps);
+    BeginPaint(Hwnd(), &ps);
     RECT rc;
-    GetClientRect(window_, &rc);
+    GetClientRect(Hwnd(), &rc);
     if (graphics_) {
         graphics_->FillRectangle(green_.get(), 0, 0, static_cast<int>(rc.right), static_cast<int>(rc.bottom));
         graphics_->DrawRectangle(pen_.get(), B_, 0, static_cast<int>(rc.right) - 5 * B_ - 1, B_ - 1);
     }
-    EndPaint(window_, &ps);
+    EndPaint(Hwnd(), &ps);
     SetFocus(Control(kSearchEdit));
 }
 
-LRESULT SearchScreen::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SearchScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
-        window_ = hwnd;
         graphics_.reset(new Gdiplus::Graphics(hwnd));
         SendMessageW(context_->mainWindow, AM_REGISTERSCREEN, kSlotSearch, reinterpret_cast<LPARAM>(hwnd));
         return 0;

@@ -3,7 +3,9 @@
 // results are played now, queued next, appended, or all queued at the head.
 #include <windows.h>
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
 #include "base/Screen.h"
+#include "base/Window.h"
 #include "screens/ResultRows.h"
 
 namespace search {
@@ -13,16 +15,17 @@ constexpr int kMaxText = 58;
 inline bool ShowsHint(int length, int searchLimit) { return searchLimit && length <= 2; }
 }  // namespace search
 
-class SearchScreen : public Screen {
+class SearchScreen : public Screen, public win::WindowHost {
 public:
     explicit SearchScreen(SharedContext* context);
     ~SearchScreen() override;
     void show(int flag) override;
-    HWND Window() const { return window_; }
+    HWND Window() const { return Hwnd(); }
+
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void Layout();
     void Fill();
     void OnTextChange();
@@ -32,13 +35,12 @@ private:
     void ToggleKeyboard();
     void ApplyKeyboardFlag();
     void Paint();
-    HWND Control(int id) const { return GetDlgItem(window_, id); }
+    HWND Control(int id) const { return GetDlgItem(Hwnd(), id); }
 
     SharedContext* context_;
     int B_;
-    HWND window_ = nullptr;
     HWND keyboard_ = nullptr;
-    HFONT editFont_ = nullptr;
+    UniqueGdiObject editFont_;
     int keyboardFlag_ = 0;
     int nextInsert_ = 0;
     GdipPtr<Gdiplus::Graphics> graphics_;

@@ -6,6 +6,7 @@
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "controls/InfoWindows.h"
 #include "library/LibraryStore.h"
 #include "resources/ResourceIds.h"
@@ -13,63 +14,11 @@
 #include "scanner/ScannerMessages.h"
 #include "screens/FolderScreen.h"
 #include "screens/ResultRows.h"
+#include "screens/ScreenFactories.h"
 #include "screens/ScreenIds.h"
-#include "screens/Screens.h"
+#include "screens/ScreenWindow.h"
 
 namespace settings {
-
-namespace {
-const OptionRow kOptions[] = {
-    {OPT_CONFIG | OPT_YESNO, L"Show a popup window for next song", L"No popup window for next song",
-     L"Enable or disable the popup window that can be show when the player is not visible.", "Popup", nullptr},
-    {OPT_CONFIG | OPT_YESNO, L"Scale video to fill screen (widescreen)", L"Standard video playback",
-     L"Scale video playback for normal view (with black bars) or widescreen mode (screen filled).", "Widescreen",
-     nullptr},
-    {OPT_CONFIG | OPT_YESNO, L"Video is adjusted for 7\" widescreen monitor", L"Video playback on standard monitor",
-     L"The video can be scaled to compensate for widescreen scaling of small in-car displays.", "Lilliput", nullptr},
-    {OPT_CONFIG | OPT_YESNO, L"On screen keyboard is enabled", L"On screen keyboard is disabled",
-     L"Set the default behavior of the on screen keyboard.", "OnScreenKeyboard", nullptr},
-    {OPT_CONFIG | OPT_YESNO, L"Searching starts at 3 characters", L"Searching is not restricted",
-     L"Searching is quite time-consuming on slow systems. Restriction skips some searches.", "SearchLimit", nullptr},
-    {OPT_READONLY | OPT_CONFIG | OPT_YESNO, L"Spectrum analyzer enabled", L"Spectrum analyzer disabled",
-     L"The spectrum analyzer works only on an original TRAVO mobile computer.", "Spectrum", nullptr},
-    {OPT_CONFIG | OPT_YESNO, L"Autoplay can select video tracks", L"Autoplay does not select video tracks",
-     L"Allow the autoplay selection to add videos.", "AutoVideo", nullptr},
-    {OPT_FUNCTION | OPT_EXEC, L"Clean database", nullptr, L"Remove unused entries from database.", nullptr,
-     &SettingsScreen::CleanDatabase},
-    {OPT_CONFIRM | OPT_FUNCTION | OPT_EXEC, L"Delete database", nullptr,
-     L"Delete the entire music database.\nDO NOT USE FOR FUN!", nullptr, &SettingsScreen::DeleteDatabase},
-    {OPT_CONFIRM | OPT_FUNCTION | OPT_EXEC, L"Delete player configuration", nullptr,
-     L"Delete the configuration settings.\nDO NOT USE FOR FUN!", nullptr, &SettingsScreen::DeleteConfiguration},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-}  // namespace
-
-const OptionRow* Options() { return kOptions; }
-
-const wchar_t* RowText(const OptionRow& row, int value) {
-    const bool yesNoKey = (row.flags & (OPT_CONFIG | OPT_YESNO)) == (OPT_CONFIG | OPT_YESNO);
-    if (yesNoKey && !value && row.textOff) return row.textOff;
-    return row.textOn ? row.textOn : L"";
-}
-
-OptionButtons ButtonsFor(const OptionRow& row, int value) {
-    OptionButtons b = {L"ON", kLatchDisabled, L"OFF", kLatchDisabled};
-    if (row.flags & OPT_YESNO) {
-        b.onLatch = value ? kLatchDisabled : kLatchNormal;
-        b.offLatch = value ? kLatchNormal : kLatchDisabled;
-    } else if (row.flags & OPT_EXEC) {
-        b = {L"OK", kLatchNormal, L"", kLatchDisabled};
-    }
-    if (row.flags & OPT_READONLY) b.onLatch = b.offLatch = kLatchDisabled;
-    return b;
-}
-
-const wchar_t* FlagConflict(int flags) {
-    if ((flags & OPT_CONFIG) && (flags & OPT_EXEC)) return L"Exec parameter not possible with database entry";
-    if ((flags & OPT_FUNCTION) && (flags & OPT_YESNO)) return L"Yes/no parameter not possible with function entry";
-    return nullptr;
-}
 
 std::wstring StatusText(unsigned long added, unsigned long updated, const wchar_t* folder) {
     wchar_t counts[64];
@@ -103,8 +52,6 @@ Layout ComputeLayout(int W, int H, int B) {
 using namespace settings;
 
 namespace {
-SettingsScreen* gSettingsScreen = nullptr;
-
 void Place(HWND control, const Box& b) {
     if (control) MoveWindow(control, b.x, b.y, b.w, b.h, TRUE);
 }
@@ -113,59 +60,33 @@ void Place(HWND control, const Box& b) {
 Screen* CreateSettingsScreen(SharedContext* context) { return new SettingsScreen(context); }
 
 SettingsScreen::SettingsScreen(SharedContext* context) : context_(context), B_(context->unitB) {
-    black_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 0)));
-    white_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 255, 255, 255)));
-    pen_.reset(new Gdiplus::Pen(Gdiplus::Color(255, 0, 0, 0), 1.0f));
-    font_.reset(new Gdiplus::Font(L"Arial", static_cast<Gdiplus::REAL>(B_ / 4), Gdiplus::FontStyleRegular,
-                                  Gdiplus::UnitPoint));
+    black_.reset(new Gdiplus::SolidBrush(draw::palette::kBlack.Plus()));
+    white_.reset(new Gdiplus::SolidBrush(draw::palette::kWhite.Plus()));
+    pen_.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
+    font_ = draw::UiFont(static_cast<Gdiplus::REAL>(B_ / 4), Gdiplus::UnitPoint);
     format_.reset(new Gdiplus::StringFormat());
     format_->SetAlignment(Gdiplus::StringAlignmentNear);
     format_->SetTrimming(Gdiplus::StringTrimmingNone);
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &SettingsScreen::WindowProc;
-    wc.hInstance = context_->instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = CreateSolidBrush(RGB(200, 255, 200));
-    wc.lpszClassName = RVIX_STTNGS_CLASS;
-    if (!RegisterClassW(&wc)) DeleteObject(wc.hbrBackground);
-
-    RECT main = {};
-    GetClientRect(context_->mainWindow, &main);
-    const int W = main.right, H = main.bottom - B_;
-    gSettingsScreen = this;
-    CreateWindowExW(0, RVIX_STTNGS_CLASS, L"TRAVO settings", WS_CHILD | WS_CLIPCHILDREN, 0, 0, W, H,
-                    context_->mainWindow, nullptr, context_->instance, nullptr);
-    if (!window_) return;
-    scanner_.reset(new Scanner(window_, context_->store));
+    const ScreenClass screenClass = {RVIX_STTNGS_CLASS, 0, draw::palette::kPanel.Ref()};
+    HWND window = CreateScreenWindow(*context_, screenClass, L"TRAVO settings", this);
+    if (!window) return;
+    scanner_.reset(new Scanner(window, context_->store));
     CreateControls();
     MediaRecord roots = {};
     roots.root = 1;
     context_->store->ListLevel(&roots, Control(kSettingsFolders));
-    graphics_.reset(new Gdiplus::Graphics(window_));
+    graphics_.reset(new Gdiplus::Graphics(window));
 }
 
 SettingsScreen::~SettingsScreen() {
-    // The Scanner reports to this window: it goes first.
+    // The Scanner reports to this window and the graphics draw on it: both go before it.
     scanner_.reset();
     graphics_.reset();
-    format_.reset();
-    font_.reset();
-    pen_.reset();
-    white_.reset();
-    black_.reset();
-    if (window_ && IsWindow(window_)) DestroyWindow(window_);
-    if (logo_) DeleteObject(logo_);
-    if (gSettingsScreen == this) gSettingsScreen = nullptr;
-}
-
-LRESULT CALLBACK SettingsScreen::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gSettingsScreen) return gSettingsScreen->HandleMessage(hwnd, msg, wParam, lParam);
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (Hwnd()) DestroyWindow(Hwnd());
 }
 
 void SettingsScreen::OnCreate(HWND hwnd) {
-    window_ = hwnd;
     graphics_.reset(new Gdiplus::Graphics(hwnd));
     RECT rc;
     GetClientRect(hwnd, &rc);
@@ -176,47 +97,48 @@ void SettingsScreen::OnCreate(HWND hwnd) {
 }
 
 void SettingsScreen::CreateControls() {
+    HWND window = Hwnd();
     RECT rc;
-    GetClientRect(window_, &rc);
+    GetClientRect(window, &rc);
     layout_ = ComputeLayout(rc.right, rc.bottom, B_);
     const Layout& l = layout_;
     HINSTANCE instance = context_->instance;
     const LPVOID scrollWidth = reinterpret_cast<LPVOID>(static_cast<INT_PTR>(2 * B_ / 3));
     HWND options = CreateWindowExW(0, KV_LISTBOX_CLASS, L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_HASSTRINGS,
-                                   l.options.x, l.options.y, l.options.w, l.options.h, window_,
+                                   l.options.x, l.options.y, l.options.w, l.options.h, window,
                                    reinterpret_cast<HMENU>(kSettingsOptions), instance, scrollWidth);
     SendMessageW(options, LB_SETITEMHEIGHT, 0, kScreenItemHeight);
-    ctl::SetLatch(ctl::CreateButton(window_, L"ON", kSettingsOn, l.on.x, l.on.y, l.on.w, l.on.h), kLatchDisabled);
-    ctl::SetLatch(ctl::CreateButton(window_, L"OFF", kSettingsOff, l.off.x, l.off.y, l.off.w, l.off.h),
+    ctl::SetLatch(ctl::CreateButton(window, L"ON", kSettingsOn, l.on.x, l.on.y, l.on.w, l.on.h), kLatchDisabled);
+    ctl::SetLatch(ctl::CreateButton(window, L"OFF", kSettingsOff, l.off.x, l.off.y, l.off.w, l.off.h),
                   kLatchDisabled);
-    ctl::CreateButton(window_, L"", kSettingsQuit, l.quit.x, l.quit.y, l.quit.w, l.quit.h);
-    SetButtonIcon(instance, window_, kSettingsQuit, kIconPower);
+    ctl::CreateButton(window, L"", kSettingsQuit, l.quit.x, l.quit.y, l.quit.w, l.quit.h);
+    SetButtonIcon(instance, window, kSettingsQuit, kIconPower);
     HWND logo = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_NOTIFY, l.logo.x, l.logo.y,
-                                l.logo.w, l.logo.h, window_, reinterpret_cast<HMENU>(kSettingsLogo), instance, nullptr);
-    logo_ = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_LOGO));
-    SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_));
+                                l.logo.w, l.logo.h, window, reinterpret_cast<HMENU>(kSettingsLogo), instance, nullptr);
+    logo_.Reset(LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_LOGO)));
+    SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_.Get()));
     HWND folders = CreateWindowExW(0, KV_LISTBOX_CLASS, L"",
                                    WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS, l.folders.x,
-                                   l.folders.y, l.folders.w, l.folders.h, window_,
+                                   l.folders.y, l.folders.w, l.folders.h, window,
                                    reinterpret_cast<HMENU>(kSettingsFolders), instance, scrollWidth);
     SendMessageW(folders, LB_SETITEMHEIGHT, 0, kScreenItemHeight);
-    ctl::CreateButton(window_, L"", kSettingsAddFolder, l.add.x, l.add.y, l.add.w, l.add.h);
-    SetButtonIcon(instance, window_, kSettingsAddFolder, kIconAddFolder);
-    ctl::SetLatch(ctl::CreateButton(window_, L"", kSettingsRemoveFolder, l.remove.x, l.remove.y, l.remove.w,
+    ctl::CreateButton(window, L"", kSettingsAddFolder, l.add.x, l.add.y, l.add.w, l.add.h);
+    SetButtonIcon(instance, window, kSettingsAddFolder, kIconAddFolder);
+    ctl::SetLatch(ctl::CreateButton(window, L"", kSettingsRemoveFolder, l.remove.x, l.remove.y, l.remove.w,
                                     l.remove.h),
                   kLatchDisabled);
-    SetButtonIcon(instance, window_, kSettingsRemoveFolder, kIconRecycle);
-    ctl::CreateButton(window_, L"", kSettingsRescan, l.rescan.x, l.rescan.y, l.rescan.w, l.rescan.h);
-    SetButtonIcon(instance, window_, kSettingsRescan, kIconRescan);
-    ctl::SetLatch(ctl::CreateButton(window_, L"", kSettingsIdle, l.idle.x, l.idle.y, l.idle.w, l.idle.h),
+    SetButtonIcon(instance, window, kSettingsRemoveFolder, kIconRecycle);
+    ctl::CreateButton(window, L"", kSettingsRescan, l.rescan.x, l.rescan.y, l.rescan.w, l.rescan.h);
+    SetButtonIcon(instance, window, kSettingsRescan, kIconRescan);
+    ctl::SetLatch(ctl::CreateButton(window, L"", kSettingsIdle, l.idle.x, l.idle.y, l.idle.w, l.idle.h),
                   kLatchDisabled);
-    SetButtonIcon(instance, window_, kSettingsIdle, kIconCancel);
+    SetButtonIcon(instance, window, kSettingsIdle, kIconCancel);
 }
 
 void SettingsScreen::show(int flag) {
-    if (!window_) return;
+    if (!Hwnd()) return;
     if (!flag) {
-        ShowWindow(window_, SW_HIDE);
+        ShowWindow(Hwnd(), SW_HIDE);
         return;
     }
     HWND options = Control(kSettingsOptions);
@@ -224,13 +146,13 @@ void SettingsScreen::show(int flag) {
     SendMessageW(options, LB_RESETCONTENT, 0, 0);
     for (const OptionRow* row = Options(); row->flags; ++row) {
         if (const wchar_t* conflict = FlagConflict(row->flags))
-            ShowMessageBoxW(window_, conflict, L"Config error", MB_ICONWARNING);
+            ShowMessageBoxW(Hwnd(), conflict, L"Config error", MB_ICONWARNING);
         const int value = (row->flags & OPT_CONFIG) ? context_->store->GetConfigBool(row->key) : 0;
         LRESULT index = SendMessageW(options, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(*row, value)));
         if (index >= 0) SendMessageW(options, LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(row));
     }
     if (selected != LB_ERR) SendMessageW(options, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-    ShowWindow(window_, SW_SHOW);
+    ShowWindow(Hwnd(), SW_SHOW);
 }
 
 const OptionRow* SettingsScreen::SelectedRow(int* index) const {
@@ -281,7 +203,7 @@ void SettingsScreen::OnOnOrOk() {
     }
     if ((row->flags & (OPT_FUNCTION | OPT_EXEC)) == (OPT_FUNCTION | OPT_EXEC) && row->action) {
         if ((row->flags & OPT_CONFIRM) &&
-            ShowMessageBoxW(window_, row->textOn, L"Are you really sure?", MB_ICONWARNING | MB_YESNO) != IDYES)
+            ShowMessageBoxW(Hwnd(), row->textOn, L"Are you really sure?", MB_ICONWARNING | MB_YESNO) != IDYES)
             return;
         (this->*(row->action))();
         ctl::SetLatch(Control(kSettingsOn), kLatchDisabled);
@@ -309,13 +231,13 @@ void SettingsScreen::DeleteDatabase() {
     // of the scanner thread can run on a connection that is being closed.
     scanner_.reset();
     context_->store->DeleteLibrary();
-    scanner_.reset(new Scanner(window_, context_->store));
+    scanner_.reset(new Scanner(Hwnd(), context_->store));
 }
 
 void SettingsScreen::DeleteConfiguration() { context_->store->DeleteConfiguration(); }
 
 void SettingsScreen::AddFolder() {
-    OpenFolderScreen(context_->instance, window_, B_, lastAdded_.c_str());
+    OpenFolderScreen(context_->instance, Hwnd(), B_, lastAdded_.c_str());
 }
 
 void SettingsScreen::OnFolderChosen(wchar_t* path) {
@@ -375,7 +297,7 @@ void SettingsScreen::OnCommand(int id, int code) {
         if (code == BN_CLICKED) PostMessageW(context_->mainWindow, WM_CLOSE, 0, 0);
         break;
     case kSettingsLogo:
-        if (code == STN_CLICKED) OpenAboutWindow(context_->instance, window_, B_);
+        if (code == STN_CLICKED) OpenAboutWindow(context_->instance, Hwnd(), B_);
         break;
     default:
         break;
@@ -384,7 +306,7 @@ void SettingsScreen::OnCommand(int id, int code) {
 
 void SettingsScreen::OnSize() {
     RECT rc;
-    GetClientRect(window_, &rc);
+    GetClientRect(Hwnd(), &rc);
     layout_ = ComputeLayout(rc.right, rc.bottom, B_);
     const Layout& l = layout_;
     Place(Control(kSettingsOptions), l.options);
@@ -397,8 +319,8 @@ void SettingsScreen::OnSize() {
     Place(Control(kSettingsRemoveFolder), l.remove);
     Place(Control(kSettingsRescan), l.rescan);
     Place(Control(kSettingsIdle), l.idle);
-    graphics_.reset(new Gdiplus::Graphics(window_));
-    InvalidateRect(window_, nullptr, TRUE);
+    graphics_.reset(new Gdiplus::Graphics(Hwnd()));
+    InvalidateRect(Hwnd(), nullptr, TRUE);
 }
 
 void SettingsScreen::DrawStatus() {
@@ -410,10 +332,11 @@ void SettingsScreen::DrawStatus() {
     std::wstring text = StatusText(added_, updated_, folder_.c_str());
     // GDI+ breaks the line at the LF and would show the CR after it as a box.
     for (size_t cr; (cr = text.find(L'\r')) != std::wstring::npos;) text.erase(cr, 1);
-    g.DrawString(text.c_str(), -1, font_.get(),
-                 Gdiplus::RectF(static_cast<float>(l.statusText.x), static_cast<float>(l.statusText.y),
-                                static_cast<float>(l.statusText.w), static_cast<float>(l.statusText.h)),
-                 format_.get(), black_.get());
+    if (font_)
+        g.DrawString(text.c_str(), -1, font_.get(),
+                     Gdiplus::RectF(static_cast<float>(l.statusText.x), static_cast<float>(l.statusText.y),
+                                    static_cast<float>(l.statusText.w), static_cast<float>(l.statusText.h)),
+                     format_.get(), black_.get());
     g.Flush(Gdiplus::FlushIntentionSync);
 }
 
@@ -423,7 +346,7 @@ void SettingsScreen::Draw() {
     Gdiplus::Graphics& g = *graphics_;
     g.FillRectangle(white_.get(), l.description.x, l.description.y, l.description.w, l.description.h);
     g.DrawRectangle(pen_.get(), l.description.x, l.description.y, l.description.w, l.description.h);
-    if (description_)
+    if (description_ && font_)
         g.DrawString(description_, -1, font_.get(),
                      Gdiplus::RectF(static_cast<float>(l.description.x + 1), static_cast<float>(l.description.y + 1),
                                     static_cast<float>(l.description.w - 2), static_cast<float>(l.description.h - 2)),
@@ -431,13 +354,13 @@ void SettingsScreen::Draw() {
     DrawStatus();
 }
 
-LRESULT SettingsScreen::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SettingsScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         OnCreate(hwnd);
         return 0;
     case WM_SIZE:
-        if (window_) OnSize();
+        if (Hwnd()) OnSize();
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;

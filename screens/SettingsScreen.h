@@ -1,54 +1,17 @@
 #pragma once
-// RVIX_STTNGS: the option table, the library folders and the Scanner's status line.
+// RVIX_STTNGS: the option table (SettingsOptions.h), the library folders and the Scanner's status line.
 #include <windows.h>
 #include <memory>
 #include <string>
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
 #include "base/Screen.h"
+#include "base/Window.h"
+#include "screens/SettingsOptions.h"
 
 class Scanner;
-class SettingsScreen;
 
 namespace settings {
-
-enum OptionFlags : int {
-    OPT_YESNO = 0x0001,
-    OPT_EXEC = 0x0002,
-    OPT_FUNCTION = 0x0100,
-    OPT_CONFIG = 0x0200,
-    OPT_READONLY = 0x1000,
-    OPT_CONFIRM = 0x2000,
-};
-
-typedef void (SettingsScreen::*OptionAction)();
-
-struct OptionRow {
-    int flags;  // 0 ends the table
-    const wchar_t* textOn;
-    const wchar_t* textOff;
-    const wchar_t* description;
-    const char* key;        // OPT_CONFIG
-    OptionAction action;    // OPT_FUNCTION
-};
-
-// The rows in display order, ended by a row with flags 0.
-const OptionRow* Options();
-
-// The list text of a row for the value of its key (only yes/no keys show their off text).
-const wchar_t* RowText(const OptionRow& row, int value);
-
-// What ON/OK (2009) and OFF (2010) show for a selected row whose key holds `value`.
-struct OptionButtons {
-    const wchar_t* onText;
-    int onLatch;
-    const wchar_t* offText;
-    int offLatch;
-};
-OptionButtons ButtonsFor(const OptionRow& row, int value);
-
-// The warning a row with flags that cannot work together gets; null when it is sound.
-const wchar_t* FlagConflict(int flags);
-
 // The status line: counts and the folder being walked.
 std::wstring StatusText(unsigned long added, unsigned long updated, const wchar_t* folder);
 
@@ -65,13 +28,13 @@ Layout ComputeLayout(int W, int H, int B);
 
 }  // namespace settings
 
-class SettingsScreen : public Screen {
+class SettingsScreen : public Screen, public win::WindowHost {
 public:
     explicit SettingsScreen(SharedContext* context);
     ~SettingsScreen() override;
     void show(int flag) override;
 
-    HWND Window() const { return window_; }
+    HWND Window() const { return Hwnd(); }
     Scanner* GetScanner() const { return scanner_.get(); }
     // What the status line shows now.
     std::wstring StatusLine() const { return settings::StatusText(added_, updated_, folder_.c_str()); }
@@ -81,9 +44,10 @@ public:
     void DeleteDatabase();
     void DeleteConfiguration();
 
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void OnCreate(HWND hwnd);
     void CreateControls();
     void OnSize();
@@ -98,14 +62,13 @@ private:
     void Rescan();
     void Draw();
     void DrawStatus();
-    HWND Control(int id) const { return GetDlgItem(window_, id); }
+    HWND Control(int id) const { return GetDlgItem(Hwnd(), id); }
     const settings::OptionRow* SelectedRow(int* index) const;
 
     SharedContext* context_;
     int B_;
-    HWND window_ = nullptr;
     std::unique_ptr<Scanner> scanner_;
-    HBITMAP logo_ = nullptr;
+    UniqueGdiObject logo_;
     GdipPtr<Gdiplus::Graphics> graphics_;
     GdipPtr<Gdiplus::SolidBrush> black_;
     GdipPtr<Gdiplus::SolidBrush> white_;

@@ -3,9 +3,11 @@
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "library/LibraryStore.h"
+#include "screens/ScreenFactories.h"
 #include "screens/ScreenIds.h"
-#include "screens/Screens.h"
+#include "screens/ScreenWindow.h"
 
 namespace sorted {
 
@@ -33,7 +35,6 @@ std::wstring ShownText(const std::wstring& text, int entryFlags) {
 }  // namespace sorted
 
 namespace {
-SortedListsScreen* gSortedScreen = nullptr;
 const int kIconNumbers[4] = {kIconTitle, kIconArtist, kIconAlbum, kIconFile};
 
 bool IsRecord(LRESULT data) { return data != 0 && data != LB_ERR; }
@@ -44,76 +45,58 @@ Screen* CreateSortedListsScreen(SharedContext* context) {
 }
 
 SortedListsScreen::SortedListsScreen(SharedContext* context) : context_(context), B_(context->unitB) {
-    green_.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 200, 255, 200)));
+    green_.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
     for (int i = 0; i < 4; ++i)
-        icons_[i] = static_cast<HICON>(
-            LoadImageW(context_->instance, MAKEINTRESOURCEW(kIconNumbers[i]), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-    WNDCLASSW wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &SortedListsScreen::WindowProc;
-    wc.hInstance = context_->instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = RVIX_SRTD_CLASS;
-    RegisterClassW(&wc);
-
-    RECT main = {};
-    GetClientRect(context_->mainWindow, &main);
-    const int W = main.right, Hs = main.bottom - B_;
-    gSortedScreen = this;
-    CreateWindowExW(0, RVIX_SRTD_CLASS, L"TRAVO Player sorted lists", WS_CHILD | WS_CLIPCHILDREN, 0, 0, W, Hs,
-                    context_->mainWindow, nullptr, context_->instance, nullptr);
-    if (!window_) return;
+        icons_[i].Reset(static_cast<HICON>(
+            LoadImageW(context_->instance, MAKEINTRESOURCEW(kIconNumbers[i]), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
+    const ScreenClass screenClass = {RVIX_SRTD_CLASS, CS_HREDRAW | CS_VREDRAW, win::kNoBackground};
+    RECT client = {};
+    HWND window = CreateScreenWindow(*context_, screenClass, L"TRAVO Player sorted lists", this, &client);
+    if (!window) return;
+    const int W = client.right, Hs = client.bottom;
     const int B = B_, X = W / 2, T = X / 3, Q = X / 4;
     HINSTANCE instance = context_->instance;
     const LPVOID scrollWidth = reinterpret_cast<LPVOID>(static_cast<INT_PTR>(2 * B / 3));
-    ctl::CreateButton(window_, L"", kSortedArtists, 0, 0, T, B);
-    SetButtonIcon(instance, window_, kSortedArtists, kIconArtist);
-    ctl::CreateButton(window_, L"", kSortedAlbums, T, 0, T, B);
-    SetButtonIcon(instance, window_, kSortedAlbums, kIconAlbum);
-    ctl::CreateButton(window_, L"", kSortedTitles, 2 * T, 0, X - 2 * T, B);
-    SetButtonIcon(instance, window_, kSortedTitles, kIconTitle);
+    ctl::CreateButton(window, L"", kSortedArtists, 0, 0, T, B);
+    SetButtonIcon(instance, window, kSortedArtists, kIconArtist);
+    ctl::CreateButton(window, L"", kSortedAlbums, T, 0, T, B);
+    SetButtonIcon(instance, window, kSortedAlbums, kIconAlbum);
+    ctl::CreateButton(window, L"", kSortedTitles, 2 * T, 0, X - 2 * T, B);
+    SetButtonIcon(instance, window, kSortedTitles, kIconTitle);
     HWND left = CreateWindowExW(0, KV_LISTBOX_CLASS, L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS,
-                                0, B, X, Hs - B, window_, reinterpret_cast<HMENU>(kSortedLeft), instance, scrollWidth);
+                                0, B, X, Hs - B, window, reinterpret_cast<HMENU>(kSortedLeft), instance, scrollWidth);
     SendMessageW(left, LB_SETITEMHEIGHT, 0, kScreenItemHeight);
-    ctl::CreateButton(window_, L"", kSortedOpen, X, 0, Q, B);
-    ctl::CreateButton(window_, L"", kSortedNow, X + Q, 0, Q, B);
-    SetButtonIcon(instance, window_, kSortedNow, kIconNow);
-    ctl::CreateButton(window_, L"", kSortedNext, X + 2 * Q, 0, Q, B);
-    SetButtonIcon(instance, window_, kSortedNext, kIconNext);
-    ctl::CreateButton(window_, L"", kSortedQueue, X + 3 * Q, 0, W - X - 3 * Q, B);
-    SetButtonIcon(instance, window_, kSortedQueue, kIconQueue);
+    ctl::CreateButton(window, L"", kSortedOpen, X, 0, Q, B);
+    ctl::CreateButton(window, L"", kSortedNow, X + Q, 0, Q, B);
+    SetButtonIcon(instance, window, kSortedNow, kIconNow);
+    ctl::CreateButton(window, L"", kSortedNext, X + 2 * Q, 0, Q, B);
+    SetButtonIcon(instance, window, kSortedNext, kIconNext);
+    ctl::CreateButton(window, L"", kSortedQueue, X + 3 * Q, 0, W - X - 3 * Q, B);
+    SetButtonIcon(instance, window, kSortedQueue, kIconQueue);
     HWND right = CreateWindowExW(0, KV_LISTBOX_CLASS, L"",
                                  WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, X, B, X,
-                                 Hs - B, window_, reinterpret_cast<HMENU>(kSortedRight), instance, scrollWidth);
+                                 Hs - B, window, reinterpret_cast<HMENU>(kSortedRight), instance, scrollWidth);
     SendMessageW(right, LB_SETITEMHEIGHT, 0, kScreenItemHeight);
 }
 
 SortedListsScreen::~SortedListsScreen() {
-    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    if (Hwnd()) DestroyWindow(Hwnd());
     graphics_.reset();
-    for (HICON& icon : icons_)
-        if (icon) DestroyIcon(icon);
-    if (gSortedScreen == this) gSortedScreen = nullptr;
-}
-
-LRESULT CALLBACK SortedListsScreen::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gSortedScreen) return gSortedScreen->HandleMessage(hwnd, msg, wParam, lParam);
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 HICON SortedListsScreen::Icon(int number) {
     for (int i = 0; i < 4; ++i)
-        if (kIconNumbers[i] == number) return icons_[i];
+        if (kIconNumbers[i] == number) return icons_[i].Get();
     return nullptr;
 }
 
 void SortedListsScreen::show(int flag) {
-    if (!window_) return;
+    if (!Hwnd()) return;
     if (!flag) {
-        ShowWindow(window_, SW_HIDE);
+        ShowWindow(Hwnd(), SW_HIDE);
         return;
     }
-    ShowWindow(window_, SW_SHOW);
+    ShowWindow(Hwnd(), SW_SHOW);
     bool anyMode = false;
     for (int id : {kSortedArtists, kSortedAlbums, kSortedTitles})
         anyMode = anyMode || SendMessageW(Control(id), BM_GETCHECK, 0, 0) == 1;
@@ -126,7 +109,7 @@ void SortedListsScreen::show(int flag) {
 
 void SortedListsScreen::Layout() {
     RECT rc;
-    GetClientRect(window_, &rc);
+    GetClientRect(Hwnd(), &rc);
     const int W = rc.right, Hs = rc.bottom, B = B_, X = W / 2, T = X / 3, Q = X / 4;
     MoveWindow(Control(kSortedArtists), 0, 0, T, B, TRUE);
     MoveWindow(Control(kSortedAlbums), T, 0, T, B, TRUE);
@@ -137,8 +120,8 @@ void SortedListsScreen::Layout() {
     MoveWindow(Control(kSortedNext), X + 2 * Q, 0, Q, B, TRUE);
     MoveWindow(Control(kSortedQueue), X + 3 * Q, 0, W - X - 3 * Q, B, TRUE);
     MoveWindow(Control(kSortedRight), X, B, X, Hs - B, TRUE);
-    graphics_.reset(new Gdiplus::Graphics(window_));
-    InvalidateRect(window_, nullptr, FALSE);
+    graphics_.reset(new Gdiplus::Graphics(Hwnd()));
+    InvalidateRect(Hwnd(), nullptr, FALSE);
 }
 
 void SortedListsScreen::ChooseMode(int button) {
@@ -207,7 +190,7 @@ void SortedListsScreen::OnRightSelected() {
         return;
     }
     const int icon = sorted::LevelIcon(entry->entryFlags);
-    SetButtonIcon(context_->instance, window_, kSortedOpen, icon);
+    SetButtonIcon(context_->instance, Hwnd(), kSortedOpen, icon);
     const bool artist = (entry->entryFlags & LE_LEVELMASK) == LE_ARTIST;
     ctl::SetLatch(Control(kSortedOpen), artist ? kLatchNormal : kLatchDisabled);
     for (int id : {kSortedNow, kSortedNext, kSortedQueue})
@@ -230,7 +213,7 @@ void SortedListsScreen::OpenArtist() {
     if (found == LB_ERR) return;
     SendMessageW(left, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
     SendMessageW(left, LB_SETTOPINDEX, static_cast<WPARAM>(found), 0);
-    PostMessageW(window_, WM_COMMAND, MAKEWPARAM(kSortedLeft, LBN_SELCHANGE), reinterpret_cast<LPARAM>(left));
+    PostMessageW(Hwnd(), WM_COMMAND, MAKEWPARAM(kSortedLeft, LBN_SELCHANGE), reinterpret_cast<LPARAM>(left));
 }
 
 void SortedListsScreen::Play(UINT message, int button) {
@@ -278,10 +261,9 @@ void SortedListsScreen::OnCommand(int id, int code) {
     }
 }
 
-LRESULT SortedListsScreen::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SortedListsScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
-        window_ = hwnd;
         graphics_.reset(new Gdiplus::Graphics(hwnd));
         SendMessageW(context_->mainWindow, AM_REGISTERSCREEN, kSlotSorted, reinterpret_cast<LPARAM>(hwnd));
         return 0;

@@ -4,7 +4,9 @@
 // an artist of the right list is opened in the left one.
 #include <windows.h>
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
 #include "base/Screen.h"
+#include "base/Window.h"
 #include "library/MediaRecord.h"
 #include "screens/ResultRows.h"
 
@@ -15,16 +17,17 @@ int LevelIcon(int entryFlags);
 std::wstring ShownText(const std::wstring& text, int entryFlags);
 }  // namespace sorted
 
-class SortedListsScreen : public Screen {
+class SortedListsScreen : public Screen, public win::WindowHost {
 public:
     explicit SortedListsScreen(SharedContext* context);
     ~SortedListsScreen() override;
     void show(int flag) override;
-    HWND Window() const { return window_; }
+    HWND Window() const { return Hwnd(); }
+
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void Layout();
     void ChooseMode(int button);
     void OnLeftSelected();
@@ -33,15 +36,14 @@ private:
     void Play(UINT message, int button);
     void OnCommand(int id, int code);
     MediaRecord* SelectedRight() const;
-    HWND Control(int id) const { return GetDlgItem(window_, id); }
+    HWND Control(int id) const { return GetDlgItem(Hwnd(), id); }
     HICON Icon(int number);
 
     SharedContext* context_;
     int B_;
-    HWND window_ = nullptr;
     int nextInsert_ = 0;
     GdipPtr<Gdiplus::Graphics> graphics_;
     GdipPtr<Gdiplus::SolidBrush> green_;
     ResultRows rows_;
-    HICON icons_[4] = {};
+    UniqueIcon icons_[4];
 };

@@ -1,7 +1,7 @@
 #include "shell/Screens.h"
 #include "playback/PlayerScreen.h"
 #include "playback/video/VideoWindow.h"
-#include "screens/Screens.h"
+#include "screens/ScreenFactories.h"
 #include "tuner/TunerScreen.h"
 
 // A slot without a factory stays empty; the main window works around an empty slot.

@@ -6,8 +6,8 @@
 #include "scanner/Scanner.h"
 #include "playback/RemoveDialog.h"
 #include "screens/FolderScreen.h"
+#include "screens/ScreenFactories.h"
 #include "screens/ScreenIds.h"
-#include "screens/Screens.h"
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "screens/SortedListsScreen.h"
@@ -319,6 +319,58 @@ TEST_F(SortedTest, TitlesModeListsArtistsAlbumsAndFiles) {
     AddTitle("Zed", "Zed", "Zulu", "C:\\lib\\z.mp3");
     Click(window, kSortedTitles);
     EXPECT_EQ(Items(Child(window, kSortedLeft)).size(), titles.size());
+}
+
+// ---- one object per window ---------------------------------------------------------------
+
+// A tap on a screen's window and the latch it must leave: a selection in `list` when given,
+// else a click of `button`.
+struct Tap {
+    int list, row, button;
+    int latchOf, latch;
+};
+
+void Apply(HWND window, const Tap& tap) {
+    if (tap.list)
+        Select(window, tap.list, tap.row);
+    else
+        Click(window, tap.button);
+}
+
+// A screen built again while the one before it still lives, and gone again, must never take the
+// older window's messages: every window reaches its own object, so the first screen answers
+// its taps both while the second exists and after it has been destroyed.
+TEST_F(ScreenFixture, EachScreenWindowReachesItsOwnObject) {
+    const struct {
+        const char* name;
+        ScreenFactory create;
+        int slot;
+        Tap whileBoth;
+        Tap afterSecondGone;
+    } cases[] = {
+        {"sorted", &CreateSortedListsScreen, kSlotSorted, {0, 0, kSortedTitles, kSortedTitles, 1},
+         {0, 0, kSortedAlbums, kSortedAlbums, 1}},
+        {"search", &CreateSearchScreen, kSlotSearch, {0, 0, kSearchKeyboardButton, kSearchKeyboardButton, 1},
+         {0, 0, kSearchKeyboardButton, kSearchKeyboardButton, 0}},
+        {"settings", &CreateSettingsScreen, kSlotSettings, {kSettingsOptions, 4, 0, kSettingsOn, kLatchNormal},
+         {0, 0, kSettingsOn, kSettingsOn, kLatchDisabled}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Screen> first(c.create(&context));
+        HWND window = main->registered[c.slot];
+        ASSERT_TRUE(window);
+        first->show(1);
+        std::unique_ptr<Screen> second(c.create(&context));
+        second->show(1);
+
+        Apply(window, c.whileBoth);
+        EXPECT_EQ(Latch(window, c.whileBoth.latchOf), c.whileBoth.latch);
+        second.reset();
+        Apply(window, c.afterSecondGone);
+        EXPECT_EQ(Latch(window, c.afterSecondGone.latchOf), c.afterSecondGone.latch);
+        first.reset();
+    }
 }
 
 // ---- remove dialog ------------------------------------------------------------------------

@@ -5,8 +5,8 @@
 #include "controls/ControlIds.h"
 #include "library/tests/DbQuery.h"
 #include "scanner/Scanner.h"
+#include "screens/ScreenFactories.h"
 #include "screens/ScreenIds.h"
-#include "screens/Screens.h"
 #include "screens/SettingsScreen.h"
 #include "screens/tests/ScreensTest.h"
 
