@@ -41,7 +41,7 @@ constexpr int kLatchFromSetting = -1;
 struct ButtonSpec {
     int id;
     const wchar_t* caption;
-    int icon;  // 0: the caption is shown
+    int icon;      // 0: the caption is shown
     int repeatMs;  // 0: one command per tap
     int latch;
 };
