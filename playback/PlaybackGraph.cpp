@@ -251,7 +251,7 @@ HRESULT PlaybackGraph::FitVideo(HWND target, int widescreen, int lilliput) {
             if (FAILED(windowless_->SetVideoPosition(&source, &dest))) ReportStep(L"SetVideoPosition failed");
         }
     }
-    HRESULT hr = windowless_->SetBorderColor(RGB(0, 0, 0));
+    HRESULT hr = windowless_->SetBorderColor(draw::palette::kBlack.Ref());
     if (Refused(hr)) ReportStep(L"SetBorderColor failed");
     return Refused(hr) ? hr : S_OK;
 }
