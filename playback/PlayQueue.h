@@ -56,7 +56,6 @@ public:
 
     void SetList(HWND list) { list_ = list; }
     HWND List() const { return list_; }
-    LibraryStore* Store() const { return store_; }
 
     // The copy of the title being played; id 0 before the first title.
     MediaRecord& Current() { return current_; }

@@ -1,6 +1,8 @@
 #include "playback/PlaybackGraph.h"
 #include "playback/DirectShow.h"
 #include "base/MessageBox.h"
+#include "base/Window.h"
+#include "controls/Draw.h"
 #include "playback/FitVideo.h"
 #include <evcode.h>
 
@@ -19,38 +21,37 @@ bool Refused(HRESULT hr) {
     return FAILED(hr) && hr != E_NOTIMPL;
 }
 
+// The graph comes as the creation parameter and stays in the user data until the graph lets
+// the window go.
 LRESULT CALLBACK EventWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* graph = reinterpret_cast<PlaybackGraph*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_NCCREATE)
+        win::AttachState(hwnd, static_cast<PlaybackGraph*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    auto* graph = win::StateOf<PlaybackGraph>(hwnd);
     if (msg == PM_GRAPHEVENT) return graph ? graph->DrainGraphEvents() : 0;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 }  // namespace
 
 void RegisterGraphEventClass(HINSTANCE instance) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = EventWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = CreateSolidBrush(RGB(200, 255, 200));
-    wc.lpszClassName = kEventClass;
-    // A second registration in the same process fails harmlessly; the brush then goes.
-    if (!RegisterClassExW(&wc)) DeleteObject(wc.hbrBackground);
+    win::ClassSpec spec;
+    spec.name = kEventClass;
+    spec.proc = EventWindowProc;
+    spec.style = CS_HREDRAW | CS_VREDRAW;
+    spec.background = draw::palette::kPanel.Ref();
+    win::RegisterWindowClass(instance, spec);
 }
 
 PlaybackGraph::~PlaybackGraph() {
     ReleaseGraph();
     ReleaseVideoTargetDC();
-    if (eventWindow_) SetWindowLongPtrW(eventWindow_.Get(), GWLP_USERDATA, 0);
+    if (eventWindow_) win::AttachState<PlaybackGraph>(eventWindow_.Get(), nullptr);
 }
 
 HWND PlaybackGraph::CreateEventWindow(HINSTANCE instance, HWND owner, GraphEventSink* sink) {
     sink_ = sink;
     HWND hwnd = CreateWindowExW(0, kEventClass, L"DSHOW callback handler", 0, 0, 0, 0, 0, owner, nullptr, instance,
-                                nullptr);
+                                this);
     if (!hwnd) return nullptr;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     eventWindow_.Reset(hwnd);
     return hwnd;
 }
@@ -250,7 +251,7 @@ HRESULT PlaybackGraph::FitVideo(HWND target, int widescreen, int lilliput) {
             if (FAILED(windowless_->SetVideoPosition(&source, &dest))) ReportStep(L"SetVideoPosition failed");
         }
     }
-    HRESULT hr = windowless_->SetBorderColor(RGB(0, 0, 0));
+    HRESULT hr = windowless_->SetBorderColor(draw::palette::kBlack.Ref());
     if (Refused(hr)) ReportStep(L"SetBorderColor failed");
     return Refused(hr) ? hr : S_OK;
 }

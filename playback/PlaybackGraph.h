@@ -69,7 +69,6 @@ public:
     HRESULT OpenTitle(const wchar_t* path);
     void ApplyVolume();  // per the attenuate flag
     void SetAttenuate(int flag);
-    int Attenuate() const { return attenuate_; }
 
     HRESULT Run();
     HRESULT Pause();

@@ -2,6 +2,7 @@
 // corner and the rows of the play queue.
 #include "base/Messages.h"
 #include "controls/ControlIds.h"
+#include "controls/Draw.h"
 #include "library/LibraryStore.h"
 #include "playback/PlayerLayout.h"
 #include "playback/PlayerScreen.h"
@@ -60,7 +61,7 @@ void PlayerScreen::PlaceTexts() {
 
 void PlayerScreen::RefreshTimePanel() {
     using namespace Gdiplus;
-    if (!surface_ || !panel_ || !panelGraphics_ || !smallFont_ || !blueBrush_ || !whiteBrush_ || !blackPen_) return;
+    if (!surface_ || !panel_ || !panelGraphics_ || !blueBrush_ || !whiteBrush_ || !blackPen_) return;
     // The library's play time of the title first; the graph's own length while there is none.
     const MediaRecord& current = queue_.Current();
     LONGLONG duration = static_cast<LONGLONG>(current.playtime) * kUnitsPerSecond;
@@ -99,18 +100,19 @@ void PlayerScreen::RefreshTimePanel() {
 
 void PlayerScreen::RebuildListDrawing() {
     using namespace Gdiplus;
-    if (!rowFont_) {
-        rowBlack_.reset(new SolidBrush(Color(255, 0, 0, 0)));
-        rowWhite_.reset(new SolidBrush(Color(255, 255, 255, 255)));
-        rowLight_.reset(new SolidBrush(Color(255, 201, 211, 227)));
-        rowDark_.reset(new SolidBrush(Color(255, 51, 61, 127)));
-        rowFont_.reset(new Font(L"Arial", 16.0f, FontStyleRegular, UnitPoint));
+    if (!rowLight_) {
+        namespace palette = draw::palette;
+        rowBlack_.reset(new SolidBrush(palette::kBlack.Plus()));
+        rowWhite_.reset(new SolidBrush(palette::kWhite.Plus()));
+        rowLight_.reset(new SolidBrush(palette::kLightRow.Plus()));
+        rowDark_.reset(new SolidBrush(palette::kDarkRow.Plus()));
+        rowFont_ = draw::UiFont(16.0f);
     }
 }
 
 void PlayerScreen::DrawQueueRow(const DRAWITEMSTRUCT* item) {
     using namespace Gdiplus;
-    if (!item || !rowFont_) return;
+    if (!item || !rowLight_) return;
     // The row is drawn on the device context the list hands over for this paint.
     Graphics g(item->hDC);
     HWND inner = item->hwndItem;

@@ -1,9 +1,9 @@
 #include "playback/PlayerScreen.h"
-#include <string>
 #include "base/MessageBox.h"
 #include "base/Messages.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
+#include "controls/Draw.h"
 #include "controls/InfoWindows.h"
 #include "controls/Spectrum.h"
 #include "controls/Ticker.h"
@@ -11,15 +11,12 @@
 #include "playback/DirectShow.h"
 #include "playback/PlayerLayout.h"
 #include "playback/PopupLayout.h"
-#include "playback/RemoveDialog.h"
 #include "resources/ResourceIds.h"
 #include <evcode.h>
 #include <cstdio>
 #include <vector>
 
 using namespace player;
-
-PlayerScreen* gPlayer = nullptr;
 
 namespace {
 const wchar_t kPlayerClass[] = L"RVIX_PLYR";
@@ -37,6 +34,40 @@ constexpr int kRepeatPeriodMs = 1500;
 constexpr int kQueueItemHeight = 24;
 constexpr int kSliderRange = 10000;
 
+// A button's start latch that the user's settings decide (traffic announcements, shuffle,
+// repeat) rather than the table.
+constexpr int kLatchFromSetting = -1;
+
+struct ButtonSpec {
+    int id;
+    const wchar_t* caption;
+    int icon;      // 0: the caption is shown
+    int repeatMs;  // 0: one command per tap
+    int latch;
+};
+// In creation order.
+const ButtonSpec kButtons[] = {
+    {kIdPrevious, L"", IDI_SKIP_PREVIOUS, kRepeatPeriodMs, kLatchNormal},
+    {kIdPlay, L"", IDI_PLAY, 0, kLatchNormal},
+    {kIdStop, L"", IDI_STOP, 0, kLatchNormal},
+    {kIdPause, L"", IDI_PAUSE, 0, kLatchNormal},
+    {kIdNext, L"", IDI_SKIP_NEXT, kRepeatPeriodMs, kLatchNormal},
+    {kIdThumbDown, L"", IDI_THUMB_DOWN, 0, kLatchDisabled},
+    {kIdThumbUp, L"", IDI_THUMB_UP, 0, kLatchDisabled},
+    {kIdTrafficAnnouncement, L"TA", 0, 0, kLatchFromSetting},
+    {kIdNotePad, L"", IDI_NOTEPAD, 0, kLatchDisabled},
+    {kIdRemoveDialog, L"", IDI_RECYCLE, 0, kLatchDisabled},
+    {kIdCrossFade, L"XF", 0, 0, kLatchDisabled},
+    {kIdShuffle, L"SHF", 0, 0, kLatchFromSetting},
+    {kIdRepeat, L"", IDI_REPEAT, 0, kLatchFromSetting},
+    {kIdHelp, L"", IDI_HELP, 0, kLatchNormal},
+    {kIdNotePadRow, L"", IDI_NOTEPAD, 0, kLatchDisabled},
+    {kIdNow, L"", IDI_NOW, 0, kLatchDisabled},
+    {kIdMoveNext, L"", IDI_NEXT, 0, kLatchDisabled},
+    {kIdRemoveRow, L"", IDI_CANCEL, 0, kLatchDisabled},
+    {kIdClear, L"", IDI_CLEAR, 0, kLatchNormal},
+};
+
 bool IsRecord(LPARAM data) {
     return data != 0 && data != -1;
 }
@@ -53,18 +84,14 @@ PlayerScreen::PlayerScreen(SharedContext* context)
       T_(MakePlayerUnits(context->unitB).T),
       R_(MakePlayerUnits(context->unitB).R),
       queue_(context->store, this) {
-    gPlayer = this;
     HINSTANCE instance = context_->instance;
 
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &PlayerScreen::WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = CreateSolidBrush(RGB(200, 255, 200));
-    wc.lpszClassName = kPlayerClass;
-    if (!RegisterClassExW(&wc)) DeleteObject(wc.hbrBackground);
+    win::ClassSpec spec;
+    spec.name = kPlayerClass;
+    spec.proc = &win::WindowHost::Proc;
+    spec.style = CS_HREDRAW | CS_VREDRAW;
+    spec.background = draw::palette::kPanel.Ref();
+    win::RegisterWindowClass(instance, spec);
     RegisterGraphEventClass(instance);
     RegisterTickerClass(instance);
     RegisterSpectrumClass(instance);
@@ -74,93 +101,59 @@ PlayerScreen::PlayerScreen(SharedContext* context)
     RECT main = {};
     GetClientRect(context_->mainWindow, &main);
     CreateWindowExW(0, kPlayerClass, L"Rovix play window", WS_CHILD | WS_CLIPCHILDREN, 0, 0, main.right,
-                    main.bottom - B_, context_->mainWindow, nullptr, instance, nullptr);
+                    main.bottom - B_, context_->mainWindow, nullptr, instance, static_cast<win::WindowHost*>(this));
     CreateControls();
     graph_.SetClippingWindow(window_);
     graph_.CreateEventWindow(instance, window_, this);
-    if (window_) popup_ = new PopupWindow(instance, window_, B_, &popupWindow_, store_);
+    if (window_) popup_.reset(new PopupWindow(instance, window_, B_, &popupWindow_, store_));
     SetWindowTextW(Control(kIdTitleLine), kIdleTitle);
     if (popupWindow_) SetWindowTextW(popupWindow_, kIdleTitle);
 
-    comReady_ = SUCCEEDED(CoInitialize(nullptr));
-    if (!comReady_) {
+    if (!com_.Ready()) {
         ShowMessageBoxW(nullptr, L"CoInit failed", L"Error", MB_OK);
         return;
     }
     if (store_) store_->LoadPlayingList(queue_.List());
 }
 
+// The members go in reverse order of declaration after the window: the popup and the drawing
+// objects, the queue, the graph and last COM. All of them go before the main window shuts
+// GDI+ down.
 PlayerScreen::~PlayerScreen() {
+    // The window first: its messages reach the queue, the graph and the drawing objects.
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     window_ = nullptr;
-    delete popup_;
-    popup_ = nullptr;
-    popupWindow_ = nullptr;
-    // Drawing objects must all go before GDI+ is shut down by the main window.
-    rowBlack_.reset();
-    rowWhite_.reset();
-    rowLight_.reset();
-    rowDark_.reset();
-    rowFont_.reset();
-    for (auto& image : stateImages_) image.reset();
-    panelGraphics_.reset();
-    panel_.reset();
-    largeFont_.reset();
-    smallFont_.reset();
-    whiteBrush_.reset();
-    lightBrush_.reset();
-    blueBrush_.reset();
-    blackPen_.reset();
-    surface_.reset();
-    graph_.ReleaseGraph();
-    if (comReady_) CoUninitialize();
-    if (gPlayer == this) gPlayer = nullptr;
-}
-
-LRESULT CALLBACK PlayerScreen::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gPlayer) return gPlayer->HandleMessage(hwnd, msg, wParam, lParam);
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void PlayerScreen::CreateDrawingObjects() {
     using namespace Gdiplus;
-    whiteBrush_.reset(new SolidBrush(Color(255, 255, 255, 255)));
-    lightBrush_.reset(new SolidBrush(Color(255, 201, 211, 227)));
-    blueBrush_.reset(new SolidBrush(Color(255, 0, 0, 192)));
-    blackPen_.reset(new Pen(Color(255, 0, 0, 0), 1.0f));
-    largeFont_.reset(new Font(L"Arial", static_cast<REAL>(T_ + 2), FontStyleRegular, UnitPixel));
-    smallFont_.reset(new Font(L"Arial", static_cast<REAL>(B_ / 2 - 7), FontStyleRegular, UnitPixel));
+    namespace palette = draw::palette;
+    whiteBrush_.reset(new SolidBrush(palette::kWhite.Plus()));
+    lightBrush_.reset(new SolidBrush(palette::kLightRow.Plus()));
+    blueBrush_.reset(new SolidBrush(palette::kInk.Plus()));
+    blackPen_.reset(new Pen(palette::kBlack.Plus(), 1.0f));
+    // Null for a unit too small to have a text size; the panel then draws no such text.
+    largeFont_ = draw::UiFont(static_cast<REAL>(T_ + 2), UnitPixel);
+    smallFont_ = draw::UiFont(static_cast<REAL>(B_ / 2 - 7), UnitPixel);
     // The state icons are drawn on the time panel's white box, so white is their background.
     const int icons[3] = {IDI_PANEL_STOP, IDI_PANEL_PLAY, IDI_PANEL_PAUSE};
     for (int i = 0; i < 3; ++i) {
-        HICON icon = static_cast<HICON>(
-            LoadImageW(context_->instance, MAKEINTRESOURCEW(icons[i]), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+        const UniqueIcon icon(static_cast<HICON>(
+            LoadImageW(context_->instance, MAKEINTRESOURCEW(icons[i]), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
         auto* image = new Bitmap(32, 32, PixelFormat32bppARGB);
         {
             Graphics g(image);
-            g.Clear(Color(255, 255, 255, 255));
+            g.Clear(palette::kWhite.Plus());
             if (icon) {
                 HDC dc = g.GetHDC();
-                DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+                DrawIconEx(dc, 0, 0, icon.Get(), 32, 32, 0, nullptr, DI_NORMAL);
                 g.ReleaseHDC(dc);
             }
         }
-        if (icon) DestroyIcon(icon);
         stateImages_[i].reset(image);
     }
     panel_.reset(new Bitmap(3 * B_, R_, PixelFormat32bppARGB));
     panelGraphics_.reset(new Graphics(panel_.get()));
-}
-
-HWND PlayerScreen::CreateButton(int id, const wchar_t* caption, int icon, int latch) {
-    ControlPlace p;
-    PlaceOf(B_, client_.right, client_.bottom, id, &p);
-    HWND button = CreateWindowExW(0, KV_DESTBUTTON_CLASS, caption, WS_CHILD | WS_VISIBLE, p.x, p.y, p.width,
-                                  p.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  context_->instance, nullptr);
-    if (icon) SetButtonIcon(context_->instance, window_, id, icon);
-    SendMessageW(button, BM_SETCHECK, latch, 0);
-    return button;
 }
 
 void PlayerScreen::CreateControls() {
@@ -172,29 +165,21 @@ void PlayerScreen::CreateControls() {
     const int shuffle = store_ && store_->GetConfigBool("Shuffle") ? 1 : 0;
     const int repeat = store_ && store_->GetConfigBool("Repeat") ? 1 : 0;
 
-    CreateButton(kIdPrevious, L"", IDI_SKIP_PREVIOUS, 0);
-    CreateButton(kIdPlay, L"", IDI_PLAY, 0);
-    CreateButton(kIdStop, L"", IDI_STOP, 0);
-    CreateButton(kIdPause, L"", IDI_PAUSE, 0);
-    CreateButton(kIdNext, L"", IDI_SKIP_NEXT, 0);
-    SendMessageW(Control(kIdPrevious), KVBM_SETREPEAT, 0, kRepeatPeriodMs);
-    SendMessageW(Control(kIdNext), KVBM_SETREPEAT, 0, kRepeatPeriodMs);
-    CreateButton(kIdThumbDown, L"", IDI_THUMB_DOWN, 2);
-    CreateButton(kIdThumbUp, L"", IDI_THUMB_UP, 2);
-    CreateButton(kIdTrafficAnnouncement, L"TA", 0, context_->trafficAnnouncement ? 1 : 0);
-    CreateButton(kIdNotePad, L"", IDI_NOTEPAD, 2);
-    CreateButton(kIdRemoveDialog, L"", IDI_RECYCLE, 2);
-    CreateButton(kIdCrossFade, L"XF", 0, 2);
-    CreateButton(kIdShuffle, L"SHF", 0, shuffle);
-    CreateButton(kIdRepeat, L"", IDI_REPEAT, repeat);
-    CreateButton(kIdHelp, L"", IDI_HELP, 0);
-    CreateButton(kIdNotePadRow, L"", IDI_NOTEPAD, 2);
-    CreateButton(kIdNow, L"", IDI_NOW, 2);
-    CreateButton(kIdMoveNext, L"", IDI_NEXT, 2);
-    CreateButton(kIdRemoveRow, L"", IDI_CANCEL, 2);
-    CreateButton(kIdClear, L"", IDI_CLEAR, 0);
+    const int traffic = context_->trafficAnnouncement ? 1 : 0;
 
     ControlPlace p;
+    for (const ButtonSpec& spec : kButtons) {
+        PlaceOf(B_, client_.right, client_.bottom, spec.id, &p);
+        HWND button = CreateWindowExW(0, KV_DESTBUTTON_CLASS, spec.caption, WS_CHILD | WS_VISIBLE, p.x, p.y, p.width,
+                                      p.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+                                      context_->instance, nullptr);
+        if (spec.icon) SetButtonIcon(context_->instance, window_, spec.id, spec.icon);
+        if (spec.repeatMs) SendMessageW(button, KVBM_SETREPEAT, 0, spec.repeatMs);
+        int latch = spec.latch;
+        if (latch == kLatchFromSetting) latch = spec.id == kIdShuffle ? shuffle : spec.id == kIdRepeat ? repeat : traffic;
+        SendMessageW(button, BM_SETCHECK, latch, 0);
+    }
+
     PlaceOf(B_, client_.right, client_.bottom, kIdQueue, &p);
     listWindow_ = CreateWindowExW(0, KV_LISTBOX_CLASS, L"",
                                   WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, p.x, p.y,
@@ -441,83 +426,6 @@ void PlayerScreen::OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-bool PlayerScreen::DeleteTitleFile(const wchar_t* path) {
-    // Another program may hold the file for a moment (a scan hashing it, say): wait that out.
-    // A holder that shares deletion lets DeleteFileW succeed while the file stays on the disk
-    // until it lets go, so success means the name is gone.
-    bool deleted = false;
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        if (!deleted) {
-            if (DeleteFileW(path)) {
-                deleted = true;
-            } else {
-                const DWORD error = GetLastError();
-                if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-                    std::wstring text = std::wstring(L"The file is already gone:\n") + path;
-                    ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONINFORMATION);
-                    return true;
-                }
-                if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
-                    break;
-            }
-        }
-        if (deleted && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return true;
-        Sleep(50);
-    }
-    if (deleted) {
-        std::wstring text = std::wstring(L"The file is still in use; it goes when it is closed:\n") + path;
-        ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONINFORMATION);
-        return true;
-    }
-    std::wstring text = std::wstring(L"The file could not be deleted:\n") + path;
-    ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONWARNING);
-    return false;
-}
-
-void PlayerScreen::DeleteRemovedTitle(const MediaRecord* record) {
-    wchar_t* path = nullptr;
-    if (store_->GetFieldText(record, kFieldFile, &path) <= 1 && path) {
-        GlobalFree(path);
-        path = nullptr;
-    }
-    // Its rows leave the queue first, or the advance could start the title again from the very
-    // file that is to go.
-    queue_.DropTitle(record->id);
-    bool keepRow = false;
-    if (path) {
-        // The graph playing the file holds it open with delete sharing: deleting it then only
-        // marks it, and it stays on the disk for as long as the title plays.
-        if (graph_.Built() && lstrcmpiW(path_, path) == 0) {
-            ShowTitleGone();
-            graph_.ReleaseGraph();
-        }
-        keepRow = !DeleteTitleFile(path);
-        GlobalFree(path);
-    }
-    // A file that could not be deleted keeps its row, so the library still knows it.
-    if (!keepRow) store_->DeleteRecord(record);
-}
-
-void PlayerScreen::OnRemoveResult(int answer, MediaRecord* record) {
-    removeDialog_ = nullptr;
-    if (!record) return;
-    if (answer == 0) {
-        SetLatch(kIdRemoveDialog, 0);
-        SetLatch(kIdNotePad, 0);
-        return;
-    }
-    if (answer != 1 && answer != 2) return;
-    // The file and its row go before the head row starts, so the top-up cannot pick the title
-    // again.
-    if (answer == 2 && store_) DeleteRemovedTitle(record);
-    queue_.StartHead();
-    if (answer == 1 && store_) {
-        // The title stays in the library, marked invalid, so it is not picked again.
-        record->invalid = 1;
-        store_->StoreRecordState(record);
-    }
-}
-
 void PlayerScreen::OnSeek(int value) {
     // The slider's 0..10000 of the duration the time panel shows, division first.
     const LONGLONG target = (graph_.Duration() / kSliderRange) * value;
@@ -535,25 +443,20 @@ void PlayerScreen::ShowVote(int delta, int button) {
 }
 
 void PlayerScreen::ToggleHelp() {
-    helpMode_ = Latch(kIdHelp) == 0 ? 1 : 0;
-    SetLatch(kIdHelp, helpMode_);
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-    if (helpMode_) {
-        savedCursor_ = previous;
-        RECT list = {};
-        GetWindowRect(listWindow_, &list);
-        RECT help = {list.left + 2 * B_, list.top + B_ / 2, 0, 0};
-        help.right = help.left + client_.right - 4 * B_;
-        help.bottom = help.top + (list.bottom - list.top) - B_ + 6;
-        helpWindow_ = OpenHelpWindow(context_->instance, window_, help, B_);
-        SetTimer(window_, kTimerHelp, kHelpPeriodMs, nullptr);
-    } else {
-        KillTimer(window_, kTimerHelp);
-        if (savedCursor_) SetCursor(savedCursor_);
-        savedCursor_ = nullptr;
-        if (helpWindow_ && IsWindow(helpWindow_)) DestroyWindow(helpWindow_);
-        helpWindow_ = nullptr;
+    if (Latch(kIdHelp) != 0) {
+        EndHelp();
+        return;
     }
+    helpMode_ = 1;
+    SetLatch(kIdHelp, 1);
+    savedCursor_ = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+    RECT list = {};
+    GetWindowRect(listWindow_, &list);
+    RECT help = {list.left + 2 * B_, list.top + B_ / 2, 0, 0};
+    help.right = help.left + client_.right - 4 * B_;
+    help.bottom = help.top + (list.bottom - list.top) - B_ + 6;
+    helpWindow_ = OpenHelpWindow(context_->instance, window_, help, B_);
+    SetTimer(window_, kTimerHelp, kHelpPeriodMs, nullptr);
 }
 
 void PlayerScreen::EndHelp() {
@@ -564,29 +467,6 @@ void PlayerScreen::EndHelp() {
     savedCursor_ = nullptr;
     if (helpWindow_ && IsWindow(helpWindow_)) DestroyWindow(helpWindow_);
     helpWindow_ = nullptr;
-}
-
-void PlayerScreen::ToggleRemoveDialog() {
-    if (removeDialog_) {
-        PostMessageW(removeDialog_, WM_CLOSE, 0, 0);
-        removeDialog_ = nullptr;
-        SetLatch(kIdRemoveDialog, 0);
-        SetLatch(kIdNotePad, 0);
-        return;
-    }
-    // The dialog asks about the title playing now; with none there is nothing to ask.
-    if (queue_.Current().id == 0) return;
-    RegisterRemoveDialogClass(context_->instance);
-    RECT screen = {};
-    GetWindowRect(window_, &screen);
-    const int W = client_.right, H = client_.bottom;
-    RemoveDialogArgs args = {B_, store_, &queue_.Current()};
-    removeDialog_ = CreateWindowExW(0, kRemoveDialogClass, L"", WS_POPUP | WS_VISIBLE | WS_DLGFRAME,
-                                    screen.left + W / 5, screen.top + H / 5, 3 * W / 5, 3 * H / 5, window_, nullptr,
-                                    context_->instance, &args);
-    if (!removeDialog_) return;
-    SetLatch(kIdRemoveDialog, 1);
-    SetLatch(kIdNotePad, 2);
 }
 
 void PlayerScreen::OnClick(int id, LPARAM lParam) {
@@ -708,7 +588,7 @@ void PlayerScreen::OnTimer(UINT_PTR id) {
     }
 }
 
-LRESULT PlayerScreen::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT PlayerScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         OnCreate(hwnd);

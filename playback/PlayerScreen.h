@@ -4,16 +4,19 @@
 // and the queue logic. Other windows reach it only through the PM_ messages; the main window
 // also calls show and SetPaused. User-interface thread only; one per process.
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
 #include "base/Screen.h"
+#include "base/Window.h"
 #include "playback/PlayQueue.h"
 #include "playback/PlaybackGraph.h"
 #include "playback/PopupWindow.h"
+#include <memory>
 #include <windows.h>
 
 // Creates the player screen; the main window keeps and deletes it.
 Screen* CreatePlayerScreen(SharedContext* context);
 
-class PlayerScreen : public PlayerScreenApi, public GraphEventSink, public QueueHost {
+class PlayerScreen : public PlayerScreenApi, public GraphEventSink, public QueueHost, public win::WindowHost {
 public:
     explicit PlayerScreen(SharedContext* context);
     ~PlayerScreen() override;
@@ -31,7 +34,7 @@ public:
     const wchar_t* TitleText() const { return titleText_; }
     const wchar_t* AlbumText() const { return albumText_; }
     const wchar_t* ScoreText() const { return scoreText_; }
-    PopupWindow* Popup() const { return popup_; }
+    PopupWindow* Popup() const { return popup_.get(); }
 
     // QueueHost
     void StartTitle(MediaRecord* record, int userStart) override;
@@ -50,25 +53,22 @@ public:
     void SaveState();
     void RestoreState();
 
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void CreateDrawingObjects();
     void CreateControls();
-    HWND CreateButton(int id, const wchar_t* caption, int icon, int latch);
     void OnCreate(HWND hwnd);
     void OnSize();
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnClick(int id, LPARAM lParam);
     void OnTimer(UINT_PTR id);
     void OnSeek(int value);
+    // The remove dialog's answer (PlayerRemove.cpp).
     void OnRemoveResult(int answer, MediaRecord* record);
     // Answer 2: the title's file and row go, and no queue row of it is left.
     void DeleteRemovedTitle(const MediaRecord* record);
-    // true when the file is gone (or goes once another holder closes it); whatever is not as
-    // asked is shown to the user.
-    bool DeleteTitleFile(const wchar_t* path);
     // No title plays any more: votes, remove and video end.
     void ShowTitleGone();
     void OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -97,6 +97,8 @@ private:
     int B_, T_, R_;
     HWND window_ = nullptr;
     RECT client_ = {};
+    // Before the graph: COM is left only after the graph's objects are released.
+    ComScope com_;
     PlaybackGraph graph_;
     PlayQueue queue_;
 
@@ -126,12 +128,8 @@ private:
     HCURSOR savedCursor_ = nullptr;
     HWND helpWindow_ = nullptr;
     HWND removeDialog_ = nullptr;
-    PopupWindow* popup_ = nullptr;
+    std::unique_ptr<PopupWindow> popup_;
     HWND popupWindow_ = nullptr;
     int stateSaved_ = 0;
     int emptyMessageShown_ = 0;
-    bool comReady_ = false;
 };
-
-// The one player; its window procedure reaches it through here.
-extern PlayerScreen* gPlayer;

@@ -1,11 +1,10 @@
 #include "playback/PopupWindow.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
+#include "controls/Draw.h"
 #include "controls/Ticker.h"
 #include "library/LibraryStore.h"
 #include "playback/PopupLayout.h"
-
-PopupWindow* gPopup = nullptr;
 
 namespace {
 const wchar_t kPopupClass[] = L"RVIX_POPUP";
@@ -14,28 +13,25 @@ constexpr UINT_PTR kCountdownTimer = 1;
 
 PopupWindow::PopupWindow(HINSTANCE instance, HWND playerWindow, int unitB, HWND* window, LibraryStore* store)
     : instance_(instance), player_(playerWindow), B_(unitB), store_(store) {
-    gPopup = this;
     using namespace Gdiplus;
-    whiteBrush_.reset(new SolidBrush(Color(255, 255, 255, 255)));
-    greenBrush_.reset(new SolidBrush(Color(255, 200, 255, 200)));
-    lightBrush_.reset(new SolidBrush(Color(255, 201, 211, 227)));
-    blueBrush_.reset(new SolidBrush(Color(255, 0, 0, 192)));
-    blackPen_.reset(new Pen(Color(255, 0, 0, 0), 1.0f));
+    namespace palette = draw::palette;
+    whiteBrush_.reset(new SolidBrush(palette::kWhite.Plus()));
+    greenBrush_.reset(new SolidBrush(palette::kPanel.Plus()));
+    lightBrush_.reset(new SolidBrush(palette::kLightRow.Plus()));
+    blueBrush_.reset(new SolidBrush(palette::kInk.Plus()));
+    blackPen_.reset(new Pen(palette::kBlack.Plus(), 1.0f));
 
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &PopupWindow::WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kPopupClass;
-    RegisterClassExW(&wc);
+    win::ClassSpec spec;
+    spec.name = kPopupClass;
+    spec.proc = &win::WindowHost::Proc;
+    spec.style = CS_HREDRAW | CS_VREDRAW;
+    win::RegisterWindowClass(instance, spec);
     RegisterTickerClass(instance);
 
     const PopupBox place =
         PopupWindowPlace(B_, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     CreateWindowExW(WS_EX_TOOLWINDOW, kPopupClass, L"", WS_POPUP | WS_DLGFRAME, place.x, place.y, place.width,
-                    place.height, nullptr, nullptr, instance, nullptr);
+                    place.height, nullptr, nullptr, instance, static_cast<win::WindowHost*>(this));
     if (window_) {
         PopupChild children[kPopupChildCount];
         PopupChildren(B_, children);
@@ -54,19 +50,6 @@ PopupWindow::PopupWindow(HINSTANCE instance, HWND playerWindow, int unitB, HWND*
 PopupWindow::~PopupWindow() {
     // The window goes first: its timer must not find the drawing objects gone.
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
-    window_ = nullptr;
-    surface_.reset();
-    whiteBrush_.reset();
-    greenBrush_.reset();
-    lightBrush_.reset();
-    blueBrush_.reset();
-    blackPen_.reset();
-    if (gPopup == this) gPopup = nullptr;
-}
-
-LRESULT CALLBACK PopupWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gPopup) return gPopup->HandleMessage(hwnd, msg, wParam, lParam);
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 bool PopupWindow::PlayerInView() const {
@@ -146,7 +129,7 @@ void PopupWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     PostMessageW(player_, WM_COMMAND, wParam, lParam);
 }
 
-LRESULT PopupWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT PopupWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         window_ = hwnd;

@@ -5,15 +5,16 @@
 // filling bar; its pause stops the countdown. The "Popup" option switches it off. Owned by the
 // player screen; user-interface thread only; one per process.
 #include "base/Gdiplus.h"
+#include "base/Window.h"
 #include <windows.h>
 
 class LibraryStore;
 
-class PopupWindow {
+class PopupWindow : public win::WindowHost {
 public:
     // Creates the hidden window; *window receives it.
     PopupWindow(HINSTANCE instance, HWND playerWindow, int unitB, HWND* window, LibraryStore* store);
-    virtual ~PopupWindow();
+    ~PopupWindow() override;
     PopupWindow(const PopupWindow&) = delete;
     PopupWindow& operator=(const PopupWindow&) = delete;
 
@@ -25,10 +26,10 @@ public:
     // The text the ticker was last given: the title announced.
     const wchar_t* Text() const { return text_; }
 
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     bool PlayerInView() const;
     void Paint();
     void Tick();
@@ -46,6 +47,3 @@ private:
     int progress_ = 0;
     wchar_t text_[66] = {};
 };
-
-// The one popup; its window procedure reaches it through here.
-extern PopupWindow* gPopup;

@@ -4,27 +4,30 @@
 #include "playback/RemoveDialog.h"
 #include <new>
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
+#include "base/Window.h"
 #include "controls/Button.h"
 #include "controls/ControlWindow.h"
+#include "controls/Draw.h"
 #include "library/LibraryStore.h"
 #include "resources/ResourceIds.h"
 
 namespace {
 
+// The dialog's object, in its window's user data from WM_CREATE until WM_NCDESTROY.
 struct RemoveState {
-    GdipPtr<Gdiplus::Graphics> graphics;
     GdipPtr<Gdiplus::SolidBrush> green;
-    GdipPtr<Gdiplus::SolidBrush> black;
-    GdipPtr<Gdiplus::SolidBrush> white;
     GdipPtr<Gdiplus::SolidBrush> blue;
     GdipPtr<Gdiplus::Pen> pen;
     GdipPtr<Gdiplus::Font> font;
-    HFONT editFont = nullptr;
+    UniqueGdiObject editFont;
     HWND owner = nullptr;
     int unitB = 48;
     LibraryStore* store = nullptr;
     MediaRecordPtr record;
     bool answered = false;
+    // Last, so it goes first: it draws with everything above.
+    GdipPtr<Gdiplus::Graphics> graphics;
 };
 
 const wchar_t kQuestion[] = L"Remove file from database or delete file from harddisk?";
@@ -33,7 +36,7 @@ int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     const auto* args = static_cast<const RemoveDialogArgs*>(cs->lpCreateParams);
     auto* st = new (std::nothrow) RemoveState;
     if (!st) return -1;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(st));
+    win::AttachState(hwnd, st);
     st->owner = cs->hwndParent;
     if (args) {
         st->unitB = args->unitB > 0 ? args->unitB : 48;
@@ -41,13 +44,10 @@ int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
         st->record = MediaRecordPtr(LibraryStore::CopyRecord(args->record));
     }
     const int B = st->unitB;
-    st->green.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 200, 255, 200)));
-    st->black.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 0)));
-    st->white.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 255, 255, 255)));
-    st->blue.reset(new Gdiplus::SolidBrush(Gdiplus::Color(255, 0, 0, 192)));
-    st->pen.reset(new Gdiplus::Pen(Gdiplus::Color(255, 0, 0, 0), 1.0f));
-    st->font.reset(new Gdiplus::Font(L"Arial", static_cast<Gdiplus::REAL>(B / 3), Gdiplus::FontStyleRegular,
-                                     Gdiplus::UnitPoint));
+    st->green.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
+    st->blue.reset(new Gdiplus::SolidBrush(draw::palette::kInk.Plus()));
+    st->pen.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
+    st->font = draw::UiFont(static_cast<Gdiplus::REAL>(B / 3));
     st->graphics.reset(new Gdiplus::Graphics(hwnd));
 
     RECT rc;
@@ -55,8 +55,8 @@ int OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     const int W = rc.right, H = rc.bottom, T = W / 3;
     HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_READONLY | ES_MULTILINE, B / 2, H / 2,
                                 W - B - 2, B - 2, hwnd, reinterpret_cast<HMENU>(kRemoveTitle), cs->hInstance, nullptr);
-    st->editFont = CreateFontW(24, 0, 0, 0, 500, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
-    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(st->editFont), FALSE);
+    st->editFont = draw::MakeGdiFont(24, 500);
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(st->editFont.Get()), FALSE);
     ctl::CreateButton(hwnd, L"REMOVE", kRemoveRemove, 0, H - B, T, B);
     ctl::CreateButton(hwnd, L"DELETE", kRemoveDelete, T, H - B, T, B);
     HWND cancel = ctl::CreateButton(hwnd, L"", kRemoveCancel, 2 * T, H - B, W - 2 * T, B);
@@ -105,7 +105,7 @@ void Paint(HWND hwnd, RemoveState* st) {
 
 LRESULT CALLBACK RemoveProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) return OnCreate(hwnd, reinterpret_cast<CREATESTRUCTW*>(lParam));
-    auto* st = reinterpret_cast<RemoveState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* st = win::StateOf<RemoveState>(hwnd);
     if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_PAINT:
@@ -129,10 +129,8 @@ LRESULT CALLBACK RemoveProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        st->graphics.reset();
-        if (st->editFont) DeleteObject(st->editFont);
-        delete st;
+        // The edit control is gone by now, so its font can go with the rest.
+        win::DetachState<RemoveState>(hwnd);
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -141,11 +139,8 @@ LRESULT CALLBACK RemoveProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RegisterRemoveDialogClass(HINSTANCE instance) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = RemoveProc;
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kRemoveDialogClass;
-    return RegisterClassW(&wc) ? 1 : 0;
+    win::ClassSpec spec;
+    spec.name = kRemoveDialogClass;
+    spec.proc = RemoveProc;
+    return win::RegisterWindowClass(instance, spec);
 }

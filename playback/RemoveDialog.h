@@ -27,5 +27,5 @@ enum RemoveIds : int {
     kRemoveCancel = 2004,
 };
 
-// 1 when registered now, 0 when it already was (or cannot be).
+// 1 when the class is registered afterwards (now or before), 0 when it cannot be.
 int RegisterRemoveDialogClass(HINSTANCE instance);

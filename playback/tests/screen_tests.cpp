@@ -625,3 +625,26 @@ TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
     PumpFor(300);
     EXPECT_EQ(boxes.Count(), 0u);
 }
+
+// Every popup window reaches its own object: a second popup over the same player leaves the
+// player's popup its title and its countdown, and the player's popup still answers after the
+// second one is gone.
+TEST_F(PopupTest, ASecondPopupLeavesThePlayersOwnAlone) {
+    Create();
+    ASSERT_NE(Popup(), nullptr);
+    {
+        HWND otherWindow = nullptr;
+        PopupWindow other(context_.instance, player_->Window(), 48, &otherWindow, &store);
+        ASSERT_NE(otherWindow, nullptr);
+        ASSERT_NE(otherWindow, Popup());
+        SetWindowTextW(Popup(), L"Player's title");
+        SetWindowTextW(otherWindow, L"Other title");
+        Tick(3);
+        EXPECT_STREQ(player_->Popup()->Text(), L"Player's title");
+        EXPECT_STREQ(other.Text(), L"Other title");
+        EXPECT_EQ(player_->Popup()->Progress(), 3 * kPopupStep);
+        EXPECT_EQ(other.Progress(), 0);
+    }
+    SetWindowTextW(Popup(), L"Next title");
+    EXPECT_STREQ(player_->Popup()->Text(), L"Next title");
+}

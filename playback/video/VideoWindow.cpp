@@ -2,12 +2,11 @@
 #include "base/Messages.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
+#include "controls/Draw.h"
 #include "controls/Spectrum.h"
 #include "controls/Ticker.h"
 #include "library/LibraryStore.h"
 #include "playback/video/VideoLayout.h"
-
-VideoWindow* gVideoWindow = nullptr;
 
 namespace {
 const wchar_t kVideoClass[] = L"RVIXPLR_VID";
@@ -18,16 +17,14 @@ const wchar_t kNoVideo[] = L"No video";
 constexpr UINT_PTR kHideTimer = 1;  // the pointer on the video window, the strip on the strip
 constexpr UINT kHidePeriodMs = 5000;
 
-void RegisterClassWith(HINSTANCE instance, const wchar_t* name, WNDPROC proc, COLORREF background) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = CreateSolidBrush(background);
-    wc.lpszClassName = name;
-    if (!RegisterClassExW(&wc)) DeleteObject(wc.hbrBackground);
+// Both windows take double taps; each reaches its object through the window host.
+void RegisterVideoClass(HINSTANCE instance, const wchar_t* name, COLORREF background) {
+    win::ClassSpec spec;
+    spec.name = name;
+    spec.proc = &win::WindowHost::Proc;
+    spec.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    spec.background = background;
+    win::RegisterWindowClass(instance, spec);
 }
 
 HWND CreateStripControl(HWND strip, HINSTANCE instance, const wchar_t* cls, int id, const VidPlace& p) {
@@ -41,35 +38,34 @@ Screen* CreateVideoWindow(SharedContext* context) {
 }
 
 VideoWindow::VideoWindow(SharedContext* context) : context_(context) {
-    gVideoWindow = this;
     HINSTANCE instance = context_->instance;
-    RegisterClassWith(instance, kStripClass, &VideoWindow::StripProc, RGB(200, 255, 200));
-    RegisterClassWith(instance, kVideoClass, &VideoWindow::VideoProc, RGB(0, 0, 0));
+    RegisterVideoClass(instance, kStripClass, draw::palette::kPanel.Ref());
+    RegisterVideoClass(instance, kVideoClass, draw::palette::kBlack.Ref());
 
     using namespace Gdiplus;
-    blackBrush_.reset(new SolidBrush(Color(255, 0, 0, 0)));
+    blackBrush_.reset(new SolidBrush(draw::palette::kBlack.Plus()));
     greenBrush_.reset(new SolidBrush(Color(255, 0, 255, 0)));
-    messageFont_.reset(new Font(L"Arial", 16.0f, FontStyleRegular, UnitPoint));
+    messageFont_ = draw::UiFont(16.0f);
 
     int width = 0, height = 0;
     MainClient(&width, &height);
     const VidPlace p = VideoWindowPlace(MainUnitB(), width, height);
     CreateWindowExW(0, kVideoClass, kVideoTitle, WS_CHILD | WS_CLIPCHILDREN, p.x, p.y, p.width, p.height,
-                    context_->mainWindow, nullptr, instance, nullptr);
+                    context_->mainWindow, nullptr, instance, static_cast<win::WindowHost*>(this));
 }
 
+// The drawing objects go with the members, before the main window shuts GDI+ down.
 VideoWindow::~VideoWindow() {
     destroying_ = true;
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     window_ = nullptr;
     strip_ = nullptr;
-    // Every drawing object goes before the main window shuts GDI+ down.
-    surface_.reset();
-    blackBrush_.reset();
-    greenBrush_.reset();
-    messageFont_.reset();
-    FreeStripDrawing();
-    if (gVideoWindow == this) gVideoWindow = nullptr;
+}
+
+VideoWindow* VideoWindow::FromWindow(HWND window) {
+    wchar_t name[32] = {};
+    if (!window || !GetClassNameW(window, name, 32) || lstrcmpW(name, kVideoClass) != 0) return nullptr;
+    return static_cast<VideoWindow*>(win::StateOf<win::WindowHost>(window));
 }
 
 void VideoWindow::MainClient(int* width, int* height) const {
@@ -110,11 +106,6 @@ void VideoWindow::show(int flag) {
 
 // ---- video window -------------------------------------------------------------------------
 
-LRESULT CALLBACK VideoWindow::VideoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gVideoWindow) return gVideoWindow->OnVideoMessage(hwnd, msg, wParam, lParam);
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 void VideoWindow::OnCreate(HWND hwnd) {
     window_ = hwnd;
     RecreateSurface();
@@ -124,11 +115,11 @@ void VideoWindow::OnCreate(HWND hwnd) {
     MainClient(&width, &height);
     const VidPlace p = WindowedStripPlace(MainUnitB(), width, height);
     CreateWindowExW(0, kStripClass, L"", WS_CHILD | WS_CLIPCHILDREN, p.x, p.y, p.width, p.height, hwnd, nullptr,
-                    context_->instance, nullptr);
+                    context_->instance, static_cast<win::WindowHost*>(&stripHost_));
     SendMessageW(strip_, BM_SETCHECK, kLatchDisabled, 0);
 }
 
-LRESULT VideoWindow::OnVideoMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         OnCreate(hwnd);
@@ -326,11 +317,6 @@ void VideoWindow::TellPlayerWhereToDraw() {
 
 // ---- control strip ------------------------------------------------------------------------
 
-LRESULT CALLBACK VideoWindow::StripProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gVideoWindow) return gVideoWindow->OnStripMessage(hwnd, msg, wParam, lParam);
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 void VideoWindow::OnStripCreate(HWND hwnd) {
     strip_ = hwnd;
     HINSTANCE instance = context_->instance;
@@ -342,10 +328,10 @@ void VideoWindow::OnStripCreate(HWND hwnd) {
     const VidPlace box = StripControlPlace(B, 0, 0);
     timeBox_.reset(new Bitmap(box.width, box.height, PixelFormat32bppARGB));
     timeBoxGraphics_.reset(new Graphics(timeBox_.get()));
-    whiteBrush_.reset(new SolidBrush(Color(255, 255, 255, 255)));
-    blueBrush_.reset(new SolidBrush(Color(255, 0, 0, 192)));
-    blackPen_.reset(new Pen(Color(255, 0, 0, 0), 1.0f));
-    timeFont_.reset(new Font(L"Arial", 2.0f * B / 3.0f + 2.0f, FontStyleRegular, UnitPixel));
+    whiteBrush_.reset(new SolidBrush(draw::palette::kWhite.Plus()));
+    blueBrush_.reset(new SolidBrush(draw::palette::kInk.Plus()));
+    blackPen_.reset(new Pen(draw::palette::kBlack.Plus(), 1.0f));
+    timeFont_ = draw::UiFont(2.0f * B / 3.0f + 2.0f, UnitPixel);
     position_ = 0;
     duration_ = 0;
 

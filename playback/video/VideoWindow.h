@@ -7,12 +7,15 @@
 // only; one per process.
 #include "base/Gdiplus.h"
 #include "base/Screen.h"
+#include "base/Window.h"
 #include <windows.h>
 
 // Creates the video screen; the main window keeps and deletes it.
 Screen* CreateVideoWindow(SharedContext* context);
 
-class VideoWindow : public Screen {
+// The video window's own messages reach the object as its window host; the strip's reach it
+// through a host of its own.
+class VideoWindow : public Screen, public win::WindowHost {
 public:
     explicit VideoWindow(SharedContext* context);
     ~VideoWindow() override;
@@ -30,11 +33,26 @@ public:
     long Position() const { return position_; }
     long Duration() const { return duration_; }
 
-    static LRESULT CALLBACK VideoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK StripProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The object behind a video window (class RVIXPLR_VID); null for any other window.
+    static VideoWindow* FromWindow(HWND window);
+
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    LRESULT OnVideoMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    class StripHost : public win::WindowHost {
+    public:
+        explicit StripHost(VideoWindow* owner) : owner_(owner) {}
+
+    protected:
+        LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+            return owner_->OnStripMessage(hwnd, msg, wParam, lParam);
+        }
+
+    private:
+        VideoWindow* owner_;
+    };
+
     LRESULT OnStripMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void OnCreate(HWND hwnd);
     void OnVideoState(int present);
@@ -55,6 +73,7 @@ private:
     void FreeStripDrawing();
 
     SharedContext* context_;
+    StripHost stripHost_{this};
     HWND window_ = nullptr;
     HWND strip_ = nullptr;
 
@@ -77,6 +96,3 @@ private:
     long position_ = 0;
     long duration_ = 0;
 };
-
-// The one video window; both window procedures reach it through here.
-extern VideoWindow* gVideoWindow;

@@ -199,7 +199,7 @@ protected:
         ASSERT_EQ(client.right, 800);
         ASSERT_EQ(client.bottom, 600);
         ASSERT_EQ(app->Context().unitB, 48);
-        video = gVideoWindow;
+        video = VideoWindow::FromWindow(FindWindowExW(app->Window(), nullptr, L"RVIXPLR_VID", nullptr));
         ASSERT_NE(video, nullptr);
     }
     void Stop() {
