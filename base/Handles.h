@@ -24,6 +24,11 @@ public:
     bool Valid() const { return Traits::IsValid(value_); }
     explicit operator bool() const { return Valid(); }
     T Release() { return std::exchange(value_, Traits::Invalid()); }
+    // For out-parameters of the calls that make the handle: closes what is held first.
+    T* Put() {
+        Reset();
+        return &value_;
+    }
     void Reset(T value = Traits::Invalid()) {
         if (Traits::IsValid(value_)) Traits::Close(value_);
         value_ = value;

@@ -8,14 +8,6 @@
 // a touch control, SELDIR_ the folder selection window, SCN_ the scanner thread and its report
 // window.
 //
-// The scanner's messages are defined in scanner/ScannerMessages.h; their lines are here so
-// the whole map can be read in one place:
-//   SCN_DESCEND   = WM_USER + 9    scanner thread: list the current folder at level wParam
-//   SCN_NEXTENTRY = WM_USER + 10   scanner thread: next entry of level wParam's listing
-//   SCN_ADDFOLDER = WM_USER + 12   scanner thread: add (wParam 1) or rescan (0) the GlobalAlloc'ed path
-//   SCN_COLLECT   = WM_USER + 13   scanner thread: clean up orphaned library rows
-//   SCN_FOLDER    = WM_USER + 16   report window: the folder entered (wParam, valid during the call)
-//   SCN_COUNTS    = WM_USER + 17   report window: files added (wParam) and updated (lParam)
 // SELDIR_LIST, SELDIR_NEXT and SELDIR_CHOSEN share +9, +10 and +12 with the scanner's thread
 // messages: those go to the scanner's thread queue, never to a window. The settings screen is
 // the scanner's report window and SELDIR_CHOSEN's receiver; SCN_FOLDER and SCN_COUNTS keep
@@ -37,12 +29,18 @@ enum : UINT {
     KVSL_SETRANGE = WM_USER + 6,       // slider: the range (maximum in the high word)
     PM_GRAPHEVENT = WM_USER + 7,       // the player's event window: DirectShow queued graph events
     PM_ATTENUATE = WM_USER + 8,        // player: attenuate the volume (wParam 1) or not (0)
+    SCN_DESCEND = WM_USER + 9,         // scanner thread: list the current folder at level wParam
     SELDIR_LIST = WM_USER + 9,         // folder selection (to itself): list the current folder
+    SCN_NEXTENTRY = WM_USER + 10,      // scanner thread: next entry of level wParam's listing
     SELDIR_NEXT = WM_USER + 10,        // folder selection (to itself): the next entry of the listing
     PM_SAVESTATE = WM_USER + 11,       // every screen: save what survives a restart
+    SCN_ADDFOLDER = WM_USER + 12,      // scanner thread: add (wParam 1) or rescan (0) the GlobalAlloc'ed path lParam
     SELDIR_CHOSEN = WM_USER + 12,      // folder selection's owner: the chosen folder (lParam, GlobalAlloc'ed)
+    SCN_COLLECT = WM_USER + 13,        // scanner thread: clean up orphaned library rows
     PM_USERPLAY = WM_USER + 14,        // main window: the user started a title (the tuner's audio yields)
     PM_REMOVERESULT = WM_USER + 15,    // player: the remove dialog's answer (see playback/RemoveDialog.h)
+    SCN_FOLDER = WM_USER + 16,         // scanner's report window: the folder entered (wParam, valid during the call)
+    SCN_COUNTS = WM_USER + 17,         // scanner's report window: files added (wParam) and updated (lParam)
     KVLBN_DRAWEMPTY = WM_USER + 18,    // a list box's parent: draw the empty rows below the last item
     AM_GETSCREENWINDOW = WM_USER + 19, // main window: the window of slot LOWORD(wParam) into *(HWND*)lParam
     PM_RESTORESTATE = WM_USER + 20,    // player: every screen exists; restore the saved queue and title

@@ -68,9 +68,7 @@ std::string ScannedUpdateText(int columns) {
 
 }  // namespace
 
-void SqliteConnection::Close() {
-    if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
-}
+void SqliteTraits::Close(sqlite3* db) { sqlite3_close_v2(db); }
 
 sqlite3_stmt* StatementTable::Get(sqlite3* db, StatementId id) {
     if (!db || id < 0 || id >= kStatementCount) return nullptr;

@@ -2,37 +2,24 @@
 // The store's connections and the statements it keeps prepared on them: compiling them
 // again for every list row or every file scanned took longer than running them. Only the
 // library's own sources see sqlite3.h.
-#include <utility>
+#include "base/Handles.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Owns one SQLite connection; closing it is the only way it goes away.
-class SqliteConnection {
-public:
-    SqliteConnection() = default;
-    virtual ~SqliteConnection() { Close(); }
-    SqliteConnection(const SqliteConnection&) = delete;
-    SqliteConnection& operator=(const SqliteConnection&) = delete;
-    SqliteConnection(SqliteConnection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
-    SqliteConnection& operator=(SqliteConnection&& other) noexcept {
-        if (this != &other) {
-            Close();
-            db_ = std::exchange(other.db_, nullptr);
-        }
-        return *this;
-    }
-    sqlite3* Get() const { return db_; }
-    sqlite3** Put() {
-        Close();
-        return &db_;
-    }
+struct SqliteTraits {
+    static sqlite3* Invalid() { return nullptr; }
+    static bool IsValid(sqlite3* db) { return db != nullptr; }
     // sqlite3_close_v2 defers the close until outstanding statements finish, so a
     // forgotten statement cannot leave the file open and the handle dangling.
-    void Close();
+    static void Close(sqlite3* db);
+};
 
-private:
-    sqlite3* db_ = nullptr;
+// Owns one SQLite connection; closing it is the only way it goes away.
+class SqliteConnection : public UniqueResource<sqlite3*, SqliteTraits> {
+public:
+    using UniqueResource::UniqueResource;
+    void Close() { Reset(); }
 };
 
 enum StatementId {

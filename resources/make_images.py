@@ -7,7 +7,6 @@ supersampling. Usage: make_images.py OUTPUT_DIR
 import math
 import struct
 import sys
-import zlib  # noqa: F401  (kept for PNG-compressed variants if ever needed)
 
 SS = 4
 

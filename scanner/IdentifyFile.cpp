@@ -1,10 +1,7 @@
 #include "library/LibraryStore.h"
 #include "scanner/MediaFiles.h"
-#include "scanner/ScanBatch.h"
 
 namespace {
-
-ULONGLONG TickClock() { return GetTickCount64(); }
 
 // All statements of one file in one transaction, unless the Scanner's batch already holds
 // one: the store takes and drops the file lock once instead of for each of its dozen
@@ -26,25 +23,6 @@ private:
 };
 
 }  // namespace
-
-ScanBatch::ScanBatch(LibraryStore* store, Clock clock) : store_(store), clock_(clock ? clock : &TickClock) {}
-
-ScanBatch::~ScanBatch() { Finish(); }
-
-void ScanBatch::Enter() {
-    if (open_ || !store_) return;
-    open_ = store_->BeginScannerWrite();
-    openedAt_ = clock_();
-}
-
-bool ScanBatch::Checkpoint() { return open_ && clock_() - openedAt_ >= kScanBatchMs && Finish(); }
-
-bool ScanBatch::Finish() {
-    if (!open_) return false;
-    open_ = false;
-    store_->CommitScannerWrite();
-    return true;
-}
 
 bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video) {
     if (!store) return false;

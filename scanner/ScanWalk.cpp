@@ -1,7 +1,7 @@
 #include "scanner/ScanWalk.h"
 #include "base/MessageBox.h"
 #include "scanner/MediaFiles.h"
-#include "scanner/ScannerMessages.h"
+#include "base/Messages.h"
 #include <cwchar>
 
 HANDLE FolderLister::First(const wchar_t* pattern, WIN32_FIND_DATAW* data) {

@@ -1,11 +1,12 @@
 #include "scanner/Scanner.h"
 #include "base/MessageBox.h"
+#include "base/Messages.h"
+#include "base/Window.h"
 #include "library/LibraryStore.h"
 #include "scanner/MediaFiles.h"
 #include "scanner/ReadAhead.h"
 #include "scanner/ScanBatch.h"
 #include "scanner/ScanWalk.h"
-#include "scanner/ScannerMessages.h"
 #include <atomic>
 #include <cwchar>
 #include <deque>
@@ -279,7 +280,7 @@ HANDLE StartWithCreateThread(LPTHREAD_START_ROUTINE routine, void* param, DWORD*
 // report is answered here so the thread can run to its end.
 LRESULT CALLBACK RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == SCN_FOLDER || message == SCN_COUNTS) {
-        auto* shared = reinterpret_cast<ScannerShared*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        auto* shared = win::StateOf<ScannerShared>(hwnd);
         if (!shared || shared->quitting || !shared->reportWindow) return 0;
         return SendMessageW(shared->reportWindow, message, wParam, lParam);
     }
@@ -287,13 +288,13 @@ LRESULT CALLBACK RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 HWND CreateRelay(ScannerShared* shared) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &RelayProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kRelayClass;
-    RegisterClassW(&wc);  // fails harmlessly when already registered
-    HWND relay = CreateWindowExW(0, kRelayClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    if (relay) SetWindowLongPtrW(relay, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shared));
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    win::ClassSpec spec;
+    spec.name = kRelayClass;
+    spec.proc = &RelayProc;
+    win::RegisterWindowClass(instance, spec);
+    HWND relay = CreateWindowExW(0, kRelayClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (relay) win::AttachState(relay, shared);
     return relay;
 }
 

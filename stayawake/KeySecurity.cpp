@@ -1,24 +1,9 @@
 #include "stayawake/KeySecurity.h"
 
-UniqueSid& UniqueSid::operator=(UniqueSid&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        sid_ = other.sid_;
-        other.sid_ = nullptr;
-    }
-    return *this;
-}
-
 BOOL UniqueSid::Allocate(DWORD first, DWORD second) {
-    Reset();
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     BYTE count = second ? 2 : 1;
-    return AllocateAndInitializeSid(&nt, count, first, second, 0, 0, 0, 0, 0, 0, &sid_);
-}
-
-void UniqueSid::Reset() {
-    if (sid_) FreeSid(sid_);
-    sid_ = nullptr;
+    return AllocateAndInitializeSid(&nt, count, first, second, 0, 0, 0, 0, 0, 0, Put());
 }
 
 BOOL KeySecurity::InitDescriptor(RegistryApi& api) { return api.InitializeDescriptor(&descriptor_); }

@@ -1,6 +1,7 @@
 #pragma once
 // The security descriptor given to the power-policy keys: full control for the local
 // Administrators group and the system, read and write for the local Users group.
+#include "base/Handles.h"
 #include "stayawake/SystemApis.h"
 #include <vector>
 
@@ -11,22 +12,18 @@
 constexpr ACCESS_MASK kUsersKeyAccess = KEY_READ | KEY_WRITE;
 constexpr ACCESS_MASK kFullKeyAccess = KEY_ALL_ACCESS;
 
-// One well-known SID, freed with FreeSid. Move-only: a copy would free twice.
-class UniqueSid {
+struct SidTraits {
+    static PSID Invalid() { return nullptr; }
+    static bool IsValid(PSID sid) { return sid != nullptr; }
+    static void Close(PSID sid) { FreeSid(sid); }
+};
+
+// One well-known SID, freed with FreeSid.
+class UniqueSid : public UniqueResource<PSID, SidTraits> {
 public:
-    UniqueSid() = default;
-    virtual ~UniqueSid() { Reset(); }
-    UniqueSid(const UniqueSid&) = delete;
-    UniqueSid& operator=(const UniqueSid&) = delete;
-    UniqueSid(UniqueSid&& other) noexcept : sid_(other.sid_) { other.sid_ = nullptr; }
-    UniqueSid& operator=(UniqueSid&& other) noexcept;
+    using UniqueResource::UniqueResource;
     // NT authority SID with one or two sub-authorities (pass 0 as the second for one).
     BOOL Allocate(DWORD first, DWORD second);
-    PSID Get() const { return sid_; }
-    void Reset();
-
-private:
-    PSID sid_ = nullptr;
 };
 
 class KeySecurity {

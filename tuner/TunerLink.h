@@ -114,14 +114,11 @@ public:
     // The channel the screen means to be on (restored setting, slider).
     void SetChannel(int channel) { channel_ = channel; }
     int Signal() const { return signal_; }
-    int HighestChannel() const { return highestChannel_; }
     int Band() const { return band_; }
-    int Spacing() const { return spacing_; }
     const wchar_t* StereoText() const { return stereo_ ? L"STEREO" : L"MONO"; }
     const std::wstring& StationText() const { return stationText_; }
     const std::wstring& RadioTextLine() const { return radioTextLine_; }
     const std::wstring& StatusText() const { return statusText_; }
-    const RdsDecoder& Rds() const { return rds_; }
     uint16_t CachedRegister(int index) const { return cache_[index & 0x0F]; }
     int Dirty() const { return dirty_; }
     void ClearDirty() { dirty_ = 0; }

@@ -9,21 +9,16 @@
 #include "controls/Spectrum.h"
 #include "controls/Ticker.h"
 #include "library/LibraryStore.h"
+#include "tuner/IconImage.h"
 #include <cstdio>
-#include <vector>
 
 using namespace tuner;
 
 namespace {
 constexpr wchar_t kClassName[] = L"RVIX_TNR";
 constexpr wchar_t kWindowTitle[] = L"Rovix am.fm tuner";
-constexpr int kPresetRowHeight = 24;
 constexpr wchar_t kMonoOn[] = L"MON";
 constexpr wchar_t kMonoOff[] = L">|<";
-
-// Screens reach their object through one program-wide pointer; the window procedure runs
-// before CreateWindowExW returns, so it is set before the window is made.
-TunerScreen* gTunerScreen = nullptr;
 
 struct ButtonSpec {
     int id;
@@ -55,21 +50,14 @@ const ButtonSpec kButtons[] = {
 // Enabled on connection, disabled while the tuner cannot be reached.
 const int kTuningControls[] = {kIdSeekDown, kIdStepDown, kIdStepUp, kIdSeekUp, kIdInsertPreset, kIdAppendPreset};
 
-Gdiplus::RectF RectOf(const ControlRect& r) {
-    return Gdiplus::RectF(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
-                          static_cast<float>(r.h));
-}
-
-std::wstring ListText(HWND list, int index) {
-    LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
-    if (length == LB_ERR) return L"";
-    std::vector<wchar_t> text(static_cast<size_t>(length) + 2, 0);
-    SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    return text.data();
-}
 }  // namespace
 
 Screen* CreateTunerScreen(SharedContext* context) { return new TunerScreen(context); }
+
+Gdiplus::RectF TunerScreen::RectOf(const ControlRect& r) {
+    return Gdiplus::RectF(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                          static_cast<float>(r.h));
+}
 
 TunerScreen::TunerScreen(SharedContext* context, TunerTransport* transport)
     : context_(context),
@@ -77,15 +65,11 @@ TunerScreen::TunerScreen(SharedContext* context, TunerTransport* transport)
       link_(transport ? transport : ownTransport_.get(), this),
       h1_(2 * context->unitB / 3),
       y2_(5 * context->unitB / 2) {
-    gTunerScreen = this;
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &TunerScreen::WindowProc;
-    wc.hInstance = context->instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    RegisterClassExW(&wc);
+    win::ClassSpec spec;
+    spec.name = kClassName;
+    spec.proc = &win::WindowHost::Proc;
+    spec.style = CS_HREDRAW | CS_VREDRAW;
+    win::RegisterWindowClass(context->instance, spec);
     RegisterTickerClass(context->instance);
     RegisterSpectrumClass(context->instance);
     CreateDrawingObjects();
@@ -93,14 +77,14 @@ TunerScreen::TunerScreen(SharedContext* context, TunerTransport* transport)
     RECT main = {};
     GetClientRect(context->mainWindow, &main);
     CreateWindowExW(0, kClassName, kWindowTitle, WS_CHILD | WS_CLIPCHILDREN, 0, 0, main.right,
-                    main.bottom - context->unitB, context->mainWindow, nullptr, context->instance, nullptr);
+                    main.bottom - context->unitB, context->mainWindow, nullptr, context->instance,
+                    static_cast<win::WindowHost*>(this));
     CreateControls();
 
-    if (FAILED(CoInitialize(nullptr))) {
+    if (!com_.Ready()) {
         ShowMessageBoxW(window_, L"CoInit failed", L"Error", MB_OK);
         return;
     }
-    comReady_ = 1;
     Connect();
 }
 
@@ -113,64 +97,23 @@ TunerScreen::~TunerScreen() {
         DestroyWindow(window_);
     }
     window_ = nullptr;
-    if (gTunerScreen == this) gTunerScreen = nullptr;
-    boxGraphics_.reset();
-    boxImage_.reset();
-    for (auto& image : signalImages_) image.reset();
-    if (comReady_) CoUninitialize();
 }
 
 void TunerScreen::CreateDrawingObjects() {
     const int B = context_->unitB;
-    white_.reset(new Gdiplus::SolidBrush(draw::Rgb(255, 255, 255)));
-    lightGreen_.reset(new Gdiplus::SolidBrush(draw::Rgb(200, 255, 200)));
-    lightSteel_.reset(new Gdiplus::SolidBrush(draw::Rgb(201, 211, 227)));
-    blue_.reset(new Gdiplus::SolidBrush(draw::Rgb(0, 0, 192)));
-    black_.reset(new Gdiplus::SolidBrush(draw::Rgb(0, 0, 0)));
-    blackPen_.reset(new Gdiplus::Pen(draw::Rgb(0, 0, 0), 1.0f));
-    f1_ = draw::MakeFont(L"Arial", static_cast<float>(h1_ + 2), Gdiplus::UnitPixel);
-    f2_ = draw::MakeFont(L"Arial", static_cast<float>(B / 2 - 7), Gdiplus::UnitPixel);
-    listFont_ = draw::MakeFont(L"Arial", 16.0f, Gdiplus::UnitPoint);
+    white_.reset(new Gdiplus::SolidBrush(draw::palette::kWhite.Plus()));
+    panel_.reset(new Gdiplus::SolidBrush(draw::palette::kPanel.Plus()));
+    lightRow_.reset(new Gdiplus::SolidBrush(draw::palette::kLightRow.Plus()));
+    ink_.reset(new Gdiplus::SolidBrush(draw::palette::kInk.Plus()));
+    black_.reset(new Gdiplus::SolidBrush(draw::palette::kBlack.Plus()));
+    blackPen_.reset(new Gdiplus::Pen(draw::palette::kBlack.Plus(), 1.0f));
+    f1_ = draw::UiFont(static_cast<float>(h1_ + 2), Gdiplus::UnitPixel);
+    f2_ = draw::UiFont(static_cast<float>(B / 2 - 7), Gdiplus::UnitPixel);
+    listFont_ = draw::UiFont(16.0f, Gdiplus::UnitPoint);
     boxImage_.reset(new Gdiplus::Bitmap(4 * B, y2_, PixelFormat32bppARGB));
     boxGraphics_.reset(new Gdiplus::Graphics(boxImage_.get()));
-    for (int i = 0; i < kIconSignalCount; ++i) {
-        HICON icon = static_cast<HICON>(
-            LoadImageW(context_->instance, MAKEINTRESOURCEW(kIconSignalFirst + i), IMAGE_ICON, 64, 64, 0));
-        if (!icon) continue;
-        // Through the icon's own colour and mask bitmaps: FromHICON loses the alpha channel.
-        ICONINFO info = {};
-        if (GetIconInfo(icon, &info)) {
-            BITMAP bm = {};
-            GetObjectW(info.hbmColor, sizeof(bm), &bm);
-            if (bm.bmBitsPixel == 32) {
-                std::vector<BYTE> bits(static_cast<size_t>(bm.bmWidth) * bm.bmHeight * 4);
-                BITMAPINFO bi = {};
-                bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-                bi.bmiHeader.biWidth = bm.bmWidth;
-                bi.bmiHeader.biHeight = -bm.bmHeight;
-                bi.bmiHeader.biPlanes = 1;
-                bi.bmiHeader.biBitCount = 32;
-                HDC dc = GetDC(nullptr);
-                GetDIBits(dc, info.hbmColor, 0, bm.bmHeight, bits.data(), &bi, DIB_RGB_COLORS);
-                ReleaseDC(nullptr, dc);
-                auto* image = new Gdiplus::Bitmap(bm.bmWidth, bm.bmHeight, PixelFormat32bppARGB);
-                Gdiplus::BitmapData data;
-                Gdiplus::Rect all(0, 0, bm.bmWidth, bm.bmHeight);
-                if (image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) == Gdiplus::Ok) {
-                    for (int y = 0; y < bm.bmHeight; ++y)
-                        memcpy(static_cast<BYTE*>(data.Scan0) + y * data.Stride, bits.data() + y * bm.bmWidth * 4,
-                               bm.bmWidth * 4);
-                    image->UnlockBits(&data);
-                }
-                signalImages_[i].reset(image);
-            } else {
-                signalImages_[i].reset(Gdiplus::Bitmap::FromHICON(icon));
-            }
-            if (info.hbmColor) DeleteObject(info.hbmColor);
-            if (info.hbmMask) DeleteObject(info.hbmMask);
-        }
-        DestroyIcon(icon);
-    }
+    for (int i = 0; i < kIconSignalCount; ++i)
+        signalImages_[i] = LoadIconImage(context_->instance, kIconSignalFirst + i, 64);
 }
 
 void TunerScreen::CreateControls() {
@@ -384,64 +327,6 @@ void TunerScreen::EndHelp() {
     helpWindow_ = nullptr;
 }
 
-void TunerScreen::OnPresetCommand(int id) {
-    HWND list = Control(kIdPresetList);
-    int selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
-    switch (id) {
-    case kIdInsertPreset:
-        if (selected == LB_ERR) AddPreset(1);
-        return;
-    case kIdAppendPreset:
-        AddPreset(0);
-        return;
-    case kIdPresetUp:
-        if (selected > 0) MovePreset(-1);
-        break;
-    case kIdPresetDown:
-        if (selected != LB_ERR && selected + 1 < SendMessageW(list, LB_GETCOUNT, 0, 0)) MovePreset(1);
-        break;
-    case kIdDeletePreset:
-        if (selected == LB_ERR) return;
-        SendMessageW(list, LB_DELETESTRING, selected, 0);
-        SendMessageW(list, LB_SETCURSEL, selected, 0);
-        break;
-    }
-    UpdatePresetButtons();
-}
-
-void TunerScreen::AddPreset(int atTop) {
-    HWND list = Control(kIdPresetList);
-    std::wstring text = PresetText(link_.StationText(), link_.Frequency());
-    LRESULT index = SendMessageW(list, LB_INSERTSTRING, atTop ? 0 : static_cast<WPARAM>(-1),
-                                 reinterpret_cast<LPARAM>(text.c_str()));
-    if (index == LB_ERR || index == LB_ERRSPACE) return;
-    SendMessageW(list, LB_SETITEMDATA, index, link_.Channel());
-}
-
-void TunerScreen::MovePreset(int by) {
-    HWND list = Control(kIdPresetList);
-    int selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
-    std::wstring text = ListText(list, selected);
-    LRESULT channel = SendMessageW(list, LB_GETITEMDATA, selected, 0);
-    SendMessageW(list, LB_DELETESTRING, selected, 0);
-    int target = selected + by;
-    SendMessageW(list, LB_INSERTSTRING, target, reinterpret_cast<LPARAM>(text.c_str()));
-    SendMessageW(list, LB_SETITEMDATA, target, channel);
-    SendMessageW(list, LB_SETCURSEL, target, 0);
-}
-
-void TunerScreen::UpdatePresetButtons() {
-    HWND list = Control(kIdPresetList);
-    int selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
-    int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    PresetButtons state = PresetButtonsFor(selected == LB_ERR ? -1 : selected, count);
-    SetLatch(kIdPresetUp, state.up);
-    SetLatch(kIdPresetDown, state.down);
-    SetLatch(kIdDeletePreset, state.remove);
-    SetLatch(kIdTunePreset, state.tune);
-    SetButtonIcon(context_->instance, window_, kIdInsertPreset, state.insertIcon);
-}
-
 void TunerScreen::LoadSettings() {
     LibraryStore* store = context_->store;
     int range = store ? store->GetConfigBool("TunerRange") : 0;
@@ -484,8 +369,8 @@ void TunerScreen::Paint() {
     HDC dc = BeginPaint(window_, &ps);
     {
         Gdiplus::Graphics g(dc);
-        g.FillRectangle(blue_.get(), 0, 0, own.right, h1_);
-        g.FillRectangle(lightGreen_.get(), 0, h1_, own.right, own.bottom - h1_);
+        g.FillRectangle(ink_.get(), 0, 0, own.right, h1_);
+        g.FillRectangle(panel_.get(), 0, h1_, own.right, own.bottom - h1_);
     }
     EndPaint(window_, &ps);
     if (!link_.StationText().empty()) SetWindowTextW(Control(kIdStationLine), link_.StationText().c_str());
@@ -498,8 +383,8 @@ void TunerScreen::DrawFrequencyBox() {
     if (!window_ || !boxGraphics_) return;
     const int B = context_->unitB;
     Gdiplus::Graphics& g = *boxGraphics_;
-    g.FillRectangle(blue_.get(), 0, 0, 4 * B, h1_);
-    g.FillRectangle(lightGreen_.get(), 0, h1_, 4 * B, y2_ - h1_);
+    g.FillRectangle(ink_.get(), 0, 0, 4 * B, h1_);
+    g.FillRectangle(panel_.get(), 0, h1_, 4 * B, y2_ - h1_);
     TunerLayout layout(B, 0, 0);
     const ControlRect& box = layout.frequencyBox;
     g.FillRectangle(white_.get(), box.x, box.y, box.w, box.h);
@@ -508,12 +393,12 @@ void TunerScreen::DrawFrequencyBox() {
     auto format = draw::MakeLineFormat(Gdiplus::StringAlignmentFar, Gdiplus::StringAlignmentNear);
     wchar_t text[40];
     std::swprintf(text, 40, L"%.1f MHz", link_.Frequency());
-    if (f1_) g.DrawString(text, -1, f1_.get(), RectOf({0, h1_ + 2, 4 * B, y2_}), format.get(), blue_.get());
+    if (f1_) g.DrawString(text, -1, f1_.get(), RectOf({0, h1_ + 2, 4 * B, y2_}), format.get(), ink_.get());
     if (f2_) {
         g.DrawString(link_.StereoText(), -1, f2_.get(), RectOf({0, 2 * h1_ + 9, 4 * B - 4, y2_}), format.get(),
-                     blue_.get());
+                     ink_.get());
         std::swprintf(text, 40, L"%u dB%cV", static_cast<unsigned>(link_.Signal()), static_cast<wchar_t>(0xB5));
-        g.DrawString(text, -1, f2_.get(), RectOf({0, 3 * h1_ - 2, 4 * B - 4, y2_}), format.get(), blue_.get());
+        g.DrawString(text, -1, f2_.get(), RectOf({0, 3 * h1_ - 2, 4 * B - 4, y2_}), format.get(), ink_.get());
     }
     SendMessageW(Control(kIdFrequencySlider), KVSL_SETPOS, 0, link_.Channel());
     Gdiplus::Bitmap* signal = signalImages_[SignalImage(link_.Signal())].get();
@@ -528,69 +413,7 @@ void TunerScreen::DrawFrequencyBox() {
     ReleaseDC(window_, dc);
 }
 
-void TunerScreen::DrawPresetRow(const DRAWITEMSTRUCT* item) {
-    if (static_cast<int>(item->itemID) < 0) return;
-    HWND list = Control(kIdPresetList);
-    HDC dc = GetDC(list);
-    {
-        Gdiplus::Graphics g(dc);
-        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-        const RECT& r = item->rcItem;
-        const int B = context_->unitB;
-        const int width = r.right - r.left, height = r.bottom - r.top;
-        const int index = static_cast<int>(item->itemID);
-        const bool selected = (item->itemState & ODS_SELECTED) != 0;
-        Gdiplus::Brush* rest = selected ? black_.get() : (index % 2 ? lightSteel_.get() : white_.get());
-        g.FillRectangle(lightSteel_.get(), static_cast<int>(r.left), static_cast<int>(r.top), B, height);
-        g.FillRectangle(rest, static_cast<int>(r.left) + B, static_cast<int>(r.top), width - B, height);
-        auto centred = draw::MakeLineFormat(Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
-        auto left = draw::MakeLineFormat(Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter);
-        wchar_t number[16];
-        std::swprintf(number, 16, L"%u", static_cast<unsigned>(index + 1));
-        const int top = static_cast<int>(r.top) + 3;
-        if (listFont_) {
-            g.DrawString(number, -1, listFont_.get(), RectOf({static_cast<int>(r.left), top, B, height - 3}),
-                         centred.get(), black_.get());
-            std::wstring text = ListText(list, index);
-            g.DrawString(text.c_str(), -1, listFont_.get(),
-                         RectOf({static_cast<int>(r.left) + B, top, width - B, height - 3}), left.get(),
-                         selected ? white_.get() : black_.get());
-        }
-    }
-    ReleaseDC(list, dc);
-}
-
-void TunerScreen::DrawEmptyRows(HWND innerList) {
-    HWND list = Control(kIdPresetList);
-    if (!innerList) return;
-    RECT inner;
-    GetClientRect(innerList, &inner);
-    int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
-    if (count < 0) count = 0;
-    if (top < 0) top = 0;
-    const int B = context_->unitB;
-    HDC dc = GetDC(list);
-    {
-        Gdiplus::Graphics g(dc);
-        // The inner list sits one pixel inside the control's frame.
-        for (int row = count - top; row * kPresetRowHeight < inner.bottom; ++row) {
-            if (row < 0) continue;
-            int y = 1 + row * kPresetRowHeight;
-            int h = std::min(kPresetRowHeight, static_cast<int>(inner.bottom) - row * kPresetRowHeight);
-            g.FillRectangle(lightSteel_.get(), 1, y, B, h);
-            g.FillRectangle((top + row) % 2 ? lightSteel_.get() : white_.get(), 1 + B, y, inner.right - B, h);
-        }
-    }
-    ReleaseDC(list, dc);
-}
-
-LRESULT CALLBACK TunerScreen::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!gTunerScreen) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return gTunerScreen->HandleMessage(hwnd, msg, wParam, lParam);
-}
-
-LRESULT TunerScreen::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TunerScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         window_ = hwnd;

@@ -3,7 +3,9 @@
 // seek, step, frequency slider, presets, and the TA, DX and mono options. Owns the TunerLink;
 // every pipe exchange runs on the user-interface thread, in the timer and message handlers.
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
 #include "base/Screen.h"
+#include "base/Window.h"
 #include "tuner/TunerLayout.h"
 #include "tuner/TunerLink.h"
 #include <memory>
@@ -14,7 +16,8 @@ constexpr UINT kHelpPeriodMs = 5000;
 constexpr UINT kConnectedPeriodMs = 30;
 constexpr UINT kDisconnectedPeriodMs = 2000;
 
-class TunerScreen : public TunerScreenApi, public TunerLinkObserver {
+// The window (class RVIX_TNR) reaches this object through its user data.
+class TunerScreen : public TunerScreenApi, public TunerLinkObserver, public win::WindowHost {
 public:
     // transport: null for the System Access Service's pipe; tests hand in their own.
     explicit TunerScreen(SharedContext* context, TunerTransport* transport = nullptr);
@@ -29,8 +32,6 @@ public:
     HWND HelpWindow() const { return helpWindow_; }
     TunerLink& Link() { return link_; }
 
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
     // TunerLinkObserver
     void StationTextChanged(const std::wstring& text) override;
     void RadioTextChanged(const std::wstring& text) override;
@@ -39,7 +40,10 @@ public:
     void BandChanged(int highestChannel) override;
 
 private:
-    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static constexpr int kPresetRowHeight = 24;
+    static Gdiplus::RectF RectOf(const ControlRect& r);
+
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     void CreateDrawingObjects();
     void CreateControls();
     void LayOut();
@@ -64,6 +68,9 @@ private:
     void SetMonoCaption(int on);
     HWND Control(int id) const { return GetDlgItem(window_, id); }
 
+    // COM on the screen's thread while the screen lives. Declared first, so it is left only
+    // after everything else of the screen is gone.
+    ComScope com_;
     SharedContext* context_;
     std::unique_ptr<TunerTransport> ownTransport_;
     TunerLink link_;
@@ -71,11 +78,10 @@ private:
     HWND helpWindow_ = nullptr;
     int h1_, y2_;
     int saved_ = 1;          // nothing loaded yet, so nothing to save
-    int comReady_ = 0;
     unsigned redrawCount_ = 0;
     int announcementIcon_ = 0;
 
-    GdipPtr<Gdiplus::SolidBrush> white_, lightGreen_, lightSteel_, blue_, black_;
+    GdipPtr<Gdiplus::SolidBrush> white_, panel_, lightRow_, ink_, black_;
     GdipPtr<Gdiplus::Pen> blackPen_;
     GdipPtr<Gdiplus::Font> f1_, f2_, listFont_;
     GdipPtr<Gdiplus::Bitmap> boxImage_;

@@ -10,6 +10,7 @@
 // the open (the next open of the file makes them again).
 #include "base/Gdiplus.h"
 #include "base/MessageBoxCapture.h"
+#include "base/Window.h"
 #include "controls/ControlIds.h"
 #include "controls/Registration.h"
 #include "library/LibraryStore.h"
@@ -100,9 +101,7 @@ int main(int argc, char** argv) {
     }
     bool dropIndexes = argc > 2 && strcmp(argv[2], "--no-indexes") == 0;
     MessageBoxCapture boxes;
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    ULONG_PTR gdiplus = 0;
-    Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
+    GdiplusScope gdiplus;
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterTouchControls(instance);
     {
@@ -125,13 +124,12 @@ int main(int argc, char** argv) {
         sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &CountStatement, nullptr);
         sqlite3_trace_v2(store.ConfigDb(), SQLITE_TRACE_PROFILE, &CountStatement, nullptr);
 
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &HostProc;
-        wc.hInstance = instance;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        wc.lpszClassName = L"TdQueryBenchHost";
-        RegisterClassW(&wc);
-        HWND host = CreateWindowExW(0, wc.lpszClassName, L"query_bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 480, nullptr,
+        win::ClassSpec spec;
+        spec.name = L"TdQueryBenchHost";
+        spec.proc = &HostProc;
+        spec.background = RGB(0, 0, 0);
+        win::RegisterWindowClass(instance, spec);
+        HWND host = CreateWindowExW(0, spec.name, L"query_bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 480, nullptr,
                                     nullptr, instance, nullptr);
         // Sorted and with the search screen's row height, as the search screen makes it; the
         // list draws its rows itself here (the screen draws them alike, with its own texts).
@@ -267,6 +265,5 @@ int main(int argc, char** argv) {
         printf("message boxes: %u\n", static_cast<unsigned>(boxes.Count()));
     }
     UnregisterTouchControls(instance);
-    Gdiplus::GdiplusShutdown(gdiplus);
     return 0;
 }

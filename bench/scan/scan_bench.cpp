@@ -8,9 +8,10 @@
 // The data folder's library and configuration files are deleted first. --no-indexes drops
 // the indexes right after the library is opened: the statements as they run on a file without them.
 #include "base/MessageBoxCapture.h"
+#include "base/Messages.h"
+#include "base/Window.h"
 #include "library/LibraryStore.h"
 #include "scanner/Scanner.h"
-#include "scanner/ScannerMessages.h"
 #include <windows.h>
 #include <sqlite3.h>
 #include <psapi.h>
@@ -104,13 +105,12 @@ int main(int argc, char** argv) {
     std::wstring tree(argv[1], argv[1] + strlen(argv[1]));
     store.AddRoot(tree.c_str());
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &ReportProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TdScanBenchReport";
-    RegisterClassW(&wc);
-    HWND report = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
-                                  nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    win::ClassSpec spec;
+    spec.name = L"TdScanBenchReport";
+    spec.proc = &ReportProc;
+    win::RegisterWindowClass(instance, spec);
+    HWND report = CreateWindowExW(0, spec.name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
     printf("scan_bench %s%s\n", argv[1], dropIndexes ? " (indexes dropped)" : "");
     {
         Scanner scanner(report, &store);

@@ -2,7 +2,7 @@
 // A hidden report window on the test's thread, message pumping, and the generated
 // fixture libraries (made by tools/fixtures before the tests run).
 #include "base/Text.h"
-#include "scanner/ScannerMessages.h"
+#include "base/Messages.h"
 #include "tests/support/HostWindow.h"
 #include "tests/support/Pump.h"
 #include <windows.h>

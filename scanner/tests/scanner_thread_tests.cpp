@@ -52,6 +52,12 @@ std::map<std::string, Row> Rows(sqlite3* db) {
     return rows;
 }
 
+// A file handed to the library as the Scanner thread hands it: prepared, then stored.
+bool StoreFile(LibraryStore* store, const std::wstring& folder, const wchar_t* name, bool video) {
+    ScannedFile file;
+    return PrepareScannedFile(folder.c_str(), name, video, file) && StoreScannedMedia(store, file, video);
+}
+
 TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
     WideTemp music;
     const std::wstring folder = music.Path();
@@ -62,12 +68,13 @@ TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
     Library lib;
     lib.AddRoot(folder);
 
-    EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), L"hello.mp3"));
-    EXPECT_FALSE(IdentifyVideoFile(&lib.store, folder.c_str(), L"clip.avi"));
-    EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), L"empty.mp3"));
-    EXPECT_FALSE(IdentifyAudioFile(&lib.store, nullptr, L"hello.mp3"));
-    EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), nullptr));
-    EXPECT_TRUE(IdentifyAudioFile(&lib.store, folder.c_str(), L"hello.mp3"));  // known now
+    EXPECT_FALSE(StoreFile(&lib.store, folder, L"hello.mp3", false));
+    EXPECT_FALSE(StoreFile(&lib.store, folder, L"clip.avi", true));
+    EXPECT_FALSE(StoreFile(&lib.store, folder, L"empty.mp3", false));
+    ScannedFile noFolder;
+    EXPECT_FALSE(PrepareScannedFile(nullptr, L"hello.mp3", false, noFolder));
+    EXPECT_FALSE(StoreFile(&lib.store, folder, nullptr, false));
+    EXPECT_TRUE(StoreFile(&lib.store, folder, L"hello.mp3", false));  // known now
 
     std::map<std::string, Row> rows = Rows(lib.Db());
     ASSERT_EQ(2u, rows.size());
@@ -117,7 +124,7 @@ TEST(ScanBatch, CommitsWhenAQuarterSecondOldAndWhenFinished) {
             SCOPED_TRACE(i);
             gBatchNow = steps[i].at;
             batch.Enter();
-            EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), (L"song" + std::to_wstring(i) + L".mp3").c_str()));
+            EXPECT_FALSE(StoreFile(&lib.store, folder, (L"song" + std::to_wstring(i) + L".mp3").c_str(), false));
             batch.Checkpoint();
             EXPECT_EQ(steps[i].visibleAfter, visible());
         }
@@ -125,7 +132,7 @@ TEST(ScanBatch, CommitsWhenAQuarterSecondOldAndWhenFinished) {
         EXPECT_EQ(5, visible());
         gBatchNow = steps[5].at;
         batch.Enter();
-        EXPECT_FALSE(IdentifyAudioFile(&lib.store, folder.c_str(), L"song5.mp3"));
+        EXPECT_FALSE(StoreFile(&lib.store, folder, L"song5.mp3", false));
         EXPECT_EQ(5, visible());
     }
     EXPECT_EQ(kFiles, visible());

@@ -4,7 +4,7 @@
 #include "scanner/MediaFiles.h"
 #include "scanner/ReadAhead.h"
 #include "scanner/ScanWalk.h"
-#include "scanner/ScannerMessages.h"
+#include "base/Messages.h"
 #include "scanner/tests/TestFiles.h"
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The configuration value kinds: every value a kind can hold reads back as written, any stored
 // text (a damaged or hand-edited file) reads as a defined value into a buffer it fits, and an
 // unknown kind neither writes text nor reads a value.
-#include "bench/fuzz/targets/FuzzCheck.h"
+#include "tests/fuzz/targets/FuzzCheck.h"
 #include "library/ConfigValue.h"
 #include <fuzzer/FuzzedDataProvider.h>
 #include <cerrno>

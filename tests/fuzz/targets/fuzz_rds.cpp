@@ -1,7 +1,7 @@
 // The RDS group decoder fed any sequence of groups, channel changes and lost signals: its
 // texts stay terminated inside their buffers, the announcement state only takes its three
 // values and changes only with its event, after enough matching groups.
-#include "bench/fuzz/targets/FuzzCheck.h"
+#include "tests/fuzz/targets/FuzzCheck.h"
 #include "tuner/RdsDecoder.h"
 #include <fuzzer/FuzzedDataProvider.h>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The pipe coding of tuner requests and replies. Anything the service side accepts codes back
 // to a request it reads the same way and to the same bytes, every request the program can send
 // is read back exactly, and no coded value can look like the "ERR" reply or end early.
-#include "bench/fuzz/targets/FuzzCheck.h"
+#include "tests/fuzz/targets/FuzzCheck.h"
 #include "tuner/TunerWire.h"
 #include <fuzzer/FuzzedDataProvider.h>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The clean-up of title, artist and album: lengths kept, only letter case and underscores
 // changed, the same answer a second time, and nothing touched past a field's end mark.
-#include "bench/fuzz/targets/FuzzCheck.h"
+#include "tests/fuzz/targets/FuzzCheck.h"
 #include "scanner/MediaBytes.h"
 #include <fuzzer/FuzzedDataProvider.h>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The content hash on a file held in memory: the identity of a library title, so equal
 // bytes must give equal values wherever they lie, and bytes it never samples must not count.
-#include "bench/fuzz/targets/FuzzCheck.h"
+#include "tests/fuzz/targets/FuzzCheck.h"
 #include "scanner/MediaBytes.h"
 #include <cstdint>
 #include <cstring>

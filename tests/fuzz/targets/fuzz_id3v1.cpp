@@ -1,6 +1,6 @@
 // The ID3v1 reader on a trailer buffer, with buffers of exactly the size it is told: every
 // field must end inside its buffer, and a trailer that is not a tag must change nothing.
-#include "bench/fuzz/targets/FuzzCheck.h"
+#include "tests/fuzz/targets/FuzzCheck.h"
 #include "library/Genres.h"
 #include "scanner/MediaBytes.h"
 #include <fuzzer/FuzzedDataProvider.h>

@@ -2,7 +2,7 @@
 # Builds the fuzz targets natively (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # into <build>/fuzz and runs each for the given number of seconds, one after the other.
 # Prints executions, time and crashes per target; exits non-zero when any target crashed.
-#   bench/fuzz/run_fuzz.sh SECONDS [TARGET...]     (targets: hash id3v1 tagtext tunerwire rds config)
+#   tests/fuzz/run_fuzz.sh SECONDS [TARGET...]     (targets: hash id3v1 tagtext tunerwire rds config)
 # The working corpus grows in <build>/fuzz/corpus/<target>; a crash leaves its input in
 # <build>/fuzz/artifacts/<target>/ (replay: <build>/fuzz/fuzz_<target> <file>).
 set -euo pipefail
