@@ -33,13 +33,3 @@ bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video)
     return store->StoreScannedFile(artist, album, t.title, t.genre, YearNumber(t.year), file.path, t.track,
                                    file.hash) != 0;
 }
-
-bool IdentifyAudioFile(LibraryStore* store, const wchar_t* folder, const wchar_t* fileName) {
-    ScannedFile file;
-    return store && PrepareScannedFile(folder, fileName, false, file) && StoreScannedMedia(store, file, false);
-}
-
-bool IdentifyVideoFile(LibraryStore* store, const wchar_t* folder, const wchar_t* fileName) {
-    ScannedFile file;
-    return store && PrepareScannedFile(folder, fileName, true, file) && StoreScannedMedia(store, file, true);
-}

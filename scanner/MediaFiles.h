@@ -60,8 +60,3 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
 // already knew its hash (or the store failed).
 bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video);
 
-// One media file prepared and stored, for the test drivers that fill a library without the
-// Scanner thread. True when the library already knew its hash (or the store failed), false
-// for a new title or a file that was not stored.
-bool IdentifyAudioFile(LibraryStore* store, const wchar_t* folder, const wchar_t* fileName);
-bool IdentifyVideoFile(LibraryStore* store, const wchar_t* folder, const wchar_t* fileName);

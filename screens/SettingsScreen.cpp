@@ -11,7 +11,6 @@
 #include "library/LibraryStore.h"
 #include "resources/ResourceIds.h"
 #include "scanner/Scanner.h"
-#include "scanner/ScannerMessages.h"
 #include "screens/FolderScreen.h"
 #include "screens/ResultRows.h"
 #include "screens/ScreenFactories.h"

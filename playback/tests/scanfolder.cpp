@@ -19,7 +19,8 @@ int Walk(LibraryStore& store, const std::wstring& folder) {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             stored += Walk(store, folder + L"\\" + name);
         } else if (IsMediaExtension(name.c_str(), false)) {
-            IdentifyAudioFile(&store, folder.c_str(), name.c_str());
+            ScannedFile file;
+            if (PrepareScannedFile(folder.c_str(), name.c_str(), false, file)) StoreScannedMedia(&store, file, false);
             ++stored;
         }
     } while (FindNextFileW(find, &fd));

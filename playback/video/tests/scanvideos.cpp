@@ -17,8 +17,12 @@ int wmain(int argc, wchar_t** argv) {
     HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &fd);
     if (find == INVALID_HANDLE_VALUE) return 1;
     do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsMediaExtension(fd.cFileName, true))
-            stored += IdentifyVideoFile(&store, folder.c_str(), fd.cFileName) ? 1 : 0;
+        ScannedFile file;
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsMediaExtension(fd.cFileName, true) &&
+            PrepareScannedFile(folder.c_str(), fd.cFileName, true, file)) {
+            StoreScannedMedia(&store, file, true);
+            ++stored;
+        }
     } while (FindNextFileW(find, &fd));
     FindClose(find);
     printf("stored=%d\n", stored);
