@@ -448,3 +448,13 @@ void SetButtonIcon(HINSTANCE instance, HWND button, int iconNumber) {
 void SetButtonIcon(HINSTANCE instance, HWND parent, int id, int iconNumber) {
     SetButtonIcon(instance, GetDlgItem(parent, id), iconNumber);
 }
+
+HWND CreateSpecButton(HINSTANCE instance, HWND parent, const ButtonSpec& spec, int x, int y, int w, int h,
+                      int latch) {
+    HWND button = CreateWindowExW(0, KV_DESTBUTTON_CLASS, spec.caption, WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+    if (spec.icon) SetButtonIcon(instance, button, spec.icon);
+    if (spec.repeatMs) SendMessageW(button, KVBM_SETREPEAT, 0, spec.repeatMs);
+    SendMessageW(button, BM_SETCHECK, static_cast<WPARAM>(latch), 0);
+    return button;
+}

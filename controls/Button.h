@@ -15,3 +15,16 @@ void UnregisterButtonClass(HINSTANCE instance);
 void SetButtonIcon(HINSTANCE instance, HWND parent, int id, int iconNumber);
 // The same for a button at hand.
 void SetButtonIcon(HINSTANCE instance, HWND button, int iconNumber);
+
+// One touch button of a screen's button table.
+struct ButtonSpec {
+    int id;
+    const wchar_t* caption;
+    int icon;      // 0: the caption is shown
+    int repeatMs;  // 0: one command per tap
+    int latch;
+};
+
+// Makes the button of `spec` at (x, y, w, h) with its icon, repeat period and the given latch.
+HWND CreateSpecButton(HINSTANCE instance, HWND parent, const ButtonSpec& spec, int x, int y, int w, int h,
+                      int latch);

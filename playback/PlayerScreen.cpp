@@ -38,13 +38,6 @@ constexpr int kSliderRange = 10000;
 // repeat) rather than the table.
 constexpr int kLatchFromSetting = -1;
 
-struct ButtonSpec {
-    int id;
-    const wchar_t* caption;
-    int icon;      // 0: the caption is shown
-    int repeatMs;  // 0: one command per tap
-    int latch;
-};
 // In creation order.
 const ButtonSpec kButtons[] = {
     {kIdPrevious, L"", IDI_SKIP_PREVIOUS, kRepeatPeriodMs, kLatchNormal},
@@ -170,14 +163,9 @@ void PlayerScreen::CreateControls() {
     ControlPlace p;
     for (const ButtonSpec& spec : kButtons) {
         PlaceOf(B_, client_.right, client_.bottom, spec.id, &p);
-        HWND button = CreateWindowExW(0, KV_DESTBUTTON_CLASS, spec.caption, WS_CHILD | WS_VISIBLE, p.x, p.y, p.width,
-                                      p.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                                      context_->instance, nullptr);
-        if (spec.icon) SetButtonIcon(context_->instance, window_, spec.id, spec.icon);
-        if (spec.repeatMs) SendMessageW(button, KVBM_SETREPEAT, 0, spec.repeatMs);
         int latch = spec.latch;
         if (latch == kLatchFromSetting) latch = spec.id == kIdShuffle ? shuffle : spec.id == kIdRepeat ? repeat : traffic;
-        SendMessageW(button, BM_SETCHECK, latch, 0);
+        CreateSpecButton(context_->instance, window_, spec, p.x, p.y, p.width, p.height, latch);
     }
 
     PlaceOf(B_, client_.right, client_.bottom, kIdQueue, &p);

@@ -20,13 +20,6 @@ constexpr wchar_t kWindowTitle[] = L"Rovix am.fm tuner";
 constexpr wchar_t kMonoOn[] = L"MON";
 constexpr wchar_t kMonoOff[] = L">|<";
 
-struct ButtonSpec {
-    int id;
-    const wchar_t* caption;
-    int icon;
-    int repeatMs;
-    int latch;
-};
 // In creation order.
 const ButtonSpec kButtons[] = {
     {kIdSeekDown, L"", kIconSeekDown, 1000, kLatchNormal},
@@ -127,13 +120,10 @@ void TunerScreen::CreateControls() {
         return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.x, r.y, r.w, r.h, window_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), context_->instance, param);
     };
-    auto button = [&](const ButtonSpec& spec) {
-        HWND b = make(KV_DESTBUTTON_CLASS, spec.id, spec.caption, 0, nullptr);
-        if (spec.icon) SetButtonIcon(context_->instance, window_, spec.id, spec.icon);
-        if (spec.repeatMs) SendMessageW(b, KVBM_SETREPEAT, 0, spec.repeatMs);
-        SendMessageW(b, BM_SETCHECK, spec.latch, 0);
-    };
-    for (const ButtonSpec& spec : kButtons) button(spec);
+    for (const ButtonSpec& spec : kButtons) {
+        ControlRect r = layout.Control(spec.id);
+        CreateSpecButton(context_->instance, window_, spec, r.x, r.y, r.w, r.h, spec.latch);
+    }
     HWND list = make(KV_LISTBOX_CLASS, kIdPresetList, L"", LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
                      reinterpret_cast<void*>(static_cast<INT_PTR>(2 * context_->unitB / 3)));
     SendMessageW(list, LB_SETITEMHEIGHT, 0, kPresetRowHeight);
