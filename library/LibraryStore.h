@@ -1,6 +1,7 @@
 #pragma once
 #include "library/ConfigValue.h"
 #include "library/MediaRecord.h"
+#include "library/ResumePoint.h"
 #include "library/SearchIndex.h"
 #include "library/StoreStatements.h"
 #include <windows.h>
@@ -162,6 +163,9 @@ public:
     void LoadPlayingList(HWND queue);
     // records: null-terminated, in queue order; titles taken from the history are skipped.
     void SavePlayingList(MediaRecord* const* records);
+    // Writes the resume point in one transaction: all of it, or (a statement failed, the power
+    // went) the point saved before stays whole. 1 written, 0 not; report shows what failed.
+    int SavePlayerState(const PlayerResumePoint& point, bool report);
     // Appends the title to the history, which keeps the newest kHistoryKept rows.
     void AddHistory(const MediaRecord* record);
     // The title played before record (or the newest one when record is not from the
