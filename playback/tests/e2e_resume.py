@@ -15,7 +15,9 @@ from tdscan import power_cut
 
 SEED = 1919
 TRIALS = 3
-TITLE_SECONDS = 25
+# Longer than the half minute between saves, so that a cut late in a title tests the periodic
+# save and not only the one at its start.
+TITLE_SECONDS = 40
 MAX_LOST = 30
 # Where a title stands is known to the test only from the wall clock and the history rows it
 # polls: a graph starts a moment after its row appears, and a poll sees a row a moment late.
@@ -61,7 +63,8 @@ class Resume(PlayerLibrary, E2ETestCase):
         ids, _ = self.make_library([TITLE_SECONDS] * 8)
         order = ids[:6]
         rng = random.Random(SEED)
-        moments = [round(rng.uniform(4, 2.5 * TITLE_SECONDS), 1) for _ in range(TRIALS)]
+        # Past the first half minute: before it, the state the test saved is still close enough.
+        moments = [round(rng.uniform(MAX_LOST + SLACK, 2.2 * TITLE_SECONDS), 1) for _ in range(TRIALS)]
         print(f'seed {SEED}: power cuts {moments} s after the start')
         for trial, cut_after in enumerate(moments):
             with self.subTest(trial=trial, cut_after=cut_after):
@@ -87,8 +90,8 @@ class Resume(PlayerLibrary, E2ETestCase):
             self.fail(f'the file resumes title {media}; title {order[playing]} was playing')
         self.assertLessEqual(lost, MAX_LOST + SLACK, 'more than half a minute of play lost')
         self.assertGreaterEqual(lost, -SLACK, 'resumes past where it was')
-        # The queue behind the title, in its order; autoplay tops it up after the known titles.
-        self.assertGreater(len(saved_queue), len(still_queued))
+        # The queue behind the title, in its order; autoplay may have topped it up behind them.
+        self.assertGreaterEqual(len(saved_queue), len(still_queued))
         self.assertEqual(saved_queue[:len(still_queued)], still_queued)
 
         # The next start plays from there with that queue.
