@@ -76,8 +76,11 @@ bool FileExists(const char* path) {
     return true;
 }
 
-// Both library connections.
-const char* const kLibrarySynchronous = "PRAGMA synchronous = OFF;";
+// Both library connections: each commit reaches the disk before it returns, so a power cut
+// leaves either the transaction or the journal that undoes it. Without syncs the journal's
+// deletion can reach the disk before the pages it protected, and the file is then damaged.
+// The Scanner commits at most four times a second, so the syncs cost its scan little.
+const char* const kLibrarySynchronous = "PRAGMA synchronous = FULL;";
 
 void ReportOpenFailure(sqlite3* db) {
     const char* text = db ? sqlite3_errmsg(db) : "out of memory";
