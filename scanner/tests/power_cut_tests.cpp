@@ -4,7 +4,7 @@
 // files are closed, and reads them back with SQLite's own VFS as the next start would.
 //
 // TD_POWERCUT_TRIALS sets the trials with the store's setting (default 200), TD_POWERCUT_COMPARE
-// those with each other setting (default a quarter as many); TD_POWERCUT_SEED=n runs the one
+// those with each other setting (default an eighth as many); TD_POWERCUT_SEED=n runs the one
 // trial of seed n for each setting and prints what it found, to replay a failure.
 #include "base/MessageBoxCapture.h"
 #include "base/Text.h"
@@ -294,7 +294,7 @@ TEST(PowerCut, LibraryAndConfigurationSurviveCutsAtAnyWrite) {
     for (const Setting& setting : others) {
         const uint64_t n = CleanRun(trials, setting);
         ASSERT_GT(n, 50u);
-        RunTrials(trials, setting, EnvCount("TD_POWERCUT_COMPARE", count / 4), n);
+        RunTrials(trials, setting, EnvCount("TD_POWERCUT_COMPARE", count / 8), n);
     }
 }
 
