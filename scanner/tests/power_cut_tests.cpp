@@ -150,8 +150,9 @@ private:
             const int expected = record->rating + delta;
             userWrite(false, "SELECT rating FROM Tmedia WHERE id=" + std::to_string(id), std::to_string(expected),
                       [&] {
+                          // The record takes the new score only once the write went through.
                           store.AddScore(record.Get(), delta);
-                          return true;
+                          return record->rating == expected;
                       });
         };
         auto playTime = [&](const std::string& title, uint32_t seconds) {
@@ -165,7 +166,7 @@ private:
         };
         auto config = [&](const char* key, int value) {
             userWrite(true, std::string("SELECT value FROM Tconfig WHERE tag='") + key + "'", std::to_string(value),
-                      [&] { return store.SetConfigInt(key, value) != 0 || true; });
+                      [&] { return store.SetConfigInt(key, value) == 1; });
         };
 
         root(a);
