@@ -4,6 +4,8 @@
 # trees, side by side. Trees are made once under build/benchdata (about 30 s per 10,000).
 #   bench/scan/run_scan_bench.sh [sizes...]        default: 10000 50000
 # Set NO_INDEXES=1 to run the Scanner with the indexes dropped, to compare the statements without them.
+# Set SYNCS="OFF NORMAL FULL" to run the Scanner once per sync setting, side by side; the last
+# one's first scan is the one compared with mpd (default: one run with the store's own setting).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${TUNEDECK_BUILD:-$here/build}
@@ -23,13 +25,16 @@ for n in "${sizes[@]}"; do
   [ -f "$tree.manifest.tsv" ] || python3 "$here/tools/fixtures/make_fixtures.py" "$tree" --files "$n" --per-folder 50 --clean >/dev/null
   echo "== $n files: $tree"
 
-  # Tunedeck: the Scanner thread into a fresh library.
+  # Tunedeck: the Scanner thread into a fresh library, once per sync setting asked for.
   out=$(mktemp)
   winpath="Z:${tree//\//\\}"
   datapath="Z:${data//\//\\}\\tunedeck$n"
-  /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
-    ${NO_INDEXES:+--no-indexes} | tee "$out"
-  echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
+  for sync in ${SYNCS:-store}; do
+    sync_args=(); [ "$sync" = store ] || sync_args=(--synchronous "$sync")
+    /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
+      ${NO_INDEXES:+--no-indexes} "${sync_args[@]}" | tee "$out"
+    echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
+  done
   td_first=$(awk '/^first scan/ {for (i=1;i<=NF;i++) if ($i=="s:") print $(i-1)}' "$out")
   td_re=$(awk '/^rescan/ {for (i=1;i<=NF;i++) if ($i=="s:") print $(i-1)}' "$out")
 

@@ -3,10 +3,11 @@
 // virtual-machine steps per file (work that does not depend on the machine's load), and the
 // process's peak memory.
 //
-//   wine scan_bench.exe <tree> <data folder> [--no-indexes]
+//   wine scan_bench.exe <tree> <data folder> [--no-indexes] [--synchronous OFF|NORMAL|FULL]
 //
 // The data folder's library and configuration files are deleted first. --no-indexes drops
 // the indexes right after the library is opened: the statements as they run on a file without them.
+// --synchronous replaces the library connections' sync setting, to compare what syncing costs.
 #include "base/MessageBoxCapture.h"
 #include "base/Messages.h"
 #include "base/Window.h"
@@ -77,10 +78,15 @@ void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: scan_bench <tree> <data folder> [--no-indexes]\n");
+        fprintf(stderr, "usage: scan_bench <tree> <data folder> [--no-indexes] [--synchronous OFF|NORMAL|FULL]\n");
         return 2;
     }
-    bool dropIndexes = argc > 3 && strcmp(argv[3], "--no-indexes") == 0;
+    bool dropIndexes = false;
+    const char* synchronous = nullptr;
+    for (int i = 3; i < argc; ++i) {
+        if (strcmp(argv[i], "--no-indexes") == 0) dropIndexes = true;
+        if (strcmp(argv[i], "--synchronous") == 0 && i + 1 < argc) synchronous = argv[++i];
+    }
     std::string folder = argv[2];
     CreateDirectoryA(folder.c_str(), nullptr);
     DeleteFileA((folder + "\\Tunedeck.sql").c_str());
@@ -100,6 +106,11 @@ int main(int argc, char** argv) {
                      "DROP INDEX IF EXISTS Ialbum_val; DROP INDEX IF EXISTS Iyear_val;"
                      "DROP INDEX IF EXISTS Ifile_val;",
                      nullptr, nullptr, nullptr);
+    if (synchronous) {
+        const std::string pragma = std::string("PRAGMA synchronous = ") + synchronous + ";";
+        sqlite3_exec(store.UserDb(), pragma.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(store.ScannerDb(), pragma.c_str(), nullptr, nullptr, nullptr);
+    }
     sqlite3_trace_v2(store.ScannerDb(), SQLITE_TRACE_PROFILE, &CountStatement, nullptr);
 
     std::wstring tree(argv[1], argv[1] + strlen(argv[1]));
@@ -111,7 +122,8 @@ int main(int argc, char** argv) {
     spec.proc = &ReportProc;
     win::RegisterWindowClass(instance, spec);
     HWND report = CreateWindowExW(0, spec.name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
-    printf("scan_bench %s%s\n", argv[1], dropIndexes ? " (indexes dropped)" : "");
+    printf("scan_bench %s%s, synchronous %s\n", argv[1], dropIndexes ? " (indexes dropped)" : "",
+           synchronous ? synchronous : "as the store sets it");
     {
         Scanner scanner(report, &store);
         Walk(scanner, 1, tree.c_str(), "first scan");
