@@ -14,6 +14,15 @@ sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(10000 50000)
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
 # The Scanner reports to a window: without a display it cannot be made and no count arrives.
 : "${DISPLAY:?set DISPLAY (an Xvfb will do): the scan bench needs a window for the Scanner reports}"
+# mpd, its client mpc and bc (the ratios) come from Debian, installed here when missing.
+need=()
+for p in mpd mpc bc; do command -v "$p" >/dev/null 2>&1 || need+=("$p"); done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing ${need[*]}"
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
 mpc_() { mpc -q -h 127.0.0.1 -p 6611 "$@"; }
 now() { date +%s.%N; }
 

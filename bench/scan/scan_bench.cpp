@@ -28,6 +28,7 @@ std::atomic<long long> gStatements{0};
 std::atomic<long long> gSteps{0};
 long gAdded = 0;
 long gUpdated = 0;
+long gReports = 0;  // SCN_COUNTS received: each one a round trip between the two threads
 
 int CountStatement(unsigned type, void*, void* statement, void*) {
     if (type == SQLITE_TRACE_PROFILE) {
@@ -39,6 +40,7 @@ int CountStatement(unsigned type, void*, void* statement, void*) {
 
 LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == SCN_COUNTS) {
+        ++gReports;
         gAdded = static_cast<long>(wParam);
         gUpdated = static_cast<long>(lParam);
         return 0;
@@ -58,6 +60,7 @@ double PeakMegabytes() {
 void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
     gStatements = 0;
     gSteps = 0;
+    gReports = 0;
     auto start = std::chrono::steady_clock::now();
     scanner.RequestFolder(flag, tree);
     while (scanner.IsBusy()) {
@@ -68,9 +71,9 @@ void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     long files = gAdded + gUpdated;
     printf("%-10s %6ld files (%ld added, %ld updated) in %7.2f s: %7.0f files/s, %.1f statements/file, "
-           "%.0f VM steps/file, peak working set %.1f MB\n",
+           "%.0f VM steps/file, %ld count reports, peak working set %.1f MB\n",
            name, files, gAdded, gUpdated, seconds, files / seconds, files ? double(gStatements) / files : 0.0,
-           files ? double(gSteps) / files : 0.0, PeakMegabytes());
+           files ? double(gSteps) / files : 0.0, gReports, PeakMegabytes());
     fflush(stdout);
 }
 
