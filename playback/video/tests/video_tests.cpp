@@ -588,7 +588,9 @@ TEST_F(VideoWindowTest, PictureWindowCoversTheVideoAreaOnlyWhileAVideoShowsThere
                   Place({area.left, area.top, area.right - area.left, area.bottom - area.top}));
         // Directly above the window the video belongs to, under nothing that was above it. After a
         // move of the main window Wine leaves the main window on top here; that step checks the place only.
-        if (step.restacked) EXPECT_EQ(GetWindow(GetAncestor(Video(), GA_ROOT), GW_HWNDPREV), picture);
+        if (step.restacked) {
+            EXPECT_EQ(GetWindow(GetAncestor(Video(), GA_ROOT), GW_HWNDPREV), picture);
+        }
     }
 
     // A tap on the picture shows the hidden strip; moving the pointer there shows the pointer.
