@@ -43,6 +43,9 @@ public:
     // Opens (and on first use creates) the library and configuration files. Always 0;
     // failures are shown in message boxes and leave the connection absent.
     int OpenAll();
+    // The SQLite VFS the next OpenAll opens the files with; null or "" for SQLite's default.
+    // Tests choose one that models the disk under the files.
+    void UseVfs(const char* name);
     // 1 when the library file was deleted (or was not there) and an empty one is open; 0 when
     // it could not be deleted: that is shown, and the library stays as it was.
     int DeleteLibrary();
@@ -189,6 +192,7 @@ private:
     std::wstring FieldText(const MediaRecord* record, int field);
 
     void Init(const char* folder);
+    int Open(const char* path, SqliteConnection& connection);
     void OpenLibrary();
     void OpenConfiguration();
     void CreateLibrarySchema();
@@ -249,6 +253,7 @@ private:
     char folder_[kPathMax] = {};
     char libraryPath_[kPathMax] = {};
     char configPath_[kPathMax] = {};
+    char vfs_[64] = {};
     SqliteConnection user_;
     SqliteConnection scanner_;
     SqliteConnection config_;

@@ -158,6 +158,7 @@ void ScanWalk::ListingEnded(int level) {
 void ScanWalk::FinishRoot() {
     root_.Reset();
     walking_ = false;
+    host_.WalkEnded();
     if (!stack_.empty()) {
         startPending_ = true;
         host_.PostStep(SCN_DESCEND, 0);

@@ -23,6 +23,9 @@ public:
     virtual bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) = 0;
     // The walk is about to wait for the user (a warning): nothing may stay locked meanwhile.
     virtual void BeforeWaiting() {}
+    // A root's walk has ended (walked, or dropped as unreadable): what it reported must be
+    // complete now.
+    virtual void WalkEnded() {}
 };
 
 // Directory listing, FindFirstFileW style. Tests substitute listings the local file
