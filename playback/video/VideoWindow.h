@@ -45,32 +45,6 @@ protected:
     LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    class StripHost : public win::WindowHost {
-    public:
-        explicit StripHost(VideoWindow* owner) : owner_(owner) {}
-
-    protected:
-        LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
-            return owner_->OnStripMessage(hwnd, msg, wParam, lParam);
-        }
-
-    private:
-        VideoWindow* owner_;
-    };
-
-    class PictureHost : public win::WindowHost {
-    public:
-        explicit PictureHost(VideoWindow* owner) : owner_(owner) {}
-
-    protected:
-        LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
-            return owner_->OnPictureMessage(hwnd, msg, wParam, lParam);
-        }
-
-    private:
-        VideoWindow* owner_;
-    };
-
     LRESULT OnStripMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnPictureMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void CreatePicture();
@@ -95,8 +69,8 @@ private:
     void FreeStripDrawing();
 
     SharedContext* context_;
-    StripHost stripHost_{this};
-    PictureHost pictureHost_{this};
+    win::MemberHost<VideoWindow> stripHost_{this, &VideoWindow::OnStripMessage};
+    win::MemberHost<VideoWindow> pictureHost_{this, &VideoWindow::OnPictureMessage};
     UniqueHwnd picture_;
     HWND window_ = nullptr;
     HWND strip_ = nullptr;
