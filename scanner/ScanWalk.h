@@ -45,8 +45,10 @@ public:
     ScanWalk(const ScanWalk&) = delete;
     ScanWalk& operator=(const ScanWalk&) = delete;
 
-    // SCN_ADDFOLDER: takes ownership of the GlobalAlloc'ed path; null is ignored.
-    void AddFolder(WPARAM flag, wchar_t* path);
+    // SCN_ADDFOLDER: takes ownership of the GlobalAlloc'ed path; null is ignored. The counts
+    // start from nought unless a walk is going on or `joinsLastWalk`: the request was made
+    // while the walk that just ended was still going, and its folder counts with it.
+    void AddFolder(WPARAM flag, wchar_t* path, bool joinsLastWalk = false);
     void Descend(int level);
     void NextEntry(int level);
     // Drops the walk and every waiting folder (the thread is quitting).

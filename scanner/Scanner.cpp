@@ -225,6 +225,10 @@ DWORD WINAPI ScannerThread(void* param) {
         ScanWalk walk(host, &lister);
         ULONGLONG lookedAt = GetTickCount64();
         bool quitPosted = false;
+        // Requests already made when a walk ended: taken in behind its steps, they belong to
+        // it ("Rescan" asks for every folder at once, and a small folder's walk can end
+        // before the next request has been looked at).
+        long joining = 0;
         // The quit flag is raised before WM_QUIT is posted. Checking it too ends the thread
         // also when a message box's loop took WM_QUIT and posted it again behind the walk's
         // own step messages.
@@ -266,7 +270,7 @@ DWORD WINAPI ScannerThread(void* param) {
                 walk.NextEntry(static_cast<int>(msg.wParam));
                 break;
             case SCN_ADDFOLDER:
-                walk.AddFolder(msg.wParam, reinterpret_cast<wchar_t*>(msg.lParam));
+                walk.AddFolder(msg.wParam, reinterpret_cast<wchar_t*>(msg.lParam), joining > 0);
                 break;
             case SCN_COLLECT:
                 host.Collect();
@@ -277,9 +281,12 @@ DWORD WINAPI ScannerThread(void* param) {
             // Everything a walk stored is committed before the walk counts as done.
             if (!walk.Busy()) host.Settle();
             host.ReportDueCounts();
+            const bool request = msg.message == SCN_ADDFOLDER || msg.message == SCN_COLLECT;
+            if (request && joining > 0) --joining;
+            if (shared->walking && !walk.Busy()) joining = shared->pendingRequests - (request ? 1 : 0);
             // Busy before the request stops counting as pending, so IsBusy never blinks.
             shared->walking = walk.Busy();
-            if (msg.message == SCN_ADDFOLDER || msg.message == SCN_COLLECT) --shared->pendingRequests;
+            if (request) --shared->pendingRequests;
         }
         walk.Stop();
         host.Settle();

@@ -235,6 +235,53 @@ TEST(ScannerThread, CountReportsKeepTheirIntervalAndEndExact) {
     EXPECT_EQ(static_cast<int>(kFiles), lib.Titles());
 }
 
+// "Rescan" asks for every library folder at once. A small folder's walk can end before the
+// thread has even taken the next request in; the counts shown at the end are still those of
+// the whole rescan, not of its last folder alone. A request made once all is done starts
+// from nought again.
+TEST(ScannerThread, FoldersAskedForTogetherCountTogether) {
+    WideTemp music;
+    Library lib;
+    std::vector<std::wstring> folders;
+    unsigned long files = 0;
+    for (int f = 0; f < 3; ++f) {
+        folders.push_back(music.Path() + L"\\Folder" + std::to_wstring(f));
+        ASSERT_TRUE(CreateDirectoryW(folders.back().c_str(), nullptr));
+        for (int i = 0; i <= f; ++i, ++files)
+            ASSERT_TRUE(WriteBytes(folders.back() + L"\\t" + std::to_wstring(i) + L".mp3", Body(1500, 300 + f * 10 + i)));
+        lib.AddRoot(folders.back());
+    }
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    typedef std::pair<unsigned long, unsigned long> Counts;
+    const struct {
+        const char* walk;
+        int flag;
+        Counts last;
+    } walks[] = {
+        {"first scan", 1, {files, 0}},
+        {"rescan", 0, {0, files}},
+        {"rescan again", 0, {0, files}},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.walk);
+        report.counts.clear();
+        for (const std::wstring& folder : folders) scanner.RequestFolder(w.flag, folder.c_str());
+        ASSERT_TRUE(WaitIdle(scanner));
+        ASSERT_FALSE(report.counts.empty());
+        EXPECT_EQ(Counts(0, 0), report.counts.front());
+        EXPECT_EQ(w.last, report.counts.back());
+    }
+    // One folder asked for alone, after the rescan is over: its own counts.
+    report.counts.clear();
+    scanner.RequestFolder(0, folders[2].c_str());
+    ASSERT_TRUE(WaitIdle(scanner));
+    ASSERT_FALSE(report.counts.empty());
+    EXPECT_EQ(Counts(0, 0), report.counts.front());
+    EXPECT_EQ(Counts(0, 3), report.counts.back());
+    EXPECT_EQ(static_cast<int>(files), lib.Titles());
+}
+
 TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
     const std::wstring root = FixtureFolder(L"lib2000");
     ASSERT_FALSE(root.empty()) << "TD_SCANNER_FIXTURES is not set (CTest sets it)";
