@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -226,12 +227,18 @@ void LibraryStore::ResumeScannerWork() {
     sqlite3* db = scanner_.Get();
     if (db && !sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    ScannerSettled();
     scannerInterrupted_ = false;
 }
 
 void LibraryStore::CloseUserConnection() {
     userStatements_.Clear();
     searchIndex_.Clear();
+    unsettled_.clear();
+    userChanges_.Clear();
+    userHookChanges_ = 0;
+    userRolledBack_ = false;
+    searchMustRead_ = false;
     user_.Close();
 }
 
@@ -244,36 +251,67 @@ sqlite3_stmt* LibraryStore::Kept(StatementTable& statements, sqlite3* db, Statem
 
 int LibraryStore::OnScannerCommit(void* self) {
     auto* store = static_cast<LibraryStore*>(self);
-    ++store->scannerCommits_;
-    store->insertedSinceCommit_ = INT64_MAX;
     store->scanMemo_.Clear();
+    // A journal nobody takes (the search screen not used during a long scan) must not grow
+    // without end: past this many ids the search reads every text again instead.
+    constexpr long long kJournalIdsKept = 200000;
+    auto* batch = new (std::nothrow) ScannerBatch;
+    if (!batch) {
+        // The commit goes on; the search reads every text again instead.
+        store->scannerJournalLost_ = true;
+        return 0;
+    }
+    const long long ids = static_cast<long long>(store->scannerPending_.Count());
+    if (store->scannerJournalIds_.load() + ids > kJournalIdsKept) {
+        batch->overflow = true;
+    } else {
+        batch->changes = store->scannerPending_;
+        store->scannerJournalIds_ += ids;
+    }
+    batch->number = ++store->scannerPublished_;
+    batch->next = store->scannerBatches_.load(std::memory_order_relaxed);
+    while (!store->scannerBatches_.compare_exchange_weak(batch->next, batch, std::memory_order_release,
+                                                         std::memory_order_relaxed)) {
+    }
     return 0;
 }
 
 void LibraryStore::OnScannerRollback(void* self) {
     auto* store = static_cast<LibraryStore*>(self);
-    store->insertedSinceCommit_ = INT64_MAX;
     store->scanMemo_.Clear();
+    // Nothing of the transaction stays; reading its rows again shows them as they are.
+    store->scannerPending_.Clear();
+    store->scannerSettled_.store(store->scannerPublished_, std::memory_order_release);
 }
 
-void LibraryStore::OnScannerRowChange(void* self, int operation, const char*, const char* table, long long rowid) {
+void LibraryStore::ScannerSettled() {
+    sqlite3* db = scanner_.Get();
+    if (!db || !sqlite3_get_autocommit(db)) return;
+    scannerPending_.Clear();
+    scannerSettled_.store(scannerPublished_, std::memory_order_release);
+}
+
+void LibraryStore::OnScannerRowChange(void* self, int operation, const char* database, const char* table,
+                                      long long rowid) {
     auto* store = static_cast<LibraryStore*>(self);
-    if (strcmp(table, "Tmedia") == 0) {
-        if (operation == SQLITE_INSERT) {
-            if (rowid < store->insertedSinceCommit_) store->insertedSinceCommit_ = rowid;
-            return;
-        }
-        if (operation == SQLITE_UPDATE && (rowid >= store->insertedSinceCommit_ || store->updateKeepsSearchTexts_))
-            return;
-        ++store->searchTextChanges_;
-    } else if (operation != SQLITE_INSERT &&
-               (strcmp(table, "Ttitle") == 0 || strcmp(table, "Tartist") == 0 || strcmp(table, "Tfile") == 0)) {
-        ++store->searchTextChanges_;
-    }
+    const int held = HeldChanges::TableOf(database, table);
+    // A rescan of an unchanged file writes back what the row held.
+    if (held < 0 || (held == kHeldMedia && operation == SQLITE_UPDATE && store->updateKeepsRow_)) return;
+    store->scannerPending_.Add(held, rowid);
+}
+
+void LibraryStore::OnUserRollback(void* self) { static_cast<LibraryStore*>(self)->userRolledBack_ = true; }
+
+void LibraryStore::OnUserRowChange(void* self, int, const char* database, const char* table, long long rowid) {
+    auto* store = static_cast<LibraryStore*>(self);
+    ++store->userHookChanges_;
+    const int held = HeldChanges::TableOf(database, table);
+    if (held >= 0) store->userChanges_.Add(held, rowid);
 }
 
 bool LibraryStore::BeginScannerWrite() {
     sqlite3* db = scanner_.Get();
+    ScannerSettled();
     return db && ExecRetry(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -288,14 +326,26 @@ void LibraryStore::CommitScannerWrite() {
     char* error = nullptr;
     if (ExecRetry(db, "COMMIT;", nullptr, nullptr, &error) != SQLITE_OK) {
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        ScannerSettled();
         ReportDbError(&error);
+        return;
     }
+    ScannerSettled();
 }
 
 void LibraryStore::CloseScannerConnection() {
     scannerStatements_.Clear();
     scanMemo_.Clear();
     scanner_.Close();
+    // Nothing uses the connection now (its owner closes it), so nothing publishes.
+    for (ScannerBatch* batch = scannerBatches_.exchange(nullptr); batch;) {
+        ScannerBatch* next = batch->next;
+        delete batch;
+        batch = next;
+    }
+    scannerJournalIds_ = 0;
+    scannerPending_.Clear();
+    scannerSettled_ = scannerPublished_;
 }
 
 int LibraryStore::StepRetry(sqlite3_stmt* statement) {
@@ -339,6 +389,8 @@ void LibraryStore::OpenLibrary() {
         return;
     }
     sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, this);
+    sqlite3_update_hook(user_.Get(), &OnUserRowChange, this);
+    sqlite3_rollback_hook(user_.Get(), &OnUserRollback, this);
     ExecReported(user_.Get(), kLibrarySynchronous);
     // A search reads every title, artist and path, more than the default 2 MB cache holds for
     // a large library, so a smaller cache would read them from the file at every keystroke.
@@ -425,6 +477,7 @@ void LibraryStore::RemoveOrphans() {
     for (const char* sql : kOrphanStatements) {
         char* error = nullptr;
         ExecRetry(db, sql, nullptr, nullptr, &error);
+        ScannerSettled();
         // An interrupted clean-up is left as it is: the next one does the rest.
         if (scannerInterrupted_) {
             sqlite3_free(error);

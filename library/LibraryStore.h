@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kBusyRetries = 101;  // after the first run: at most 102 runs in all
 constexpr int kUserBusyTimeoutMs = 1000;
@@ -147,10 +148,13 @@ public:
     wchar_t* FormatTitleText(const MediaRecord* record, int flags);
     // These only add to the list; each item's data is a new MediaRecord the list then owns.
     void ListTitlesMatching(const MediaRecord* filter, HWND list);
+    // From the titles in memory while they hold the library as it is (they follow this
+    // program's own writes), else by its statement; the same entries either way.
     void SearchTitles(const wchar_t* text, HWND list);
-    // Reads the library's texts into memory when it changed since they were last read.
-    // SearchTitles looks through them while the library stays as it is, and runs its
-    // statement when it changed; the search screen calls this when the user pauses.
+    // The search by its statement alone, whatever memory holds.
+    void SearchTitlesByStatement(const wchar_t* text, HWND list);
+    // Reads the library's titles into memory when memory could not follow what changed since
+    // they were last read; the search screen calls this when the user pauses.
     void PrepareSearch();
     // Titles in memory for the search (0 before PrepareSearch or when it could not read them).
     size_t SearchIndexSize() const { return searchIndex_.Size(); }
@@ -213,40 +217,70 @@ private:
     // LookupOrInsertValue with its two statements taken from (and kept in) statements.
     static int LookupValue(sqlite3* db, StatementTable& statements, StatementId lookup, StatementId insert,
                            const char* text);
+    int StoreScannedRow(sqlite3* db, const char* artist, const char* album, const char* title, int genre, int year,
+                        const char* path, int track, unsigned long hash);
     void CloseUserConnection();
     void CloseScannerConnection();
     // True when the search index holds the library as it is; when it does not and reread
     // is set, reads it again first (false when it cannot be read).
     bool FillSearchIndex(bool reread);
-    // Adds the titles with ids above after to the search index, in id order; false when
-    // they could not all be read.
-    bool AddSearchTitles(sqlite3* db, long long after);
+    // Reads every title and value text into the (empty) search index; false when they could
+    // not all be read.
+    bool ReadSearchIndex(sqlite3* db);
+    // Reads again the rows of the held tables named in changes; false when one could not be
+    // read or held.
+    bool ApplySearchChanges(sqlite3* db, HeldChanges& changes);
+    // The entry text of a title from the texts in memory, as FormatEntryText makes it.
+    std::wstring EntryTextFromMemory(const SearchIndex::Row& row);
     // The scanner connection's hooks, which tell the search what the Scanner changed.
     static int OnScannerCommit(void* self);
     static void OnScannerRollback(void* self);
     static void OnScannerRowChange(void* self, int operation, const char* database, const char* table,
                                    long long rowid);
+    // The user connection's, which tell it what this thread changed.
+    static void OnUserRollback(void* self);
+    static void OnUserRowChange(void* self, int operation, const char* database, const char* table,
+                                long long rowid);
+    // Scanner thread, at the points where a transaction the scanner connection ran has ended
+    // for certain (committed or rolled back): what it published can be read now.
+    void ScannerSettled();
 
     // The statements every list row runs, on the user connection, and those the Scanner
     // runs for every file, on its own; each kept until its connection closes.
     StatementTable userStatements_;
     StatementTable scannerStatements_;
     SearchIndex searchIndex_;
-    // While a scan runs, the library changes every quarter second, almost always by titles
-    // appended. The scanner connection counts its commits, and every change that could alter
-    // a text the search index already holds (a title row updated with other texts, a row or
-    // a text deleted). A keystroke that finds only commits of appended titles since the index
-    // was read adds those titles instead of searching by statement. Written by the Scanner
-    // thread, read by the user-interface thread.
-    std::atomic<unsigned long long> scannerCommits_{0};
-    std::atomic<unsigned long long> searchTextChanges_{0};
-    unsigned long long indexCommits_ = 0;      // as they were when the index was last brought up to date
-    unsigned long long indexTextChanges_ = 0;
-    // Scanner thread only: the lowest Tmedia id inserted in its open transaction (a row it
-    // inserted is new to the search index, whatever it is updated to before the commit),
-    // and whether the update being run keeps the texts the search index holds.
-    long long insertedSinceCommit_ = INT64_MAX;
-    bool updateKeepsSearchTexts_ = false;
+
+    // What the Scanner's connection changed, handed to the user-interface thread without a
+    // lock: each commit pushes the rows its transaction changed onto a list the search takes
+    // whole. A commit is published before it is done (its hook runs first) and its rows may
+    // not be visible yet, so each batch carries a number, and the search reads its rows only
+    // once the Scanner thread has said that every batch up to that number is settled.
+    struct ScannerBatch {
+        HeldChanges changes;
+        unsigned long long number = 0;
+        bool overflow = false;  // more rows than the journal keeps: memory must be read again
+        ScannerBatch* next = nullptr;
+    };
+    std::atomic<ScannerBatch*> scannerBatches_{nullptr};
+    std::atomic<unsigned long long> scannerSettled_{0};
+    std::atomic<long long> scannerJournalIds_{0};  // ids published and not taken yet
+    std::atomic<bool> scannerJournalLost_{false};  // a batch could not be published
+    // Scanner thread only: the rows changed by its open transaction (kept until it has ended,
+    // so a commit that is tried again publishes them all again), the last batch's number, and
+    // whether the update being run writes back what the row held.
+    HeldChanges scannerPending_;
+    unsigned long long scannerPublished_ = 0;
+    bool updateKeepsRow_ = false;
+    // User-interface thread: batches taken but not settled yet; the user connection's own
+    // changes since the search index was last brought up to date, and how many row changes
+    // its hook saw (a change it did not see makes the count differ from SQLite's).
+    std::vector<ScannerBatch> unsettled_;
+    HeldChanges userChanges_;
+    long long userHookChanges_ = 0;
+    bool userRolledBack_ = false;
+    // A change memory cannot follow was seen: only reading every text again helps.
+    bool searchMustRead_ = false;
     // Scanner thread only: answers of its open transaction (see ScanMemo).
     ScanMemo scanMemo_;
 

@@ -101,10 +101,12 @@ constexpr int kWordInvalid = offsetof(MediaRecord, invalid) / sizeof(int32_t);
 constexpr int kWordTitle = offsetof(MediaRecord, title) / sizeof(int32_t);
 constexpr int kWordArtist = offsetof(MediaRecord, artist) / sizeof(int32_t);
 constexpr int kWordAlbum = offsetof(MediaRecord, album) / sizeof(int32_t);
+constexpr int kWordTrack = offsetof(MediaRecord, track) / sizeof(int32_t);
 constexpr int kWordYear = offsetof(MediaRecord, year) / sizeof(int32_t);
 constexpr int kWordGenre = offsetof(MediaRecord, genre) / sizeof(int32_t);
 constexpr int kWordFile = offsetof(MediaRecord, file) / sizeof(int32_t);
 constexpr int kWordRoot = offsetof(MediaRecord, root) / sizeof(int32_t);
+constexpr int kWordPlaytime = offsetof(MediaRecord, playtime) / sizeof(int32_t);
 constexpr int kWordRating = offsetof(MediaRecord, rating) / sizeof(int32_t);
 // The words a file's tags set, title .. genre, side by side.
 constexpr int kTagWordCount = kWordGenre - kWordTitle + 1;

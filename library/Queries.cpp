@@ -4,6 +4,7 @@
 #include "library/LibraryStore.h"
 #include "library/StoreSql.h"
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ struct RowContext {
     int flags;
     bool stopped;  // the callback itself ended the query; not an error to show
 };
+
+// Adds one entry: the list copies the text and owns the record from then on.
+void AddEntry(HWND list, int flags, const wchar_t* text, MediaRecordPtr& record) {
+    LRESULT index = (flags & LE_ATTOP) ? SendMessageW(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text))
+                                       : SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    // A list that refused the item cannot own the record.
+    if (index < 0) return;
+    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(record.Release()));
+}
 
 int RowToEntry(void* ctx, int columns, char** values, char**) {
     auto* row = static_cast<RowContext*>(ctx);
@@ -49,13 +59,45 @@ int RowToEntry(void* ctx, int columns, char** values, char**) {
         text = row->store->FormatEntryText(record.Get());
     }
     if (!text) return 0;
-    LRESULT index = (row->flags & LE_ATTOP) ? SendMessageW(row->list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text))
-                                            : SendMessageW(row->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    AddEntry(row->list, row->flags, text, record);
     GlobalFree(text);
-    // A list that refused the item cannot own the record.
-    if (index < 0) return 0;
-    SendMessageW(row->list, LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(record.Release()));
     return 0;
+}
+
+// The search text as the search uses it: at most 16 bytes of its 8-bit form.
+std::string SearchPattern(const wchar_t* text) {
+    char pattern[kSearchTextMax + 1] = {};
+    if (text) {
+        std::string narrow = NarrowAnsi(text);
+        strncpy(pattern, narrow.c_str(), kSearchTextMax);
+    }
+    return pattern;
+}
+
+// The default text of a title from its parts: field(kField...) gives a field's text, same()
+// how many titles share its title and artist.
+template <typename Field, typename Same>
+std::wstring ComposeTitleText(Field field, Same same, uint32_t playtime, bool wantArtist, bool wantTitle,
+                              bool wantAlbum, bool wantTime) {
+    std::wstring artist = wantArtist ? field(kFieldArtist) : std::wstring();
+    std::wstring title = wantTitle ? field(kFieldTitle) : std::wstring();
+    std::wstring text = artist;
+    if (!artist.empty() && !title.empty()) text += L" - ";
+    text += title;
+    if (wantAlbum) text += field(kFieldAlbum);
+    if (!artist.empty() || !title.empty()) {
+        // Titles that share title and artist are told apart by their album.
+        if (same() > 1) {
+            std::wstring album = field(kFieldAlbum);
+            if (!album.empty()) text += L" (" + album + L")";
+        }
+    } else {
+        std::wstring file = field(kFieldFile);
+        size_t slash = file.rfind(L'\\');
+        text += slash == std::wstring::npos ? file : file.substr(slash + 1);
+    }
+    if (wantTime) text += LibraryStore::PlayTimeText(playtime);
+    return text;
 }
 
 }  // namespace
@@ -87,33 +129,31 @@ std::wstring LibraryStore::PlayTimeText(uint32_t seconds) {
 
 std::wstring LibraryStore::TitleText(const MediaRecord* record, bool wantArtist, bool wantTitle, bool wantAlbum,
                                      bool wantTime) {
-    std::wstring artist = wantArtist ? FieldText(record, kFieldArtist) : std::wstring();
-    std::wstring title = wantTitle ? FieldText(record, kFieldTitle) : std::wstring();
-    std::wstring text = artist;
-    if (!artist.empty() && !title.empty()) text += L" - ";
-    text += title;
-    if (wantAlbum) text += FieldText(record, kFieldAlbum);
-    if (!artist.empty() || !title.empty()) {
-        // Titles that share title and artist are told apart by their album.
+    auto field = [&](int which) { return FieldText(record, which); };
+    auto same = [&] {
         sqlite3_stmt* count = Kept(userStatements_, user_.Get(), kDuplicateCount);
-        int same = 0;
+        int rows = 0;
         if (count) {
             sqlite3_bind_int(count, 1, record->title);
             sqlite3_bind_int(count, 2, record->artist);
-            if (StepRow(count) == SQLITE_ROW) same = sqlite3_column_int(count, 0);
+            if (StepRow(count) == SQLITE_ROW) rows = sqlite3_column_int(count, 0);
             sqlite3_reset(count);
         }
-        if (same > 1) {
-            std::wstring album = FieldText(record, kFieldAlbum);
-            if (!album.empty()) text += L" (" + album + L")";
-        }
-    } else {
-        std::wstring file = FieldText(record, kFieldFile);
-        size_t slash = file.rfind(L'\\');
-        text += slash == std::wstring::npos ? file : file.substr(slash + 1);
-    }
-    if (wantTime) text += PlayTimeText(record->playtime);
-    return text;
+        return rows;
+    };
+    return ComposeTitleText(field, same, record->playtime, wantArtist, wantTitle, wantAlbum, wantTime);
+}
+
+std::wstring LibraryStore::EntryTextFromMemory(const SearchIndex::Row& row) {
+    auto field = [&](int which) {
+        const HeldTable table = which == kFieldArtist  ? kHeldArtist
+                                : which == kFieldTitle ? kHeldTitle
+                                : which == kFieldAlbum ? kHeldAlbum
+                                                       : kHeldFile;
+        return WidenAnsi(searchIndex_.TextOf(row, table));
+    };
+    auto same = [&] { return searchIndex_.SameTitleAndArtist(row); };
+    return ComposeTitleText(field, same, static_cast<uint32_t>(row.words[kWordPlaytime]), true, true, false, true);
 }
 
 wchar_t* LibraryStore::FormatEntryText(const MediaRecord* record) {
@@ -167,29 +207,31 @@ void LibraryStore::ListTitlesMatching(const MediaRecord* filter, HWND list) {
 }
 
 void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
-    char pattern[kSearchTextMax + 1] = {};
-    if (text) {
-        std::string narrow = NarrowAnsi(text);
-        strncpy(pattern, narrow.c_str(), kSearchTextMax);
-    }
+    const std::string pattern = SearchPattern(text);
     storesql::ReadTransaction reading(user_.Get());
-    if (FillSearchIndex(false)) {
-        // The rows the statement below would list, found in memory, then read by their ids.
-        std::vector<int> ids = searchIndex_.Find(pattern, kSearchRowLimit);
-        if (ids.empty()) return;
-        std::string idList;
-        for (int id : ids) idList += (idList.empty() ? "" : ",") + std::to_string(id);
-        SqlText rows(sqlite3_mprintf("SELECT %s WHERE id IN (%s) ORDER BY id;", kMediaColumns, idList.c_str()));
-        ListRows(rows.Get(), list, 0);
+    if (!FillSearchIndex(false)) {
+        // Memory could not follow what changed (another program wrote the library): the
+        // statement searches, as it takes less time than reading every text again;
+        // PrepareSearch reads them again once the user pauses.
+        SearchTitlesByStatement(text, list);
         return;
     }
-    // The library changed since its texts were read (as it does every quarter second while
-    // the Scanner stores files): the statement searches, as it takes less time than reading
-    // every text again; PrepareSearch reads them again once the user pauses.
+    // The rows and texts the statement gives, without a statement per row.
+    for (const SearchIndex::Row* row : searchIndex_.Find(pattern.c_str(), kSearchRowLimit)) {
+        MediaRecordPtr record(NewMediaRecord());
+        if (!record) return;
+        memcpy(record.Get(), row->words, sizeof row->words);
+        const std::wstring entry = EntryTextFromMemory(*row);
+        AddEntry(list, 0, entry.c_str(), record);
+    }
+}
+
+void LibraryStore::SearchTitlesByStatement(const wchar_t* text, HWND list) {
+    const std::string pattern = SearchPattern(text);
     // Percent signs and underscores the user typed are letters to look for, not wildcards.
     std::string literal;
-    for (char* p = pattern; *p; ++p) {
-        char c = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    for (char c : pattern) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c == '%' || c == '_' || c == '\\') literal += '\\';
         literal += c;
     }
@@ -210,8 +252,8 @@ void LibraryStore::PrepareSearch() {
 bool LibraryStore::FillSearchIndex(bool reread) {
     sqlite3* db = user_.Get();
     if (!db) return false;
-    // Inside the caller's read transaction this also fixes what the statements below see,
-    // so the Scanner's counts read after it cover at least every change they can see.
+    // Inside the caller's read transaction this also holds off every commit until it ends:
+    // a batch of the Scanner's settled by now was committed before, and is in what is read.
     sqlite3_stmt* version = nullptr;
     long long dataVersion = -1;
     if (sqlite3_prepare_v2(db, "PRAGMA data_version;", -1, &version, nullptr) == SQLITE_OK &&
@@ -220,55 +262,151 @@ bool LibraryStore::FillSearchIndex(bool reread) {
     sqlite3_finalize(version);
     if (dataVersion < 0) return false;
     const long long changes = sqlite3_total_changes64(db);
-    if (searchIndex_.Holds(dataVersion, changes)) return true;
-    const unsigned long long commits = scannerCommits_, textChanges = searchTextChanges_;
+    if (!searchMustRead_ && searchIndex_.Holds(dataVersion, changes)) return true;
 
-    // Only the Scanner committed since, and only titles appended: those are added. Without
-    // a transaction of the caller's, what is read could be newer than the counts. (Another
-    // program writing the library between two of the Scanner's commits would go unseen
-    // until the next full read; only this program writes its library.)
-    if (searchIndex_.Filled() && !sqlite3_get_autocommit(db) && searchIndex_.Changes() == changes &&
-        textChanges == indexTextChanges_ && commits != indexCommits_) {
-        if (AddSearchTitles(db, searchIndex_.LastId())) {
+    // The Scanner's batches, oldest first; those settled are read now, the others kept.
+    const unsigned long long settled = scannerSettled_.load(std::memory_order_acquire);
+    const size_t keptBefore = unsettled_.size();
+    for (ScannerBatch* batch = scannerBatches_.exchange(nullptr, std::memory_order_acquire); batch;) {
+        ScannerBatch* next = batch->next;
+        scannerJournalIds_ -= static_cast<long long>(batch->changes.Count());
+        unsettled_.push_back(std::move(*batch));
+        delete batch;
+        batch = next;
+    }
+    std::reverse(unsettled_.begin() + static_cast<std::ptrdiff_t>(keptBefore), unsettled_.end());
+    HeldChanges changed;
+    bool scannerCommitted = false;
+    auto ready = std::stable_partition(unsettled_.begin(), unsettled_.end(),
+                                       [&](const ScannerBatch& b) { return b.number > settled; });
+    for (auto it = ready; it != unsettled_.end(); ++it) {
+        scannerCommitted = true;
+        if (it->overflow) searchMustRead_ = true;
+        changed.Merge(it->changes);
+    }
+    unsettled_.erase(ready, unsettled_.end());
+    if (scannerJournalLost_.exchange(false)) searchMustRead_ = true;
+
+    // Another program's write (no batch of the Scanner's can explain a new data version), a
+    // change of this connection its hook did not see, or one rolled back: memory cannot follow.
+    if (dataVersion != searchIndex_.DataVersion() && !scannerCommitted && unsettled_.empty())
+        searchMustRead_ = true;
+    if (userRolledBack_ || changes - searchIndex_.Changes() != userHookChanges_) searchMustRead_ = true;
+    const bool othersFollowed = dataVersion == searchIndex_.DataVersion() || scannerCommitted;
+    if (searchIndex_.Filled() && !searchMustRead_ && othersFollowed) {
+        changed.Merge(userChanges_);
+        if (ApplySearchChanges(db, changed)) {
             searchIndex_.MarkFilled(dataVersion, changes);
-            indexCommits_ = commits;
+            userChanges_.Clear();
+            userHookChanges_ = 0;
             return true;
         }
-        searchIndex_.Clear();
+        searchMustRead_ = true;
     }
     if (!reread) return false;
 
     searchIndex_.Clear();
+    userChanges_.Clear();
+    userHookChanges_ = 0;
+    userRolledBack_ = false;
     // A library that could not be read whole is searched by the statement, which reports why.
-    if (!AddSearchTitles(db, INT64_MIN)) {
+    if (!ReadSearchIndex(db)) {
         searchIndex_.Clear();
         return false;
     }
     searchIndex_.MarkFilled(dataVersion, changes);
-    indexCommits_ = commits;
-    indexTextChanges_ = textChanges;
+    searchMustRead_ = false;
     return true;
 }
 
-bool LibraryStore::AddSearchTitles(sqlite3* db, long long after) {
-    sqlite3_stmt* texts = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT m.id, t.val, a.val, f.val FROM Tmedia m LEFT JOIN Ttitle t ON t.id = m.title "
-                           "LEFT JOIN Tartist a ON a.id = m.artist LEFT JOIN Tfile f ON f.id = m.file "
-                           "WHERE m.id > ?1 ORDER BY m.id;",
-                           -1, &texts, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(texts);
-        return false;
+namespace {
+
+// A Tmedia row as the media column list reads it (column i = word i, as the list rows get it).
+SearchIndex::Row HeldRow(sqlite3_stmt* statement) {
+    SearchIndex::Row row = {};
+    for (int c = 0; c < SearchIndex::kWords; ++c) {
+        const char* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+        row.words[c] = value ? atoi(value) : 0;
     }
-    sqlite3_bind_int64(texts, 1, after);
-    int rc;
-    while ((rc = sqlite3_step(texts)) == SQLITE_ROW) {
-        searchIndex_.Add(sqlite3_column_int(texts, 0), reinterpret_cast<const char*>(sqlite3_column_text(texts, 1)),
-                         reinterpret_cast<const char*>(sqlite3_column_text(texts, 2)),
-                         reinterpret_cast<const char*>(sqlite3_column_text(texts, 3)));
+    static const struct {
+        int word;
+        unsigned null;
+    } kNullable[] = {{kWordTitle, SearchIndex::kNullTitle},
+                     {kWordArtist, SearchIndex::kNullArtist},
+                     {kWordAlbum, SearchIndex::kNullAlbum},
+                     {kWordFile, SearchIndex::kNullFile}};
+    for (const auto& n : kNullable)
+        if (sqlite3_column_type(statement, n.word) == SQLITE_NULL) row.nulls |= n.null;
+    return row;
+}
+
+// The value tables held, with the statement that reads one value by id.
+const struct {
+    HeldTable table;
+    const char* name;
+    StatementId byId;
+} kHeldValues[] = {{kHeldTitle, "Ttitle", kTitleById},
+                   {kHeldArtist, "Tartist", kArtistById},
+                   {kHeldAlbum, "Talbum", kAlbumById},
+                   {kHeldFile, "Tfile", kFileById}};
+
+}  // namespace
+
+bool LibraryStore::ReadSearchIndex(sqlite3* db) {
+    bool whole = true;
+    auto each = [&](const char* sql, auto take) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            whole = false;
+            return;
+        }
+        int rc;
+        while (whole && (rc = sqlite3_step(statement)) == SQLITE_ROW) whole = take(statement);
+        if (whole && rc != SQLITE_DONE) whole = false;
+        sqlite3_finalize(statement);
+    };
+    for (const auto& held : kHeldValues) {
+        const std::string sql = std::string("SELECT id, val FROM ") + held.name + " ORDER BY id;";
+        each(sql.c_str(), [&](sqlite3_stmt* s) {
+            return searchIndex_.PutValue(held.table, sqlite3_column_int64(s, 0),
+                                         reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+        });
     }
-    sqlite3_finalize(texts);
-    return rc == SQLITE_DONE;
+    SqlText rows(sqlite3_mprintf("SELECT %s ORDER BY id;", kMediaColumns));
+    each(rows.Get(), [&](sqlite3_stmt* s) { return searchIndex_.PutRow(HeldRow(s)); });
+    return whole;
+}
+
+bool LibraryStore::ApplySearchChanges(sqlite3* db, HeldChanges& changes) {
+    // One read of each changed row: a value text, or a title row, as it is now (gone when
+    // there is no row).
+    auto each = [&](std::vector<long long>& ids, StatementId id, auto take) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (long long rowid : ids) {
+            sqlite3_stmt* statement = userStatements_.Get(db, id);
+            if (!statement) return false;
+            sqlite3_bind_int64(statement, 1, rowid);
+            const int rc = sqlite3_step(statement);
+            const bool held = (rc == SQLITE_ROW || rc == SQLITE_DONE) && take(rowid, rc == SQLITE_ROW ? statement : nullptr);
+            sqlite3_reset(statement);
+            if (!held) return false;
+        }
+        return true;
+    };
+    for (const auto& held : kHeldValues) {
+        if (!each(changes.ids[held.table], held.byId, [&](long long rowid, sqlite3_stmt* s) {
+                return searchIndex_.PutValue(held.table, rowid,
+                                             s ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : nullptr);
+            }))
+            return false;
+    }
+    return each(changes.ids[kHeldMedia], kSearchRowById, [&](long long rowid, sqlite3_stmt* s) {
+        if (s) return searchIndex_.PutRow(HeldRow(s));
+        searchIndex_.RemoveRow(static_cast<int>(rowid));
+        return true;
+    });
 }
 
 void LibraryStore::ListLevel(const MediaRecord* filter, HWND list) {

@@ -3,7 +3,6 @@
 #include "base/Text.h"
 #include "library/LibraryStore.h"
 #include "library/StoreSql.h"
-#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -164,6 +163,15 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
                                    const char* path, int track, unsigned long hash) {
     sqlite3* db = scanner_.Get();
     if (!db) return -1;
+    // Outside a transaction of the Scanner's each statement commits on its own.
+    ScannerSettled();
+    const int result = StoreScannedRow(db, artist, album, title, genre, year, path, track, hash);
+    ScannerSettled();
+    return result;
+}
+
+int LibraryStore::StoreScannedRow(sqlite3* db, const char* artist, const char* album, const char* title, int genre,
+                                  int year, const char* path, int track, unsigned long hash) {
     MediaRecordPtr work(NewMediaRecord());
     if (!work) return -1;
 
@@ -247,34 +255,32 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
     }
 
     // The columns in kScannedUpdate's order; a zero is never written.
-    const int values[kScannedUpdateColumns] = {work->title, work->artist, work->album, work->track,
-                                               work->year,  work->genre,  work->file,  work->root};
+    static const int kScannedWords[kScannedUpdateColumns] = {kWordTitle, kWordArtist, kWordAlbum, kWordTrack,
+                                                             kWordYear,  kWordGenre,  kWordFile,  kWordRoot};
+    int values[kScannedUpdateColumns];
+    for (int i = 0; i < kScannedUpdateColumns; ++i) values[i] = RecordWords(work.Get())[kScannedWords[i]];
     int written = 0;
     for (int i = 0; i < kScannedUpdateColumns; ++i)
         if (values[i] != 0) written |= 1 << i;
     // A file found again as it was (most of a rescan) leaves its row untouched: the update
     // would write back the same words and still journal the row's page.
-    constexpr int kWordTrack = offsetof(MediaRecord, track) / sizeof(int32_t);
-    constexpr int kColumnWords[kScannedUpdateColumns] = {kWordTitle, kWordArtist, kWordAlbum, kWordTrack,
-                                                         kWordYear,  kWordGenre,  kWordFile,  kWordRoot};
     bool unchanged = rows == 1;
     for (int i = 0; i < kScannedUpdateColumns && unchanged; ++i)
-        unchanged = values[i] == 0 || (values[i] == RecordWords(&stored)[kColumnWords[i]] &&
+        unchanged = values[i] == 0 || (values[i] == RecordWords(&stored)[kScannedWords[i]] &&
                                        (i >= kOriginals || values[i] == storedOriginal[i]));
     if (written && !unchanged) {
         if (sqlite3_stmt* update = Kept(scannerStatements_, db, static_cast<StatementId>(kScannedUpdate + written))) {
             for (int i = 0; i < kScannedUpdateColumns; ++i)
                 if (values[i] != 0) sqlite3_bind_int(update, i + 1, values[i]);
             sqlite3_bind_int64(update, kScannedHashParameter, static_cast<sqlite3_int64>(hash));
-            // A rescan mostly writes back the title, artist and path the row had: the
-            // search's texts stay as they are.
-            auto keeps = [&](int word) {
-                const int value = RecordWords(work.Get())[word];
-                return value == 0 || value == RecordWords(&stored)[word];
-            };
-            updateKeepsSearchTexts_ = rows == 1 && keeps(kWordTitle) && keeps(kWordArtist) && keeps(kWordFile);
+            // A rescan mostly writes back every value the row had: the search's copy of
+            // the row stays as it is.
+            bool keeps = rows == 1;
+            for (int i = 0; i < kScannedUpdateColumns; ++i)
+                if (values[i] != 0 && values[i] != RecordWords(&stored)[kScannedWords[i]]) keeps = false;
+            updateKeepsRow_ = keeps;
             StepRow(update);
-            updateKeepsSearchTexts_ = false;
+            updateKeepsRow_ = false;
             sqlite3_reset(update);
         }
     }

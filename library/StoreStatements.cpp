@@ -22,6 +22,8 @@ const char* const kFixedTexts[] = {
     "SELECT val FROM Troot WHERE id=?1;",
     // The expressions are those of the index Imedia_entry, which no other query can use.
     "SELECT COUNT(id) FROM Tmedia WHERE title + 0=?1 AND artist + 0=?2;",
+    "SELECT id, invalid, title, artist, album, track, year, genre, type, file, folder, root, playtime, rating "
+    "FROM Tmedia WHERE id=?1;",
 
     "SELECT invalid f0, title f1, artist f2, album f3, track f4, year f5, genre f6, "
     "type f7, file f8, folder f9, root f10, playtime f11, rating f12, "

@@ -41,6 +41,8 @@ enum StatementId {
     kRootById,
     // How many titles share a title and artist.
     kDuplicateCount,
+    // A whole Tmedia row for the search's copy in memory.
+    kSearchRowById,
 
     // Scanner connection: the row of a file by its hash, the value lookups, the root of a
     // path, the new row and its update.

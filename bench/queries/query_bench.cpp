@@ -163,35 +163,59 @@ int main(int argc, char** argv) {
         Print("search, 1 letter", byLength[0]);
         Print("search, 2 letters", byLength[1]);
         Print("search, 3 letters", byLength[2]);
-        // A keystroke right after the library changed: a write is committed first that the
-        // texts in memory cannot follow, so the keystroke runs the statement.
-        std::vector<Sample> afterChange;
+        // A keystroke right after the library changed. A vote, as the player casts it, is
+        // followed in memory; a write by another program is not, and the keystroke runs the
+        // statement.
+        MediaRecord* voted = store.ReadRecord(1);
+        std::vector<Sample> afterVote;
+        for (int run = 0; run < 10; ++run) {
+            store.AddScore(voted, 1);
+            afterVote.push_back(keystroke(L"riv"));
+        }
+        Print("search after a vote", afterVote);
+        FreeMediaRecord(voted);
+        sqlite3* other = nullptr;
+        sqlite3_open(store.LibraryPath(), &other);
+        std::vector<Sample> afterOther;
         for (int run = 0; run < 10; ++run) {
             char* error = nullptr;
-            if (sqlite3_exec(store.ScannerDb(), "UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = 1;", nullptr, nullptr,
+            if (sqlite3_exec(other, "UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = 1;", nullptr, nullptr,
                              &error) != SQLITE_OK)
                 printf("the change failed: %s\n", error ? error : "?");
             sqlite3_free(error);
-            afterChange.push_back(keystroke(L"riv"));
+            afterOther.push_back(keystroke(L"riv"));
         }
-        Print("search after a change", afterChange);
+        Print("search after another program's write (statement)", afterOther);
         // A keystroke while a scan runs: the Scanner has just committed a batch of new titles
-        // (a quarter second of a first scan, 450 files) through its connection.
+        // (a quarter second of a first scan, 450 files) through its connection, and a rescan
+        // that found other tags for 50 titles.
         store.PrepareSearch();
         std::vector<Sample> duringScan;
         const unsigned long firstHash = 0xB0000000ul;
         unsigned long hash = firstHash;
         for (int run = 0; run < 10; ++run) {
-            sqlite3_exec(store.ScannerDb(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+            store.BeginScannerWrite();
             for (int i = 0; i < 450; ++i, ++hash) {
                 const std::string n = std::to_string(hash);
                 store.StoreScannedFile("Bench Artist", "Bench Album", ("Bench river " + n).c_str(), 17, 2001,
                                        ("Z:\\bench\\" + n + ".mp3").c_str(), 1, hash);
             }
-            sqlite3_exec(store.ScannerDb(), "COMMIT;", nullptr, nullptr, nullptr);
+            store.CommitScannerWrite();
             duringScan.push_back(keystroke(L"riv"));
         }
         Print("search right after the Scanner committed 450 new titles", duringScan);
+        std::vector<Sample> afterRetag;
+        for (int run = 0; run < 10; ++run) {
+            store.BeginScannerWrite();
+            for (unsigned long h = firstHash + run * 50; h < firstHash + run * 50 + 50; ++h) {
+                const std::string n = std::to_string(h);
+                store.StoreScannedFile("Bench Artist", "Bench Album", ("Bench river retagged " + n).c_str(), 17, 2001,
+                                       ("Z:\\bench\\" + n + ".mp3").c_str(), 1, h);
+            }
+            store.CommitScannerWrite();
+            afterRetag.push_back(keystroke(L"riv"));
+        }
+        Print("search right after a rescan retagged 50 titles", afterRetag);
         printf("titles in memory for the search: %zu\n", store.SearchIndexSize());
         // The library as it was for the next run.
         sqlite3_exec(store.ScannerDb(),
@@ -204,14 +228,15 @@ int main(int argc, char** argv) {
                      nullptr, nullptr, nullptr);
         std::vector<Sample> prepares;
         for (int run = 0; run < 5; ++run) {
-            sqlite3_exec(store.ScannerDb(), "UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = 1;", nullptr,
-                         nullptr, nullptr);
+            sqlite3_exec(other, "UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = 1;", nullptr, nullptr,
+                         nullptr);
             prepares.push_back(Timed([&] {
                 store.PrepareSearch();
                 return 0;
             }));
         }
         Print("texts read again", prepares);
+        sqlite3_close(other);
         // The store's share: the same keystrokes with no list to fill (every row is read and
         // its text made, then dropped).
         std::vector<Sample> storeOnly;

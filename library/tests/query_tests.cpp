@@ -2,6 +2,7 @@
 #include "library/tests/TestList.h"
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -228,11 +229,10 @@ TEST_F(QueryTest, SearchIgnoresCaseMatchesPathsAndIsCapped) {
     } asUpper[] = {{L"abc", "ABC"}, {L"\u00E4RG", "\xE4RG"}, {L"\u00C4rg", "\xC4RG"}, {L"rger", "RGER"},
                    {L"m\\7", "M\\7"}, {L"tHeR", "THER"}};
     for (const auto& c : asUpper) {
-        // Searched twice: by the statement while the library has just changed, and from
-        // memory once PrepareSearch has read it.
+        // Searched twice: by the statement, and from memory once PrepareSearch has read it.
         Sql("UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = (SELECT MIN(id) FROM Tmedia);");
         TestList byStatement;
-        store.SearchTitles(c.typed, byStatement.Get());
+        store.SearchTitlesByStatement(c.typed, byStatement.Get());
         store.PrepareSearch();
         ASSERT_EQ(store.SearchIndexSize(), static_cast<size_t>(atoi(LibScalar("SELECT COUNT(*) FROM Tmedia;").c_str())));
         TestList found;
@@ -294,10 +294,9 @@ TEST_F(QueryTest, SearchFromMemoryFollowsTitlesTheScannerAppends) {
     };
     // Stored as the Scanner stores: in a transaction of its connection.
     auto scanned = [&](const char* title, const char* path, unsigned long hash) {
-        sqlite3* db = store.ScannerDb();
-        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_TRUE(store.BeginScannerWrite());
         Scan("Band", "X", title, path, hash);
-        ASSERT_EQ(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        store.CommitScannerWrite();
     };
     auto onScanner = [&](const char* sql) {
         ASSERT_EQ(sqlite3_exec(store.ScannerDb(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
@@ -338,6 +337,119 @@ TEST_F(QueryTest, SearchFromMemoryFollowsTitlesTheScannerAppends) {
     ASSERT_EQ(sqlite3_exec(other.Get(), "UPDATE Ttitle SET val='Moose' WHERE val='Gnu';", nullptr, nullptr, nullptr),
               SQLITE_OK);
     EXPECT_EQ(search(L"moose"), (std::vector<std::wstring>{L"Band - Moose"}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// The search from memory lists what the statement lists: the same rows in the same order,
+// the same texts and every record word, without a statement per row; and it stays so
+// through every kind of change the program makes, each followed in memory rather than by
+// reading every text again or falling back to the statement.
+TEST_F(QueryTest, SearchFromMemoryListsWhatTheStatementListsThroughEveryChange) {
+    ASSERT_EQ(store.AddRoot(L"Z:\\m"), 1);
+    ASSERT_EQ(store.AddRoot(L"Z:\\n"), 1);
+    Title("Band", "First", "Song", "Z:\\m\\1.mp3", 165);
+    Title("Band", "Second", "Song", "Z:\\m\\2.mp3");       // the same title and artist: albums shown
+    Title("", "", "", "Z:\\m\\Untagged name.mp3", 59);     // no texts: the file name
+    Title("\xC4rger", "Kl\xE4nge", "\xFC" "ber", "Z:\\m\\3.mp3", 7322);
+    Title("Other", "Hits", "Band aid", "Z:\\n\\4.mp3", 3600);
+    Title("Solo", "", "Tune", "Z:\\n\\5.mp3");
+    for (int i = 0; i < 24; ++i) {
+        const std::string n = std::to_string(i);
+        Title(i % 2 ? "Band" : "Crew", i % 3 ? "One" : "Two", ("Track " + n).c_str(), ("Z:\\m\\t" + n + ".mp3").c_str(), i * 7);
+    }
+    // A row as another version might have left it: no title column at all.
+    Sql("INSERT INTO Tmedia(hash, invalid, title, title_org, artist, artist_org, file, folder, root) "
+        "VALUES(9, 0, NULL, NULL, (SELECT id FROM Tartist WHERE val='Band'), 0, (SELECT id FROM Tfile WHERE val LIKE "
+        "'%t3.mp3'), 0, 0);");
+    store.PrepareSearch();
+    const size_t all = static_cast<size_t>(atoi(LibScalar("SELECT COUNT(*) FROM Tmedia;").c_str()));
+    ASSERT_EQ(store.SearchIndexSize(), all);
+
+    // Each entry as its text and its sixteen record words, in list order.
+    auto entries = [](const TestList& list) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < list.Count(); ++i) {
+            std::string line = NarrowAnsi(list.Text(i).c_str());
+            if (const MediaRecord* r = list.Record(i))
+                for (int w = 0; w < kRecordWords; ++w) line += " " + std::to_string(RecordWords(r)[w]);
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    const wchar_t* const typed[] = {L"", L"band", L"SONG", L"\\n\\", L"name", L"\u00C4rg", L"rack 1", L"zzz"};
+    auto sameAsStatement = [&](const char* after) {
+        SCOPED_TRACE(after);
+        bool firstKeystroke = true;
+        for (const wchar_t* text : typed) {
+            TestList fromMemory, byStatement;
+            StatementCounter statements(store.UserDb());
+            store.SearchTitles(text, fromMemory.Get());
+            const int runs = statements.Runs();
+            store.SearchTitlesByStatement(text, byStatement.Get());
+            EXPECT_EQ(entries(fromMemory), entries(byStatement)) << NarrowAnsi(text);
+            // By the statement the widest search would run about a hundred (three lookups a
+            // row). From memory: the read transaction and its data version, and at the first
+            // keystroke after a change one read of each row the change touched.
+            EXPECT_LE(runs, firstKeystroke ? 25 : 3) << NarrowAnsi(text) << ": " << fromMemory.Count() << " rows";
+            firstKeystroke = false;
+        }
+        EXPECT_EQ(store.SearchIndexSize(), static_cast<size_t>(atoi(LibScalar("SELECT COUNT(*) FROM Tmedia;").c_str())));
+    };
+    auto first = [&](const char* title) {
+        return MediaRecordPtr(store.ReadRecord(
+            atoi(LibScalar(std::string("SELECT MIN(id) FROM Tmedia WHERE title=(SELECT id FROM Ttitle WHERE val='") +
+                           title + "');")
+                     .c_str())));
+    };
+    auto scannerWrite = [&](auto work) {
+        ASSERT_TRUE(store.BeginScannerWrite());
+        work();
+        store.CommitScannerWrite();
+    };
+    sameAsStatement("read whole");
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a vote", [&] { store.AddScore(first("Tune").Get(), 3); }},
+        {"a play time and the invalid flag written back",
+         [&] {
+             MediaRecordPtr record = first("Band aid");
+             record->playtime = 61;
+             record->invalid = 1;
+             EXPECT_EQ(store.StoreRecordState(record.Get()), 0);
+         }},
+        {"a scan adding titles, one the same title and artist as another",
+         [&] {
+             scannerWrite([&] {
+                 EXPECT_EQ(Scan("Solo", "Live", "Tune", "Z:\\n\\6.mp3", 7001), 0);
+                 EXPECT_EQ(Scan("New", "Fresh", "Brand new song", "Z:\\n\\7.mp3", 7002), 0);
+             });
+         }},
+        {"a rescan finding other tags",
+         [&] { scannerWrite([&] { EXPECT_EQ(Scan("Band", "Third", "Track 3", "Z:\\m\\2.mp3", 1002), 1); }); }},
+        {"a rescan finding the same tags", [&] { scannerWrite([&] { EXPECT_EQ(Scan("Band", "First", "Song", "Z:\\m\\1.mp3", 1001), 1); }); }},
+        {"a title renamed", [&] { Sql("UPDATE Ttitle SET val='Song renamed' WHERE val='Song';"); }},
+        {"an artist renamed by the scanner's connection",
+         [&] {
+             scannerWrite([&] {
+                 ASSERT_EQ(sqlite3_exec(store.ScannerDb(), "UPDATE Tartist SET val='Crew two' WHERE val='Crew';", nullptr,
+                                        nullptr, nullptr),
+                           SQLITE_OK);
+             });
+         }},
+        {"a title removed", [&] { store.DeleteRecord(first("Brand new song").Get()); }},
+        {"a root removed and its titles cleaned up",
+         [&] {
+             EXPECT_EQ(store.RemoveRoot(L"Z:\\n"), 1);
+             store.RemoveOrphans();
+         }},
+    };
+    for (const auto& c : changes) {
+        c.make();
+        sameAsStatement(c.change);
+    }
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

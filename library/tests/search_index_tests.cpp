@@ -1,5 +1,9 @@
 #include "library/SearchIndex.h"
+#include "library/MediaRecord.h"
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
 
 TEST(SearchFold, TextsAsLikeReadsThem) {
     const struct {
@@ -19,13 +23,47 @@ TEST(SearchFold, TextsAsLikeReadsThem) {
     EXPECT_EQ(searchfold::Fold(nullptr), "");
 }
 
+namespace {
+
+// A title row whose title, artist and file each name a value of their own (ids id*10 + 1, 2,
+// 3); a null text is a NULL column, which names no value at all.
+void AddTitle(SearchIndex& index, int id, const char* title, const char* artist, const char* file) {
+    SearchIndex::Row row = {};
+    row.words[kWordId] = id;
+    const struct {
+        HeldTable table;
+        int word;
+        unsigned null;
+        const char* text;
+    } fields[] = {{kHeldTitle, kWordTitle, SearchIndex::kNullTitle, title},
+                  {kHeldArtist, kWordArtist, SearchIndex::kNullArtist, artist},
+                  {kHeldFile, kWordFile, SearchIndex::kNullFile, file}};
+    for (int k = 0; k < 3; ++k) {
+        if (!fields[k].text) {
+            row.nulls |= fields[k].null;
+            continue;
+        }
+        row.words[fields[k].word] = id * 10 + k + 1;
+        ASSERT_TRUE(index.PutValue(fields[k].table, id * 10 + k + 1, fields[k].text));
+    }
+    ASSERT_TRUE(index.PutRow(row));
+}
+
+std::vector<int> FoundIds(const SearchIndex& index, const char* text, size_t limit) {
+    std::vector<int> ids;
+    for (const SearchIndex::Row* row : index.Find(text, limit)) ids.push_back(row->words[kWordId]);
+    return ids;
+}
+
+}  // namespace
+
 TEST(SearchIndexFind, FieldsApartInIdOrderAndLimited) {
     SearchIndex index;
-    index.Add(2, "Blue Kite", "Band", "Z:\\m\\2.mp3");
-    index.Add(3, nullptr, nullptr, nullptr);  // no texts at all: never found
-    index.Add(5, "xA", "By", "Z:\\kite\\5.mp3");
-    index.Add(8, nullptr, "KITE", nullptr);
-    index.Add(9, "", nullptr, nullptr);
+    AddTitle(index, 2, "Blue Kite", "Band", "Z:\\m\\2.mp3");
+    AddTitle(index, 3, nullptr, nullptr, nullptr);  // no texts at all: never found
+    AddTitle(index, 5, "xA", "By", "Z:\\kite\\5.mp3");
+    AddTitle(index, 8, nullptr, "KITE", nullptr);
+    AddTitle(index, 9, "", nullptr, nullptr);
     const struct {
         const char* text;
         size_t limit;
@@ -40,8 +78,65 @@ TEST(SearchIndexFind, FieldsApartInIdOrderAndLimited) {
         {"", 3, {2, 5, 8}},
         {"q", 10, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(index.Find(c.text, c.limit), c.ids) << c.text << " " << c.limit;
+    for (const auto& c : cases) EXPECT_EQ(FoundIds(index, c.text, c.limit), c.ids) << c.text << " " << c.limit;
     index.Clear();
     EXPECT_EQ(index.Size(), 0u);
     EXPECT_TRUE(index.Find("", 10).empty());
+}
+
+// What a change does to memory: a row put again in its place, a value text replaced (for
+// every row naming it), a row removed; the count of rows sharing a title and artist follows.
+TEST(SearchIndexFind, RowsAndTextsChangedInPlace) {
+    SearchIndex index;
+    AddTitle(index, 4, "Song", "Band", "Z:\\a.mp3");
+    AddTitle(index, 6, "Other", "Crew", "Z:\\b.mp3");
+    AddTitle(index, 7, "Third", "Solo", "Z:\\c.mp3");
+    SearchIndex::Row moved = *index.Find("third", 1).at(0);
+    SearchIndex::Row twin = *index.Find("song", 1).at(0);
+    twin.words[kWordId] = 5;  // a new row between two held ones, same title and artist as 4
+    const SearchIndex::Row* song = index.Find("song", 1).at(0);
+    EXPECT_EQ(index.SameTitleAndArtist(*song), 1);
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const char* text;
+        std::vector<int> ids;
+        int sameAsFour;  // rows sharing row 4's title and artist
+    } steps[] = {
+        {"a row between", [&] { ASSERT_TRUE(index.PutRow(twin)); }, "song", {4, 5}, 2},
+        {"a title renamed", [&] { ASSERT_TRUE(index.PutValue(kHeldTitle, 41, "Renamed")); }, "song", {}, 2},
+        {"the renamed title found", [] {}, "renamed", {4, 5}, 2},
+        {"a row given another artist",
+         [&] {
+             moved.words[kWordArtist] = 42;  // row 4's artist
+             moved.words[kWordTitle] = 41;
+             ASSERT_TRUE(index.PutRow(moved));
+         },
+         "band", {4, 5, 7}, 3},
+        {"a row removed", [&] { index.RemoveRow(5); }, "band", {4, 7}, 2},
+        {"a row with no title column", [&] {
+             moved.nulls = SearchIndex::kNullTitle;
+             ASSERT_TRUE(index.PutRow(moved));
+         },
+         "renamed", {4}, 1},
+        {"a value gone", [&] { ASSERT_TRUE(index.PutValue(kHeldArtist, 62, nullptr)); }, "crew", {}, 1},
+    };
+    for (const auto& step : steps) {
+        step.make();
+        EXPECT_EQ(FoundIds(index, step.text, 10), step.ids) << step.change;
+        EXPECT_EQ(index.SameTitleAndArtist(*index.Find("z:\\a", 1).at(0)), step.sameAsFour) << step.change;
+        EXPECT_STREQ(index.TextOf(*index.Find("z:\\a", 1).at(0), kHeldArtist), "Band") << step.change;
+    }
+    EXPECT_EQ(index.Size(), 3u);
+    EXPECT_EQ(index.TextOf(*index.Find("z:\\b", 1).at(0), kHeldArtist), nullptr);
+    // Texts replaced many times over keep reading back whole, as stored and as found.
+    for (int round = 0; round < 40000; ++round) {
+        const std::string text = "Take " + std::to_string(round) + std::string(40, 'x');
+        ASSERT_TRUE(index.PutValue(kHeldTitle, 61, text.c_str()));
+    }
+    EXPECT_STREQ(index.TextOf(*index.Find("z:\\b", 1).at(0), kHeldTitle), ("Take 39999" + std::string(40, 'x')).c_str());
+    EXPECT_EQ(FoundIds(index, "take 39999", 10), (std::vector<int>{6}));
+    EXPECT_EQ(FoundIds(index, "take 39998", 10), (std::vector<int>{}));
+    EXPECT_STREQ(index.TextOf(*index.Find("z:\\a", 1).at(0), kHeldTitle), "Renamed");
 }
