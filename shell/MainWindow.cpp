@@ -28,9 +28,14 @@ const int kCreateOrder[kSlotCount] = {kSlotPlayer, kSlotVideo,  kSlotTuner,   kS
 // reports to goes away.
 const int kDeleteOrder[kSlotCount] = {kSlotSettings, kSlotVideo, kSlotSearch, kSlotPlaylists,
                                       kSlotSorted,   kSlotTuner, kSlotPlayer};
+// The start-up trace's name for the creation of each slot's screen.
+const char* const kScreenSteps[kSlotCount] = {"player screen",        "tuner screen",  "playlists screen",
+                                              "sorted lists screen",  "search screen", "video screen",
+                                              "settings screen"};
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* factories, const char* dataFolder) {
+    trace_.Mark("GDI+ start-up");
     context_.instance = instance;
     factories_ = factories ? *factories : ProgramScreens();
 
@@ -56,7 +61,9 @@ MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* f
 
     store_.reset(dataFolder ? new LibraryStore(dataFolder) : new LibraryStore());
     context_.store = store_.get();
+    trace_.Mark("window class, launcher unit");
     context_.store->OpenAll();
+    trace_.Mark("library open and indexes");
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -68,6 +75,7 @@ MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* f
     void* p = &runMode_;
     if (context_.store->GetConfig("RunMode", &p, kConfigInt) && runMode_ == 1) currentScreen_ = kSlotTuner;
     context_.trafficAnnouncement = context_.store->GetConfigBool("TrafficAnnouncement");
+    trace_.Mark("configuration");
 
     CreateWindowExW(0, kMainClass, kMainTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, g.x, g.y, g.width, g.height,
                     parent, nullptr, instance, static_cast<win::WindowHost*>(this));
@@ -87,9 +95,20 @@ void MainWindow::OnCreate(HWND hwnd) {
     GetClientRect(hwnd, &client_);
     background_.reset(new Gdiplus::SolidBrush(draw::palette::kInk.Plus()));
     RegisterTouchControls(context_.instance);
+    trace_.Mark("touch controls registered");
     CreateButtons();
+    trace_.Mark("screen buttons");
     CreateScreens();
     ShowWindow(hwnd, SW_SHOW);
+    trace_.Mark("shown, first layout");
+    PostMessageW(hwnd, AM_AFTERSHOW, 0, 0);
+}
+
+// The first message after the window went on screen: what is shown is painted first.
+void MainWindow::OnAfterShow() {
+    RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    trace_.Mark("painted");
+    trace_.Write();
 }
 
 void MainWindow::CreateButtons() {
@@ -111,8 +130,10 @@ void MainWindow::CreateButtons() {
 }
 
 void MainWindow::CreateScreens() {
-    for (int slot : kCreateOrder)
+    for (int slot : kCreateOrder) {
         if (factories_.create[slot]) screens_[slot].reset(factories_.create[slot](&context_));
+        trace_.Mark(kScreenSteps[slot]);
+    }
     // Without a settings screen its registration never comes: restore once everything exists.
     if (!table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
 }
@@ -293,6 +314,9 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         OnSize();
         return 0;
+    case AM_AFTERSHOW:
+        OnAfterShow();
+        return 0;
     case WM_MOVE:
         // The video's picture window is no child: it follows the main window only when told.
         SendToSlot(kSlotVideo, PM_MAINMOVED, 0, 0);
@@ -321,7 +345,11 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case AM_REGISTERSCREEN: {
         int slot = LOWORD(wParam);
         if (slot < kSlotCount) table_[slot].screen = reinterpret_cast<HWND>(lParam);
-        if (table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
+        if (table_[kSlotSettings].screen) {
+            trace_.Mark("settings screen, its window");
+            SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
+            trace_.Mark("queue restore");
+        }
         return 0;
     }
     case AM_MOVEVIDEOBUTTON: {

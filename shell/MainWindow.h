@@ -2,6 +2,7 @@
 #include "base/Gdiplus.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
+#include "base/StartupTrace.h"
 #include "base/Window.h"
 #include <windows.h>
 #include <memory>
@@ -35,6 +36,7 @@ protected:
 
 private:
     void OnCreate(HWND hwnd);
+    void OnAfterShow();
     void OnSize();
     void OnPaint();
     void OnCommand(WPARAM wParam, LPARAM lParam);
@@ -58,6 +60,8 @@ private:
         int iconId;
     };
 
+    // First, so that it sees GDI+ start.
+    StartupTrace trace_;
     // Declared before everything drawn with GDI+, the touch controls' skin included.
     GdiplusScope gdiplus_;
     std::unique_ptr<LibraryStore> store_;  // outlives the screens, which use it
