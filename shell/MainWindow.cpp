@@ -16,6 +16,7 @@ const wchar_t kMainTitle[] = L"TRAVO Media Player";
 constexpr int kFirstScreenButton = 1001;
 constexpr int kAttenuationButton = 1009;
 constexpr int kNoSlot = -1;
+constexpr int kAllBuilt = (1 << kSlotCount) - 1;
 
 const int kButtonIds[kSlotCount] = {1001, 1002, 1003, 1004, 1005, 1006, 1007};
 const int kButtonIcons[kSlotCount] = {IDI_PLAYER,  IDI_TUNER,  IDI_PLAYLISTS, IDI_SORTED,
@@ -98,16 +99,19 @@ void MainWindow::OnCreate(HWND hwnd) {
     trace_.Mark("touch controls registered");
     CreateButtons();
     trace_.Mark("screen buttons");
-    CreateScreens();
+    CreateScreens(1);
     ShowWindow(hwnd, SW_SHOW);
     trace_.Mark("shown, first layout");
     PostMessageW(hwnd, AM_AFTERSHOW, 0, 0);
 }
 
-// The first message after the window went on screen: what is shown is painted first.
+// The first message after the window went on screen: what is shown is painted before the
+// hidden screens are built, so the person sees the first picture as early as it can be had.
 void MainWindow::OnAfterShow() {
     RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     trace_.Mark("painted");
+    CreateRemainingScreens();
+    trace_.Mark("ready");
     trace_.Write();
 }
 
@@ -129,16 +133,30 @@ void MainWindow::CreateButtons() {
     SendMessageW(table_[kSlotPlaylists].button, BM_SETCHECK, kLatchDisabled, 0);
 }
 
-void MainWindow::CreateScreens() {
+// Before the window shows, only what its first picture needs: the player (its queue is on
+// it, and it is the audio source) and the screen shown first. Each slot is tried once; its bit
+// is set before its factory runs, so what the factory sends here cannot build it again.
+void MainWindow::CreateScreens(int firstPicture) {
     for (int slot : kCreateOrder) {
+        if (built_ & (1 << slot)) continue;
+        if (firstPicture && slot != kSlotPlayer && slot != currentScreen_) continue;
+        built_ |= 1 << slot;
         if (factories_.create[slot]) screens_[slot].reset(factories_.create[slot](&context_));
         trace_.Mark(kScreenSteps[slot]);
     }
     // Without a settings screen its registration never comes: restore once everything exists.
-    if (!table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
+    if (built_ == kAllBuilt && !table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
+}
+
+// The hidden screens, in the order of creation, the settings screen still last, so its
+// registration restores the player once every screen exists. Called after the first paint,
+// and earlier by whatever needs a screen before then (a switch, a broadcast, a look-up).
+void MainWindow::CreateRemainingScreens() {
+    if (built_ != kAllBuilt) CreateScreens(0);
 }
 
 void MainWindow::DeleteScreens() {
+    built_ = kAllBuilt;  // what a screen's teardown sends here must not build another
     for (int slot : kDeleteOrder) {
         // Out of the table first: what the screen's teardown sends here finds no screen.
         std::unique_ptr<Screen> screen = std::move(screens_[slot]);
@@ -152,8 +170,17 @@ LRESULT MainWindow::SendToSlot(int slot, UINT msg, WPARAM wParam, LPARAM lParam)
     return SendMessageW(table_[slot].screen, msg, wParam, lParam);
 }
 
+// Only to the screens built so far: a screen built later asks for what it shows itself, as it
+// always did when the player reported its position while the others were still to come.
 void MainWindow::SendToScreens(UINT msg, WPARAM wParam, LPARAM lParam) {
     for (int slot = 0; table_[slot].buttonId != 0; ++slot) SendToSlot(slot, msg, wParam, lParam);
+}
+
+// The player's restore comes with the last screen: a save before it would store a queue
+// without the title it was to resume.
+void MainWindow::SaveScreens() {
+    CreateRemainingScreens();
+    SendToScreens(PM_SAVESTATE, 0, 0);
 }
 
 void MainWindow::SetTunerAudio(int on) {
@@ -172,6 +199,7 @@ void MainWindow::SwitchTo(int slot, int moveSource) {
     if (slot == currentScreen_) return;
     if (slot == -1) slot = currentScreen_;
     if (slot < 0 || slot >= kSlotCount) return;
+    if (!(built_ & (1 << slot))) CreateRemainingScreens();
     if (screens_[slot]) screens_[slot]->show(1);
 
     int newRunMode = slot == kSlotPlayer ? 0 : slot == kSlotTuner ? 1 : runMode_;
@@ -375,6 +403,7 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case AM_GETSCREENWINDOW: {
         int slot = LOWORD(wParam);
         HWND* out = reinterpret_cast<HWND*>(lParam);
+        CreateRemainingScreens();
         if (out && slot < kSlotCount) *out = table_[slot].screen;
         return 0;
     }
@@ -387,14 +416,14 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SendToScreens(msg, wParam, lParam);
         return 0;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) SendToScreens(PM_SAVESTATE, 0, 0);
+        if ((wParam & 0xFFF0) == SC_CLOSE) SaveScreens();
         break;
     case WM_CLOSE:
-        SendToScreens(PM_SAVESTATE, 0, 0);
+        SaveScreens();
         break;
     case WM_ENDSESSION:
         if (wParam) {
-            SendToScreens(PM_SAVESTATE, 0, 0);
+            SaveScreens();
             SavePlacement();
         }
         return 0;

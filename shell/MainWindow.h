@@ -42,9 +42,12 @@ private:
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnTrafficAnnouncement(WPARAM wParam, LPARAM lParam);
     void SendToScreens(UINT msg, WPARAM wParam, LPARAM lParam);
+    void SaveScreens();  // PM_SAVESTATE to every screen, built first where it is still to come
     LRESULT SendToSlot(int slot, UINT msg, WPARAM wParam, LPARAM lParam);
     void CreateButtons();
-    void CreateScreens();
+    // firstPicture 1: only the screens the window shows first; 0: every screen not built yet.
+    void CreateScreens(int firstPicture);
+    void CreateRemainingScreens();
     void DeleteScreens();
     // moveSource 0: only the screen changes, the audio source stays as it is.
     void SwitchTo(int slot, int moveSource = 1);
@@ -81,6 +84,7 @@ private:
         int playing = 0;    // the player was running a title
     } interrupted_;
     std::unique_ptr<Screen> screens_[kSlotCount];  // deleted in a fixed order by DeleteScreens
+    int built_ = 0;  // bit per slot whose screen was built (or failed to be)
     ScreenEntry table_[kSlotCount + 1] = {};  // ends with an entry whose button id is 0
     HWND attenuation_ = nullptr;
     ScreenFactories factories_ = {};
