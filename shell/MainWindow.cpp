@@ -133,24 +133,28 @@ void MainWindow::CreateButtons() {
     SendMessageW(table_[kSlotPlaylists].button, BM_SETCHECK, kLatchDisabled, 0);
 }
 
-// Before the window shows, only what its first picture needs: the player (its queue is on
-// it, and it is the audio source) and the screen shown first. Each slot is tried once; its bit
-// is set before its factory runs, so what the factory sends here cannot build it again.
+// Before the window shows, only what its first picture and the player's restore need: the
+// player (its queue is on it, and it is the audio source), the video window (a restored video
+// title plays into it) and the screen shown first. The player restores as soon as they exist,
+// so the resumed title is heard as early as before. Each slot is tried once; its bit is set
+// before its factory runs, so what the factory sends here cannot build it again.
 void MainWindow::CreateScreens(int firstPicture) {
     for (int slot : kCreateOrder) {
         if (built_ & (1 << slot)) continue;
-        if (firstPicture && slot != kSlotPlayer && slot != currentScreen_) continue;
+        if (firstPicture && slot != kSlotPlayer && slot != kSlotVideo && slot != currentScreen_) continue;
         built_ |= 1 << slot;
         if (factories_.create[slot]) screens_[slot].reset(factories_.create[slot](&context_));
         trace_.Mark(kScreenSteps[slot]);
     }
-    // Without a settings screen its registration never comes: restore once everything exists.
-    if (built_ == kAllBuilt && !table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
+    if (!restored_) {
+        restored_ = 1;
+        SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
+        trace_.Mark("queue restore");
+    }
 }
 
-// The hidden screens, in the order of creation, the settings screen still last, so its
-// registration restores the player once every screen exists. Called after the first paint,
-// and earlier by whatever needs a screen before then (a switch, a broadcast, a look-up).
+// The hidden screens, in the order of creation. Called after the first paint, and earlier by
+// whatever needs a screen before then (a switch, a save, a look-up).
 void MainWindow::CreateRemainingScreens() {
     if (built_ != kAllBuilt) CreateScreens(0);
 }
@@ -176,8 +180,7 @@ void MainWindow::SendToScreens(UINT msg, WPARAM wParam, LPARAM lParam) {
     for (int slot = 0; table_[slot].buttonId != 0; ++slot) SendToSlot(slot, msg, wParam, lParam);
 }
 
-// The player's restore comes with the last screen: a save before it would store a queue
-// without the title it was to resume.
+// Every screen saves, the ones not built yet included (the settings screen's options).
 void MainWindow::SaveScreens() {
     CreateRemainingScreens();
     SendToScreens(PM_SAVESTATE, 0, 0);
@@ -373,11 +376,6 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case AM_REGISTERSCREEN: {
         int slot = LOWORD(wParam);
         if (slot < kSlotCount) table_[slot].screen = reinterpret_cast<HWND>(lParam);
-        if (table_[kSlotSettings].screen) {
-            trace_.Mark("settings screen, its window");
-            SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
-            trace_.Mark("queue restore");
-        }
         return 0;
     }
     case AM_MOVEVIDEOBUTTON: {

@@ -85,6 +85,7 @@ private:
     } interrupted_;
     std::unique_ptr<Screen> screens_[kSlotCount];  // deleted in a fixed order by DeleteScreens
     int built_ = 0;  // bit per slot whose screen was built (or failed to be)
+    int restored_ = 0;  // PM_RESTORESTATE sent to the player, once
     ScreenEntry table_[kSlotCount + 1] = {};  // ends with an entry whose button id is 0
     HWND attenuation_ = nullptr;
     ScreenFactories factories_ = {};

@@ -173,38 +173,30 @@ TEST_F(MainWindowTest, SettingsRegistrationRestoresThePlayerOnceAfterEveryScreen
     EXPECT_EQ(app->CurrentScreen(), kSlotPlayer);
 }
 
-// The window's first picture needs only the player (its queue is on it) and the screen shown
-// first: they are built before the window shows. Every other screen is built once that
-// picture is painted, in the order of creation with the settings screen last, whose
-// registration then restores the player once.
-TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndTheRestoreComesLast) {
+// Before the window shows, only the player (its queue is on the first picture), the video
+// window (a restored video title plays into it) and the screen shown first are built, and the
+// player restores then, once, so a resumed title is heard as early as ever. Every other screen
+// is built once the first picture is painted, in the order of creation.
+TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestoresBeforeTheShow) {
     const struct {
         int runMode;
         Log beforeShow;  // built by the time the window exists
         Log afterPaint;  // built by the message loop
     } cases[] = {
         {0,
-         {"build player hidden"},
-         {"build video painted", "build tuner painted", "build playlists painted", "build sorted painted",
-          "build search painted", "build settings painted"}},
-        {1,
-         {"build player hidden", "build tuner hidden"},
-         {"build video painted", "build playlists painted", "build sorted painted", "build search painted",
+         {"build player hidden", "build video hidden"},
+         {"build tuner painted", "build playlists painted", "build sorted painted", "build search painted",
           "build settings painted"}},
+        {1,
+         {"build player hidden", "build video hidden", "build tuner hidden"},
+         {"build playlists painted", "build sorted painted", "build search painted", "build settings painted"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("RunMode " + std::to_string(c.runMode));
         Configure("RunMode", c.runMode);
         Launch(&kLoggedScreens);
-        Log built;
-        for (const std::string& line : TakeLog())
-            if (IsBuild(line)) built.push_back(line);
-        EXPECT_EQ(built, c.beforeShow);
-        EXPECT_EQ(app->CurrentScreen(), c.runMode == 1 ? kSlotTuner : kSlotPlayer);
-
-        PumpPending();
         Log log = TakeLog();
-        built.clear();
+        Log built;
         size_t lastBuild = 0, restores = 0, restoreAt = 0;
         for (size_t i = 0; i < log.size(); ++i) {
             if (IsBuild(log[i])) {
@@ -216,17 +208,26 @@ TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndTheRestoreComes
                 restoreAt = i;
             }
         }
-        EXPECT_EQ(built, c.afterPaint);
+        EXPECT_EQ(built, c.beforeShow);
         EXPECT_EQ(restores, 1u);
-        EXPECT_GT(restoreAt, lastBuild) << "the player restored before every screen existed";
+        EXPECT_GT(restoreAt, lastBuild) << "the player restored before the video window existed";
+        EXPECT_EQ(app->CurrentScreen(), c.runMode == 1 ? kSlotTuner : kSlotPlayer);
+
+        PumpPending();
+        log = TakeLog();
+        built.clear();
+        for (const std::string& line : log)
+            if (IsBuild(line)) built.push_back(line);
+        EXPECT_EQ(built, c.afterPaint);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "player<RESTORESTATE:0:0"), 0) << "restored twice";
         delete app;
         app = nullptr;
     }
 }
 
 // Whatever needs a hidden screen before the first paint has been handled builds the remaining
-// ones there and then, in order: no switch, save or look-up ever finds a screen missing, the
-// player restores before anything saves, and no screen is built twice.
+// ones there and then, in order: no switch, save or look-up ever finds a screen missing, and
+// no screen is built twice.
 TEST_F(MainWindowTest, AHiddenScreenNeededBeforeTheFirstPaintIsBuiltThen) {
     const struct {
         const char* what;
@@ -263,8 +264,7 @@ TEST_F(MainWindowTest, AHiddenScreenNeededBeforeTheFirstPaintIsBuiltThen) {
         EXPECT_NE(std::find(log.begin(), log.end(), c.heard), log.end());
         const auto restore = std::find(log.begin(), log.end(), "player<RESTORESTATE:0:0");
         EXPECT_EQ(std::count(log.begin(), log.end(), "player<RESTORESTATE:0:0"), 1);
-        EXPECT_LT(restore, std::find(log.begin(), log.end(), "player<SAVESTATE:0:0"))
-            << "the player saved before it restored what it was to resume";
+        EXPECT_LT(restore, std::find(log.begin(), log.end(), "player<SAVESTATE:0:0"));
         EXPECT_EQ(app->CurrentScreen(), c.screen);
         PumpPending();
         log = TakeLog();
