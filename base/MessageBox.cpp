@@ -9,7 +9,10 @@ void* gHookCtx = nullptr;
 thread_local MessageBoxGuard tGuard = nullptr;
 thread_local void* tGuardCtx = nullptr;
 thread_local bool tGuarding = false;
+thread_local int tOpenBoxes = 0;
 }
+
+int MessageBoxesOpen() { return tOpenBoxes; }
 
 void SetThreadMessageBoxGuard(MessageBoxGuard guard, void* ctx) {
     tGuard = guard;
@@ -36,8 +39,11 @@ int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UIN
         hook = gHook;
         ctx = gHookCtx;
     }
-    if (hook) return hook(ctx, owner, text ? text : L"", caption ? caption : L"", type);
-    return MessageBoxW(owner, text, caption, type);
+    ++tOpenBoxes;
+    const int answer = hook ? hook(ctx, owner, text ? text : L"", caption ? caption : L"", type)
+                            : MessageBoxW(owner, text, caption, type);
+    --tOpenBoxes;
+    return answer;
 }
 
 int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {

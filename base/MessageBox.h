@@ -9,6 +9,9 @@ typedef int (*MessageBoxHook)(void* ctx, HWND owner, const wchar_t* text, const 
 void SetMessageBoxHook(MessageBoxHook hook, void* ctx);
 
 int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+// How many boxes this thread has open now: a box's modal loop runs timers and posted
+// messages, and what would show a box of its own there can wait for it to close.
+int MessageBoxesOpen();
 // 8-bit texts (SQLite's error texts, database paths) are widened with the ANSI code page.
 int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 

@@ -573,7 +573,9 @@ void PlayerScreen::OnTimer(UINT_PTR id) {
     case kTimerEmptyLibrary:
         if (queue_.Count() > 0 || emptyMessageShown_) {
             KillTimer(window_, kTimerEmptyLibrary);
-        } else if (IsWindowVisible(window_)) {
+        } else if (IsWindowVisible(window_) && MessageBoxesOpen() == 0) {
+            // Not over a box still open from the start-up (a library that cannot be read
+            // reports each failed statement): the notice comes after them, once they close.
             emptyMessageShown_ = 1;
             ShowMessageBoxW(window_,
                             L"Please go to the settings window to add\none or more folders containing music or "

@@ -16,6 +16,7 @@ const wchar_t kMainTitle[] = L"TRAVO Media Player";
 constexpr int kFirstScreenButton = 1001;
 constexpr int kAttenuationButton = 1009;
 constexpr int kNoSlot = -1;
+constexpr int kAllBuilt = (1 << kSlotCount) - 1;
 
 const int kButtonIds[kSlotCount] = {1001, 1002, 1003, 1004, 1005, 1006, 1007};
 const int kButtonIcons[kSlotCount] = {IDI_PLAYER,  IDI_TUNER,  IDI_PLAYLISTS, IDI_SORTED,
@@ -28,9 +29,14 @@ const int kCreateOrder[kSlotCount] = {kSlotPlayer, kSlotVideo,  kSlotTuner,   kS
 // reports to goes away.
 const int kDeleteOrder[kSlotCount] = {kSlotSettings, kSlotVideo, kSlotSearch, kSlotPlaylists,
                                       kSlotSorted,   kSlotTuner, kSlotPlayer};
+// The start-up trace's name for the creation of each slot's screen.
+const char* const kScreenSteps[kSlotCount] = {"player screen",        "tuner screen",  "playlists screen",
+                                              "sorted lists screen",  "search screen", "video screen",
+                                              "settings screen"};
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* factories, const char* dataFolder) {
+    trace_.Mark("GDI+ start-up");
     context_.instance = instance;
     factories_ = factories ? *factories : ProgramScreens();
 
@@ -56,7 +62,9 @@ MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* f
 
     store_.reset(dataFolder ? new LibraryStore(dataFolder) : new LibraryStore());
     context_.store = store_.get();
+    trace_.Mark("window class, launcher unit");
     context_.store->OpenAll();
+    trace_.Mark("library open and indexes");
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -68,6 +76,7 @@ MainWindow::MainWindow(HINSTANCE instance, HWND parent, const ScreenFactories* f
     void* p = &runMode_;
     if (context_.store->GetConfig("RunMode", &p, kConfigInt) && runMode_ == 1) currentScreen_ = kSlotTuner;
     context_.trafficAnnouncement = context_.store->GetConfigBool("TrafficAnnouncement");
+    trace_.Mark("configuration");
 
     CreateWindowExW(0, kMainClass, kMainTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, g.x, g.y, g.width, g.height,
                     parent, nullptr, instance, static_cast<win::WindowHost*>(this));
@@ -87,9 +96,23 @@ void MainWindow::OnCreate(HWND hwnd) {
     GetClientRect(hwnd, &client_);
     background_.reset(new Gdiplus::SolidBrush(draw::palette::kInk.Plus()));
     RegisterTouchControls(context_.instance);
+    trace_.Mark("touch controls registered");
     CreateButtons();
-    CreateScreens();
+    trace_.Mark("screen buttons");
+    CreateScreens(1);
     ShowWindow(hwnd, SW_SHOW);
+    trace_.Mark("shown, first layout");
+    PostMessageW(hwnd, AM_AFTERSHOW, 0, 0);
+}
+
+// The first message after the window went on screen: what is shown is painted before the
+// hidden screens are built, so the person sees the first picture as early as it can be had.
+void MainWindow::OnAfterShow() {
+    RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    trace_.Mark("painted");
+    CreateRemainingScreens();
+    trace_.Mark("ready");
+    trace_.Write();
 }
 
 void MainWindow::CreateButtons() {
@@ -110,14 +133,34 @@ void MainWindow::CreateButtons() {
     SendMessageW(table_[kSlotPlaylists].button, BM_SETCHECK, kLatchDisabled, 0);
 }
 
-void MainWindow::CreateScreens() {
-    for (int slot : kCreateOrder)
+// Before the window shows, only what its first picture and the player's restore need: the
+// player (its queue is on it, and it is the audio source), the video window (a restored video
+// title plays into it) and the screen shown first. The player restores as soon as they exist,
+// so the resumed title is heard as early as before. Each slot is tried once; its bit is set
+// before its factory runs, so what the factory sends here cannot build it again.
+void MainWindow::CreateScreens(int firstPicture) {
+    for (int slot : kCreateOrder) {
+        if (built_ & (1 << slot)) continue;
+        if (firstPicture && slot != kSlotPlayer && slot != kSlotVideo && slot != currentScreen_) continue;
+        built_ |= 1 << slot;
         if (factories_.create[slot]) screens_[slot].reset(factories_.create[slot](&context_));
-    // Without a settings screen its registration never comes: restore once everything exists.
-    if (!table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
+        trace_.Mark(kScreenSteps[slot]);
+    }
+    if (!restored_) {
+        restored_ = 1;
+        SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
+        trace_.Mark("queue restore");
+    }
+}
+
+// The hidden screens, in the order of creation. Called after the first paint, and earlier by
+// whatever needs a screen before then (a switch, a save, a look-up).
+void MainWindow::CreateRemainingScreens() {
+    if (built_ != kAllBuilt) CreateScreens(0);
 }
 
 void MainWindow::DeleteScreens() {
+    built_ = kAllBuilt;  // what a screen's teardown sends here must not build another
     for (int slot : kDeleteOrder) {
         // Out of the table first: what the screen's teardown sends here finds no screen.
         std::unique_ptr<Screen> screen = std::move(screens_[slot]);
@@ -131,8 +174,16 @@ LRESULT MainWindow::SendToSlot(int slot, UINT msg, WPARAM wParam, LPARAM lParam)
     return SendMessageW(table_[slot].screen, msg, wParam, lParam);
 }
 
+// Only to the screens built so far: a screen built later asks for what it shows itself, as it
+// always did when the player reported its position while the others were still to come.
 void MainWindow::SendToScreens(UINT msg, WPARAM wParam, LPARAM lParam) {
     for (int slot = 0; table_[slot].buttonId != 0; ++slot) SendToSlot(slot, msg, wParam, lParam);
+}
+
+// Every screen saves, the ones not built yet included (the settings screen's options).
+void MainWindow::SaveScreens() {
+    CreateRemainingScreens();
+    SendToScreens(PM_SAVESTATE, 0, 0);
 }
 
 void MainWindow::SetTunerAudio(int on) {
@@ -151,6 +202,7 @@ void MainWindow::SwitchTo(int slot, int moveSource) {
     if (slot == currentScreen_) return;
     if (slot == -1) slot = currentScreen_;
     if (slot < 0 || slot >= kSlotCount) return;
+    if (!(built_ & (1 << slot))) CreateRemainingScreens();
     if (screens_[slot]) screens_[slot]->show(1);
 
     int newRunMode = slot == kSlotPlayer ? 0 : slot == kSlotTuner ? 1 : runMode_;
@@ -293,6 +345,9 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         OnSize();
         return 0;
+    case AM_AFTERSHOW:
+        OnAfterShow();
+        return 0;
     case WM_MOVE:
         // The video's picture window is no child: it follows the main window only when told.
         SendToSlot(kSlotVideo, PM_MAINMOVED, 0, 0);
@@ -321,7 +376,6 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case AM_REGISTERSCREEN: {
         int slot = LOWORD(wParam);
         if (slot < kSlotCount) table_[slot].screen = reinterpret_cast<HWND>(lParam);
-        if (table_[kSlotSettings].screen) SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
         return 0;
     }
     case AM_MOVEVIDEOBUTTON: {
@@ -347,6 +401,7 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case AM_GETSCREENWINDOW: {
         int slot = LOWORD(wParam);
         HWND* out = reinterpret_cast<HWND*>(lParam);
+        CreateRemainingScreens();
         if (out && slot < kSlotCount) *out = table_[slot].screen;
         return 0;
     }
@@ -359,14 +414,14 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SendToScreens(msg, wParam, lParam);
         return 0;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) SendToScreens(PM_SAVESTATE, 0, 0);
+        if ((wParam & 0xFFF0) == SC_CLOSE) SaveScreens();
         break;
     case WM_CLOSE:
-        SendToScreens(PM_SAVESTATE, 0, 0);
+        SaveScreens();
         break;
     case WM_ENDSESSION:
         if (wParam) {
-            SendToScreens(PM_SAVESTATE, 0, 0);
+            SaveScreens();
             SavePlacement();
         }
         return 0;

@@ -2,6 +2,7 @@
 #include "base/Gdiplus.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
+#include "base/StartupTrace.h"
 #include "base/Window.h"
 #include <windows.h>
 #include <memory>
@@ -35,14 +36,18 @@ protected:
 
 private:
     void OnCreate(HWND hwnd);
+    void OnAfterShow();
     void OnSize();
     void OnPaint();
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnTrafficAnnouncement(WPARAM wParam, LPARAM lParam);
     void SendToScreens(UINT msg, WPARAM wParam, LPARAM lParam);
+    void SaveScreens();  // PM_SAVESTATE to every screen, built first where it is still to come
     LRESULT SendToSlot(int slot, UINT msg, WPARAM wParam, LPARAM lParam);
     void CreateButtons();
-    void CreateScreens();
+    // firstPicture 1: only the screens the window shows first; 0: every screen not built yet.
+    void CreateScreens(int firstPicture);
+    void CreateRemainingScreens();
     void DeleteScreens();
     // moveSource 0: only the screen changes, the audio source stays as it is.
     void SwitchTo(int slot, int moveSource = 1);
@@ -58,6 +63,8 @@ private:
         int iconId;
     };
 
+    // First, so that it sees GDI+ start.
+    StartupTrace trace_;
     // Declared before everything drawn with GDI+, the touch controls' skin included.
     GdiplusScope gdiplus_;
     std::unique_ptr<LibraryStore> store_;  // outlives the screens, which use it
@@ -77,6 +84,8 @@ private:
         int playing = 0;    // the player was running a title
     } interrupted_;
     std::unique_ptr<Screen> screens_[kSlotCount];  // deleted in a fixed order by DeleteScreens
+    int built_ = 0;  // bit per slot whose screen was built (or failed to be)
+    int restored_ = 0;  // PM_RESTORESTATE sent to the player, once
     ScreenEntry table_[kSlotCount + 1] = {};  // ends with an entry whose button id is 0
     HWND attenuation_ = nullptr;
     ScreenFactories factories_ = {};

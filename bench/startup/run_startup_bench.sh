@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Start-up of Tunedeck.exe under Wine with a large library and a saved queue: from the start
-# of the process to its main window being shown (mapped on the X display), median of runs.
+# Start-up of Tunedeck.exe under Wine with a large library and a saved queue, beside a bare
+# window program built with the same toolchain (build/bench/bare_window.exe), in one run:
+# each from the exec of its process to its main window being shown (mapped on the X display),
+# the two started in turn, median of the runs. Then Tunedeck's own steps, from the start-up
+# trace it writes when TD_STARTUP_TRACE names a file (base/StartupTrace.h).
 #   bench/startup/run_startup_bench.sh [library file] [runs]
 # The library file defaults to the one scan_bench made from 50,000 files. Each run starts
 # from the same copy of the library and of a configuration whose saved queue holds 12 titles
@@ -12,17 +15,19 @@ build=${TUNEDECK_BUILD:-$here/build}
 library=${1:-$build/benchdata/tunedeck50000/Tunedeck.sql}
 runs=${2:-7}
 work=$build/benchdata/startup
+bare=$build/bench/bare_window.exe
 [ -f "$library" ] || { echo "no library $library: run bench/scan/run_scan_bench.sh first" >&2; exit 1; }
+[ -f "$bare" ] || { echo "no $bare: cmake --build build --target bare_window" >&2; exit 1; }
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree=d;mshtml=d"
 export WINEPREFIX=$work/prefix
-rm -rf "$work"; mkdir -p "$work"
+rm -rf "$work"; mkdir -p "$work/traces"
 cp -a "$build/wineprefix" "$WINEPREFIX"
 datadir=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Kelvar
 
 n=91; while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
 Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
+trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=:$n
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 wineserver -p 60 || true
@@ -51,31 +56,74 @@ for (name,) in db.execute("SELECT name FROM sqlite_master WHERE type='index' AND
 db.commit()
 PY
 
-# One start: the time in ms from the exec of the process to its main window being mapped.
-start_once() {
-  mkdir -p "$datadir"
-  cp "$1" "$datadir/Tunedeck.sql"; cp "$work/Tunedeck.cfg" "$datadir/Tunedeck.cfg"
+# One start of a program: prints the time in ms from the exec of the process to its window
+# being mapped, and leaves the process's start-up trace in $4 (its exec time on the first line).
+#   start_program exe window-title trace-file
+start_program() {
   local t0 t1 pid
   t0=$(date +%s%N)
-  wine "$build/Tunedeck.exe" & pid=$!
-  until xdotool search --onlyvisible --name '^TRAVO Media Player$' >/dev/null 2>&1; do sleep 0.005; done
+  TD_STARTUP_TRACE="Z:${3//\//\\}" wine "$1" & pid=$!
+  until xdotool search --onlyvisible --name "$2" >/dev/null 2>&1; do sleep 0.005; done
   t1=$(date +%s%N)
+  # The trace is written once the window is painted; the process ends after that.
+  for _ in $(seq 400); do [ -s "$3" ] && break; sleep 0.01; done
   kill $pid; wait $pid 2>/dev/null || true
-  # The player loads the saved queue before the window is shown, and empties it then.
-  left=$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT count(*) FROM Tplaying').fetchone()[0])" "$datadir/Tunedeck.cfg")
-  [ "$left" = 0 ] || echo "warning: the saved queue was not loaded ($left rows left)" >&2
+  printf 'exec\t%s\nmapped (seen by xdotool)\t%s\n' $((t0 / 1000)) $((t1 / 1000)) >>"$3"
   echo $(( (t1 - t0) / 1000000 ))
 }
+start_tunedeck() {  # library-file trace-file
+  mkdir -p "$datadir"
+  cp "$1" "$datadir/Tunedeck.sql"; cp "$work/Tunedeck.cfg" "$datadir/Tunedeck.cfg"
+  start_program "$build/Tunedeck.exe" '^TRAVO Media Player$' "$2"
+  # The player takes the saved queue out of the file when it loads it, and puts it back with
+  # its first save (which writes CurrentState): rows left without that save were never loaded.
+  loaded=$(python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); print(int(c.execute('SELECT count(*) FROM Tplaying').fetchone()[0] == 0 or c.execute(\"SELECT count(*) FROM Tconfig WHERE tag='CurrentState'\").fetchone()[0] > 0))" "$datadir/Tunedeck.cfg")
+  [ "$loaded" = 1 ] || echo "warning: the saved queue was not loaded" >&2
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); library: $library ($(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT count(*)-1 FROM Tmedia').fetchone()[0])" "$library") titles)"
-start_once "$work/Tunedeck.sql" >/dev/null  # the prefix's first start of this program
-times=()
-for _ in $(seq "$runs"); do times+=("$(start_once "$work/Tunedeck.sql")"); done
-sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
-median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-echo "start-up to the shown main window, 12 titles queued: median $median ms over $runs runs ($sorted ms)"
+# The prefix's first start of each program is left out.
+start_program "$bare" '^Bare window$' "$work/traces/bare-0.txt" >/dev/null
+start_tunedeck "$work/Tunedeck.sql" "$work/traces/tunedeck-0.txt" >/dev/null
+bare_ms=(); td_ms=()
+for i in $(seq "$runs"); do
+  bare_ms+=("$(start_program "$bare" '^Bare window$' "$work/traces/bare-$i.txt")")
+  td_ms+=("$(start_tunedeck "$work/Tunedeck.sql" "$work/traces/tunedeck-$i.txt")")
+done
+bm=$(median "${bare_ms[@]}"); tm=$(median "${td_ms[@]}")
+echo "to the shown window, $runs runs each, taken in turn (ms):"
+echo "  bare window:                   median $bm ($(printf '%s\n' "${bare_ms[@]}" | sort -n | tr '\n' ' '))"
+echo "  Tunedeck, 12 titles queued:    median $tm ($(printf '%s\n' "${td_ms[@]}" | sort -n | tr '\n' ' '))"
+echo "  ratio of the medians:          $(awk -v a="$tm" -v b="$bm" 'BEGIN {printf "%.2f", a / b}')x (goal: at most 1.5x)"
+
+# Each step's time: from the end of the step before it (the exec for the first) to its own end,
+# median over the runs; the steps in the order the program marks them.
+python3 - "$work/traces" "$runs" <<'PY'
+import os, statistics, sys
+folder, runs = sys.argv[1], int(sys.argv[2])
+def read(name):
+    rows = [l.rstrip('\n').split('\t') for l in open(os.path.join(folder, name)) if '\t' in l]
+    marks = [(k, int(v)) for k, v in rows]
+    extra = dict(marks[-2:])  # exec and mapped, added by the bench
+    steps, prev = [], extra['exec']
+    for step, at in marks[:-2]:
+        steps.append((step, (at - prev) / 1000.0, (at - extra['exec']) / 1000.0))
+        prev = at
+    steps.append(('(window mapped, seen by xdotool)', None, (extra['mapped (seen by xdotool)'] - extra['exec']) / 1000.0))
+    return steps
+for program, title in (('bare', 'bare window'), ('tunedeck', 'Tunedeck')):
+    table = [dict((s[0], s[1:]) for s in read(f'{program}-{i}.txt')) for i in range(1, runs + 1)]
+    names = [s[0] for s in read(f'{program}-1.txt')]
+    print(f'{title}: each step, median ms [its end after the exec, median ms]')
+    for name in names:
+        took = [t[name][0] for t in table if name in t and t[name][0] is not None]
+        end = [t[name][1] for t in table if name in t]
+        took_text = f'{statistics.median(took):8.1f}' if took else ' ' * 8
+        print(f'  {name:34s} {took_text}   [{statistics.median(end):7.1f}]')
+PY
 old=()
-for _ in 1 2 3; do old+=("$(start_once "$work/Tunedeck-old.sql")"); done
+for i in 1 2 3; do old+=("$(start_tunedeck "$work/Tunedeck-old.sql" "$work/traces/old-$i.txt")"); done
 echo "first start with a library file without the indexes (they are made during it): ${old[*]} ms"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

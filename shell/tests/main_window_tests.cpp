@@ -6,6 +6,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,30 @@ Screen* MakeTuner(SharedContext* ctx) { return new TestTuner(ctx); }
 
 const ScreenFactories kAllScreens = {{Make<0>, MakeTuner, Make<2>, Make<3>, Make<4>, Make<5>, Make<6>}};
 
+// Where the window stood when a screen was built: not yet shown, shown with parts still to
+// paint, or shown and painted (itself and every visible child).
+const char* WindowStage(HWND main) {
+    if (!IsWindowVisible(main)) return "hidden";
+    if (GetUpdateRect(main, nullptr, FALSE)) return "unpainted";
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) return "unpainted";
+    return "painted";
+}
+
+// The same screens, each logging its build ("build <name> <stage>") before it is made. The
+// player reports its position while it is built, as the real one does.
+template <int Slot>
+Screen* MakeLogged(SharedContext* ctx) {
+    gLog.push_back(std::string("build ") + kNames[Slot] + " " + WindowStage(ctx->mainWindow));
+    Screen* screen = kAllScreens.create[Slot](ctx);
+    if (Slot == kSlotPlayer) SendMessageW(ctx->mainWindow, PM_POSITION, 0, 0);
+    return screen;
+}
+const ScreenFactories kLoggedScreens = {{MakeLogged<0>, MakeLogged<1>, MakeLogged<2>, MakeLogged<3>, MakeLogged<4>,
+                                         MakeLogged<5>, MakeLogged<6>}};
+
+bool IsBuild(const std::string& line) { return line.rfind("build ", 0) == 0; }
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,9 +131,15 @@ protected:
         delete app;
         EXPECT_EQ(boxes.Count(), 0u);
     }
-    void Start(const ScreenFactories* screens = &kAllScreens) {
+    // The constructor alone: the start-up as far as the window's creation takes it.
+    void Launch(const ScreenFactories* screens) {
         app = new MainWindow(GetModuleHandleW(nullptr), nullptr, screens, folder.Path().c_str());
         ASSERT_NE(app->Window(), nullptr);
+    }
+    // The whole start-up: it ends in the message loop, which the program enters next.
+    void Start(const ScreenFactories* screens = &kAllScreens) {
+        Launch(screens);
+        PumpPending();
     }
     void Configure(const char* key, int value) {
         LibraryStore store(folder.Path().c_str());
@@ -140,6 +171,107 @@ TEST_F(MainWindowTest, SettingsRegistrationRestoresThePlayerOnceAfterEveryScreen
     for (const auto& line : log) restores += line == "player<RESTORESTATE:0:0";
     EXPECT_EQ(restores, 1);
     EXPECT_EQ(app->CurrentScreen(), kSlotPlayer);
+}
+
+// Before the window shows, only the player (its queue is on the first picture), the video
+// window (a restored video title plays into it) and the screen shown first are built, and the
+// player restores then, once, so a resumed title is heard as early as ever. Every other screen
+// is built once the first picture is painted, in the order of creation.
+TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestoresBeforeTheShow) {
+    const struct {
+        int runMode;
+        Log beforeShow;  // built by the time the window exists
+        Log afterPaint;  // built by the message loop
+    } cases[] = {
+        {0,
+         {"build player hidden", "build video hidden"},
+         {"build tuner painted", "build playlists painted", "build sorted painted", "build search painted",
+          "build settings painted"}},
+        {1,
+         {"build player hidden", "build video hidden", "build tuner hidden"},
+         {"build playlists painted", "build sorted painted", "build search painted", "build settings painted"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("RunMode " + std::to_string(c.runMode));
+        Configure("RunMode", c.runMode);
+        Launch(&kLoggedScreens);
+        Log log = TakeLog();
+        Log built;
+        size_t lastBuild = 0, restores = 0, restoreAt = 0;
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (IsBuild(log[i])) {
+                built.push_back(log[i]);
+                lastBuild = i;
+            }
+            if (log[i] == "player<RESTORESTATE:0:0") {
+                ++restores;
+                restoreAt = i;
+            }
+        }
+        EXPECT_EQ(built, c.beforeShow);
+        EXPECT_EQ(restores, 1u);
+        EXPECT_GT(restoreAt, lastBuild) << "the player restored before the video window existed";
+        EXPECT_EQ(app->CurrentScreen(), c.runMode == 1 ? kSlotTuner : kSlotPlayer);
+
+        PumpPending();
+        log = TakeLog();
+        built.clear();
+        for (const std::string& line : log)
+            if (IsBuild(line)) built.push_back(line);
+        EXPECT_EQ(built, c.afterPaint);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "player<RESTORESTATE:0:0"), 0) << "restored twice";
+        delete app;
+        app = nullptr;
+    }
+}
+
+// Whatever needs a hidden screen before the first paint has been handled builds the remaining
+// ones there and then, in order: no switch, save or look-up ever finds a screen missing, and
+// no screen is built twice.
+TEST_F(MainWindowTest, AHiddenScreenNeededBeforeTheFirstPaintIsBuiltThen) {
+    const struct {
+        const char* what;
+        void (*act)(HWND main);
+        int screen;  // the slot shown afterwards
+        const char* heard;  // what the log must hold afterwards
+    } cases[] = {
+        {"the search button",
+         [](HWND main) {
+             SendMessageW(main, WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(main, 1005)));
+         },
+         kSlotSearch, "search.show1"},
+        {"the end of the session", [](HWND main) { SendMessageW(main, WM_ENDSESSION, TRUE, 0); }, kSlotPlayer,
+         "settings<SAVESTATE:0:0"},
+        {"a look-up of the video screen",
+         [](HWND main) {
+             HWND video = nullptr;
+             SendMessageW(main, AM_GETSCREENWINDOW, kSlotVideo, reinterpret_cast<LPARAM>(&video));
+             if (video) gLog.push_back("video window found");
+         },
+         kSlotPlayer, "video window found"},
+        {"a traffic announcement", [](HWND main) { SendMessageW(main, AM_TRAFFICANNOUNCEMENT, 0, 1); }, kSlotTuner,
+         "tuner.audio1"},
+    };
+    Configure("TrafficAnnouncement", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Launch(&kLoggedScreens);
+        c.act(app->Window());
+        Log log = TakeLog();
+        size_t builds = 0;
+        for (const std::string& line : log) builds += IsBuild(line);
+        EXPECT_EQ(builds, static_cast<size_t>(kSlotCount));
+        EXPECT_NE(std::find(log.begin(), log.end(), c.heard), log.end());
+        const auto restore = std::find(log.begin(), log.end(), "player<RESTORESTATE:0:0");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "player<RESTORESTATE:0:0"), 1);
+        EXPECT_LT(restore, std::find(log.begin(), log.end(), "player<SAVESTATE:0:0"));
+        EXPECT_EQ(app->CurrentScreen(), c.screen);
+        PumpPending();
+        log = TakeLog();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), IsBuild), 0) << "a screen built twice";
+        delete app;
+        app = nullptr;
+    }
 }
 
 TEST_F(MainWindowTest, SwitchingScreensMovesTheAudioSourceOnlyForPlayerAndTuner) {
