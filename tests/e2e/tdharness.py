@@ -21,6 +21,21 @@ TOOLS = os.path.join(BUILD, 'tools')
 MAIN_WINDOW = 'RVIXPLR_MN'
 
 
+def copy_prefix(source, target):
+    """A copy of the build's prepared prefix. Unit tests run in that prefix at the same time:
+    they make and remove folders in its Temp folders, and its server rewrites the registry
+    files through temporary files. What vanishes during the copy was never the prefix's own."""
+    def temp_contents(folder, names):
+        in_users = os.path.basename(os.path.dirname(os.path.dirname(folder))) == 'users'
+        return names if in_users and os.path.basename(folder) == 'Temp' else []
+    try:
+        shutil.copytree(source, target, symlinks=True, ignore=temp_contents)
+    except shutil.Error as e:
+        lasting = [err for err in e.args[0] if os.path.lexists(err[0])]
+        if lasting:
+            raise
+
+
 class Session:
     """One isolated run: prefix, display, processes; torn down by close()."""
 
@@ -30,7 +45,7 @@ class Session:
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
         self.prefix = os.path.join(self.out, 'prefix')
-        subprocess.run(['cp', '-a', os.path.join(BUILD, 'wineprefix'), self.prefix], check=True)
+        copy_prefix(os.path.join(BUILD, 'wineprefix'), self.prefix)
         shutil.rmtree(self.data_folder(), ignore_errors=True)
         # Xvfb picks a free display itself and tells us which: no race between parallel tests.
         read_fd, write_fd = os.pipe()
