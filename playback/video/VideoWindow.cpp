@@ -17,6 +17,11 @@ const wchar_t kLauncherClass[] = L"RVIX_STRTBTTN";
 const wchar_t kNoVideo[] = L"No video";
 constexpr UINT_PTR kHideTimer = 1;  // the pointer on the video window, the strip on the strip
 constexpr UINT kHidePeriodMs = 5000;
+// A moment after the main window has moved, Wine puts it back above the picture window, with no
+// message that says so. The picture is put back on top a few times over the following half second.
+constexpr UINT_PTR kRestackTimer = 2;
+constexpr UINT kRestackPeriodMs = 120;
+constexpr int kRestackTimes = 5;
 
 // Both windows take double taps; each reaches its object through the window host.
 void RegisterVideoClass(HINSTANCE instance, const wchar_t* name, COLORREF background) {
@@ -150,6 +155,10 @@ LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return reinterpret_cast<LRESULT>(picture_.Get());
     case PM_MAINMOVED:
         PlacePicture();
+        if (picture_) {
+            restacksLeft_ = kRestackTimes;
+            SetTimer(hwnd, kRestackTimer, kRestackPeriodMs, nullptr);
+        }
         return 0;
     case WM_WINDOWPOSCHANGED:
         // Before WM_SIZE, which tells the player to fit the picture into the picture window.
@@ -181,6 +190,11 @@ LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         KillTimer(hwnd, kHideTimer);
         return 0;
     case WM_TIMER:
+        if (wParam == kRestackTimer) {
+            PlacePicture();
+            if (--restacksLeft_ <= 0) KillTimer(hwnd, kRestackTimer);
+            return 0;
+        }
         if (wParam != kHideTimer) return 0;
         if (videoPresent_ && IsWindowVisible(hwnd) && !pointerHidden_) {
             ShowCursor(FALSE);
@@ -231,6 +245,7 @@ LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kHideTimer);
+        KillTimer(hwnd, kRestackTimer);
         picture_.Reset();  // the strip, when it is in there, goes with it
         if (FullScreen()) {
             // A full-screen window is no child of the main window, so it can be closed on its
