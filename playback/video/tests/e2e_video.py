@@ -2,7 +2,9 @@
 which Wine's DirectShow plays here) is scanned into the library and restored at start, which
 brings up the video screen in the main window. Double taps
 with xdotool switch to full screen and back, the choice is stored as Fullscreen, and after a
-restart the stored value is kept while the video starts in the window again."""
+restart the stored value is kept while the video starts in the window again. The picture is
+looked for in screenshots where FitVideo puts it, also after the main window was moved and
+tapped."""
 import os
 import subprocess
 import sys
@@ -87,14 +89,16 @@ class VideoWindow(E2ETestCase):
         self.s.xdotool('click', '--repeat', 2, '--delay', 120, 1)
         time.sleep(0.3)
 
-    def leave_fullscreen(self, g):
-        """Under Wine here the renderer's GL drawable, left over the screen when the window turns
-        top-level, takes no pointer input: the double tap that leaves full screen is delivered to
-        the window as the double-click message a tap there makes."""
-        WM_LBUTTONDBLCLK, MK_LBUTTON = 0x0203, 1
-        x, y = g['width'] // 2, g['height'] // 3
-        rc, _ = self.s.wintool('message', 'RVIXPLR_VID', WM_LBUTTONDBLCLK, MK_LBUTTON, (y << 16) | x)
-        self.assertEqual(rc, 0)
+    def tap(self, g):
+        """One tap on the picture, above the strip."""
+        self.s.click(g['x'] + g['width'] // 2, g['y'] + g['height'] // 3)
+
+    def main_x_window(self):
+        """The main window's own X window: what a person's window manager, or the launcher, moves."""
+        found = subprocess.run(['xdotool', 'search', '--name', '^TRAVO Media Player$'], env=self.s.env,
+                               capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(found), 1, f'X windows named like the main window: {found}')
+        return found[0]
 
     @staticmethod
     def bar_points(g):
@@ -104,17 +108,18 @@ class VideoWindow(E2ETestCase):
         y = g['y'] + top + (bottom - top) // 4
         return [(g['x'] + left + (2 * i + 1) * (right - left) // 14, y, expected) for i, expected in enumerate(BARS)]
 
-    def picture_faults(self, g, label):
-        """What a screenshot shows wrong: bars missing where FitVideo puts the picture, or no
-        black where it leaves bars."""
+    def picture_faults(self, g, image, pillars=True):
+        """What a screenshot shows wrong: bars missing where FitVideo puts the picture, or (with
+        pillars) no black where it leaves bars."""
         W, H = g['width'], g['height']
         left = fit(W, H)[0]
-        image = self.s.image(self.s.screenshot(label))
         faults = []
         for i, (x, y, expected) in enumerate(self.bar_points(g)):
             colour = image.pixel(x, y)
             if not near(colour, expected):
                 faults.append(f'bar {i} at ({x},{y}) is {colour}, not {expected}')
+        if not pillars:
+            return faults
         mid = g['y'] + H // 3
         if left > 4:
             for x in (g['x'] + left // 2, g['x'] + W - left // 2 - 1):
@@ -125,13 +130,14 @@ class VideoWindow(E2ETestCase):
             faults.append('no bars beside a full picture')
         return faults
 
-    def assert_picture(self, g, label):
-        """The bars where FitVideo puts the picture, black where it leaves bars; the first
-        frames may take a moment after the window shows."""
+    def assert_picture(self, g, label, pillars=True):
+        """The bars where FitVideo puts the picture, black where it leaves bars (unless told not
+        to look there); the first frames may take a moment after the window shows."""
         faults = []
         deadline = time.monotonic() + 15
         while True:
-            faults = self.picture_faults(g, label)
+            image = self.s.image(self.s.screenshot(label))
+            faults = self.picture_faults(g, image, pillars)
             if not faults or time.monotonic() > deadline:
                 break
             time.sleep(1.0)
@@ -166,10 +172,13 @@ class VideoWindow(E2ETestCase):
         g = self.assert_fullscreen()
         self.s.screenshot('full-screen')
 
-        self.leave_fullscreen(g)
+        # A real double tap on the picture, which covers the screen, leaves full screen.
+        self.double_tap(g)
         self.wait_for('back to the window', lambda: self.fullscreen_stored() == 0)
         g = self.assert_windowed(player)
-        self.s.screenshot('windowed-again')
+        # The bars are back in the window. Its pillars keep what the full-screen frame left there
+        # under Wine, where the renderer draws no border colour, so they are not looked at.
+        self.assert_picture(g, 'windowed-again', pillars=False)
 
         # Leave the program in full screen: the choice is stored and kept.
         self.double_tap(g)
@@ -190,9 +199,9 @@ class VideoWindow(E2ETestCase):
         self.wait_for('full screen after the restart', lambda: self.video()['width'] == 1024)
         g = self.assert_fullscreen()
         self.s.screenshot('restarted-full-screen')
-        self.leave_fullscreen(g)
+        self.double_tap(g)
         self.wait_for('back to the window', lambda: self.fullscreen_stored() == 0)
-        self.assert_windowed(player)
+        self.assert_picture(self.assert_windowed(player), 'restarted-windowed-again', pillars=False)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
 
@@ -212,6 +221,34 @@ class VideoWindow(E2ETestCase):
             self.assert_picture(self.assert_fullscreen(), run + 'full-screen')
             self.assertEqual(self.s.close_tunedeck(proc), 0)
             self.assertEqual(self.fullscreen_stored(), 1)
+
+    def test_picture_stays_over_the_video_area_when_the_main_window_moves_and_is_tapped(self):
+        media = self.make_clip_library()
+        self.s.set_config(CurrentMedia=media, CurrentPosition=0, Shuffle=0, WindowPosX=40, WindowPosH=30)
+        proc, _ = self.s.start_tunedeck()
+        self.wait_video_shown()
+        before = self.assert_windowed(self.player())
+        self.assert_picture(before, 'before-moving')
+
+        # Moved the way a window manager or the launcher moves it: the X window, which Wine follows.
+        dx, dy = 380, 270
+        self.s.xdotool('windowmove', '--relative', self.main_x_window(), dx, dy)
+        self.wait_for('the main window at its new place', lambda: self.video()['x'] == before['x'] + dx)
+        player = self.player()
+        g = self.assert_windowed(player)
+        self.assertEqual((g['x'], g['y']), (before['x'] + dx, before['y'] + dy))
+        self.assert_picture(g, 'moved')
+
+        # A tap on the main window's bar between the screen buttons and the attenuation button
+        # activates the main window.
+        left, right = 7 * B, player['width'] - B
+        self.assertGreater(right - left, B)
+        self.s.click(player['screen_x'] + (left + right) // 2, player['screen_y'] + player['height'] + B // 2)
+        self.assert_picture(g, 'main-window-tapped')
+
+        self.tap(g)
+        self.assert_picture(g, 'picture-tapped')
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
 
     def test_other_screen_shows_no_picture_while_the_video_plays(self):
         media = self.make_clip_library()
