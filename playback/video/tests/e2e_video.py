@@ -4,7 +4,7 @@ brings up the video screen in the main window. Double taps
 with xdotool switch to full screen and back, the choice is stored as Fullscreen, and after a
 restart the stored value is kept while the video starts in the window again. The picture is
 looked for in screenshots where FitVideo puts it, also after the main window was moved and
-tapped."""
+tapped, and the strip a tap brings up is looked for over it."""
 import os
 import subprocess
 import sys
@@ -21,6 +21,8 @@ VW, VH = 320, 240
 WS_CHILD = 0x40000000
 # The seven bars across the upper two thirds of the pattern, at 75 %.
 BARS = [(191, 191, 191), (191, 191, 0), (0, 191, 191), (0, 191, 0), (191, 0, 191), (191, 0, 0), (0, 0, 191)]
+PANEL = (200, 255, 200)  # the strip's background, a colour the pattern does not have
+WHITE = (255, 255, 255)
 
 
 def fit(W, H, vw=VW, vh=VH):
@@ -100,6 +102,14 @@ class VideoWindow(E2ETestCase):
         self.assertEqual(len(found), 1, f'X windows named like the main window: {found}')
         return found[0]
 
+    def strip_shown(self):
+        """Whether the strip is up, in whichever window holds it now."""
+        for holder in ('RVIXPLR_VIDPIC', tdharness.MAIN_WINDOW):
+            for row in self.s.tree(holder):
+                if row['class'] == 'RVIXPLR_VIDCNT':
+                    return row['visible'] == 1
+        raise AssertionError('no strip')
+
     @staticmethod
     def bar_points(g):
         """Screen points across the upper quarter of the picture FitVideo puts in window g, one in
@@ -130,14 +140,33 @@ class VideoWindow(E2ETestCase):
             faults.append('no bars beside a full picture')
         return faults
 
-    def assert_picture(self, g, label, pillars=True):
-        """The bars where FitVideo puts the picture, black where it leaves bars (unless told not
-        to look there); the first frames may take a moment after the window shows."""
+    @staticmethod
+    def strip_faults(g, image):
+        """What a screenshot shows wrong of the strip along the bottom B rows of the video area:
+        its panel colour missing from its top and bottom edges, where no control covers it, or
+        its time box not white at the left, before the elapsed time. Both lie on the black
+        pillar or on colours the pattern does not have, so the picture cannot pass for them."""
+        x0, y0, W = g['x'], g['y'] + g['height'] - B, g['width']
         faults = []
-        deadline = time.monotonic() + 15
+        panel = sum(near(image.pixel(x, y), PANEL, 12) for y in (y0, y0 + 1, y0 + B - 2, y0 + B - 1)
+                    for x in range(x0, x0 + W))
+        if panel < 2 * W:
+            faults.append(f'{panel} of about {4 * W} pixels along the strip\'s edges in its panel colour')
+        box = [image.pixel(x, y) for y in range(y0 + 6, y0 + B - 6, 4) for x in range(x0 + 4, x0 + 16, 2)]
+        grey = [c for c in box if not near(c, WHITE, 15)]
+        if grey:
+            faults.append(f'{len(grey)} of {len(box)} points of the time box not white, e.g. {grey[0]}')
+        return faults
+
+    def assert_picture(self, g, label, with_strip=False, pillars=True):
+        """The bars where FitVideo puts the picture, black where it leaves bars (unless told not
+        to look there), and the strip over its bottom when asked for; the first frames may take a
+        moment after the window shows."""
+        faults = []
+        deadline = time.monotonic() + (4 if with_strip else 15)
         while True:
             image = self.s.image(self.s.screenshot(label))
-            faults = self.picture_faults(g, image, pillars)
+            faults = self.picture_faults(g, image, pillars) + (self.strip_faults(g, image) if with_strip else [])
             if not faults or time.monotonic() > deadline:
                 break
             time.sleep(1.0)
@@ -249,6 +278,25 @@ class VideoWindow(E2ETestCase):
         self.tap(g)
         self.assert_picture(g, 'picture-tapped')
         self.assertEqual(self.s.close_tunedeck(proc), 0)
+
+    @unittest.expectedFailure
+    def test_strip_shows_over_the_picture_when_tapped(self):
+        """Known fault: Wine renders the frames straight over the whole picture window, which had
+        no child when the renderer started on it, so the strip that moves in stays unseen."""
+        media = self.make_clip_library()
+        self.s.set_config(CurrentMedia=media, CurrentPosition=0, Shuffle=0)
+        proc, _ = self.s.start_tunedeck()
+        self.wait_video_shown()
+        g = self.assert_windowed(self.player())
+        # Once the strip has hidden itself, a tap on the picture brings it back over the picture.
+        self.wait_for('the strip hidden', lambda: not self.strip_shown(), timeout=12, step=0.5)
+        image = self.s.image(self.s.screenshot('strip-hidden'))
+        self.assertEqual(len(self.strip_faults(g, image)), 2, 'neither panel colour nor time box may stay')
+        self.tap(g)
+        try:
+            self.assert_picture(g, 'picture-tapped', with_strip=True)
+        finally:
+            self.s.close_tunedeck(proc)
 
     def test_other_screen_shows_no_picture_while_the_video_plays(self):
         media = self.make_clip_library()
