@@ -9,7 +9,6 @@ import os
 import subprocess
 import sys
 import time
-import unittest
 
 import tdharness
 import tdlayout
@@ -279,10 +278,9 @@ class VideoWindow(E2ETestCase):
         self.assert_picture(g, 'picture-tapped')
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
-    @unittest.expectedFailure
     def test_strip_shows_over_the_picture_when_tapped(self):
-        """Known fault: Wine renders the frames straight over the whole picture window, which had
-        no child when the renderer started on it, so the strip that moves in stays unseen."""
+        """Wine renders the frames over the whole window the picture is in, children included:
+        the strip is seen only where that window leaves it a hole."""
         media = self.make_clip_library()
         self.s.set_config(CurrentMedia=media, CurrentPosition=0, Shuffle=0)
         proc, _ = self.s.start_tunedeck()

@@ -548,7 +548,23 @@ TEST_F(VideoWindowTest, PictureWindowCoversTheVideoAreaOnlyWhileAVideoShowsThere
         const char* what;
         std::function<void()> act;
         bool shown;
-        Place strip;  // in its parent's client area, the same place inside either window
+        Place strip;  // in the video window's client area, which the picture window covers exactly
+    };
+    // Where the strip shows, the picture window has a hole: the renderer draws over all of
+    // the window it renders into, so the strip is seen only through the hole.
+    auto expectHoleForStrip = [&](const Place& strip) {
+        UniqueGdiObject region(CreateRectRgn(0, 0, 0, 0));
+        const int kind = GetWindowRgn(picture, static_cast<HRGN>(region.Get()));
+        if (!IsWindowVisible(video->Strip())) {
+            EXPECT_EQ(kind, ERROR) << "a hole in the picture with no strip to show";
+            return;
+        }
+        ASSERT_NE(kind, ERROR) << "the strip shows, the picture covers it";
+        HRGN r = static_cast<HRGN>(region.Get());
+        EXPECT_FALSE(PtInRegion(r, strip.x + strip.width / 2, strip.y + strip.height / 2));
+        EXPECT_FALSE(PtInRegion(r, strip.x, strip.y));
+        EXPECT_TRUE(PtInRegion(r, strip.x + strip.width / 2, strip.y - 1));
+        EXPECT_TRUE(PtInRegion(r, 10, 10));
     };
     const Step steps[] = {
         {"the video screen without a video", [&] { showScreen(kSlotVideo, 1006); }, false, {0, 504, 800, 48}},
@@ -583,9 +599,10 @@ TEST_F(VideoWindowTest, PictureWindowCoversTheVideoAreaOnlyWhileAVideoShowsThere
         step.act();
         SCOPED_TRACE(step.what);
         EXPECT_EQ(IsWindowVisible(picture) != 0, step.shown);
-        EXPECT_EQ(GetParent(video->Strip()), step.shown ? picture : Video());
+        EXPECT_EQ(GetParent(video->Strip()), Video());
         EXPECT_EQ(ChildPlace(video->Strip()), step.strip);
         if (!step.shown) continue;
+        expectHoleForStrip(step.strip);
         RECT area = {}, placed = ScreenRect(picture);
         GetClientRect(Video(), &area);
         MapWindowPoints(Video(), HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);
@@ -597,8 +614,10 @@ TEST_F(VideoWindowTest, PictureWindowCoversTheVideoAreaOnlyWhileAVideoShowsThere
 
     // A tap on the picture shows the hidden strip; moving the pointer there shows the pointer.
     ShowWindow(video->Strip(), SW_HIDE);
+    expectHoleForStrip(ChildPlace(video->Strip()));
     tapPicture(WM_LBUTTONDOWN, 100);
     EXPECT_TRUE(IsWindowVisible(video->Strip()));
+    expectHoleForStrip(ChildPlace(video->Strip()));
     SendMessageW(Video(), WM_TIMER, 1, 0);
     ASSERT_EQ(video->PointerHidden(), 1);
     tapPicture(WM_MOUSEMOVE, 120);
