@@ -17,6 +17,11 @@ const wchar_t kLauncherClass[] = L"RVIX_STRTBTTN";
 const wchar_t kNoVideo[] = L"No video";
 constexpr UINT_PTR kHideTimer = 1;  // the pointer on the video window, the strip on the strip
 constexpr UINT kHidePeriodMs = 5000;
+// A moment after the main window has moved, Wine puts it back above the picture window, with no
+// message that says so. The picture is put back on top a few times over the following half second.
+constexpr UINT_PTR kRestackTimer = 2;
+constexpr UINT kRestackPeriodMs = 120;
+constexpr int kRestackTimes = 5;
 
 // Both windows take double taps; each reaches its object through the window host.
 void RegisterVideoClass(HINSTANCE instance, const wchar_t* name, COLORREF background) {
@@ -150,6 +155,10 @@ LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return reinterpret_cast<LRESULT>(picture_.Get());
     case PM_MAINMOVED:
         PlacePicture();
+        if (picture_) {
+            restacksLeft_ = kRestackTimes;
+            SetTimer(hwnd, kRestackTimer, kRestackPeriodMs, nullptr);
+        }
         return 0;
     case WM_WINDOWPOSCHANGED:
         // Before WM_SIZE, which tells the player to fit the picture into the picture window.
@@ -181,6 +190,11 @@ LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         KillTimer(hwnd, kHideTimer);
         return 0;
     case WM_TIMER:
+        if (wParam == kRestackTimer) {
+            PlacePicture();
+            if (--restacksLeft_ <= 0) KillTimer(hwnd, kRestackTimer);
+            return 0;
+        }
         if (wParam != kHideTimer) return 0;
         if (videoPresent_ && IsWindowVisible(hwnd) && !pointerHidden_) {
             ShowCursor(FALSE);
@@ -231,7 +245,8 @@ LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kHideTimer);
-        picture_.Reset();  // the strip, when it is in there, goes with it
+        KillTimer(hwnd, kRestackTimer);
+        picture_.Reset();
         if (FullScreen()) {
             // A full-screen window is no child of the main window, so it can be closed on its
             // own; that ends the program. The main window's own close saves every screen's
@@ -356,20 +371,35 @@ void VideoWindow::CreatePicture() {
 }
 
 // Over the video window's client area while a video shows there, above the window the video
-// window belongs to and below whatever was above that; hidden otherwise. The strip moves in
-// with it, at the same place, since a popup covers the children of the window beneath.
+// window belongs to and below whatever was above that; hidden otherwise. The strip stays a
+// child of the video window: while it shows, the picture window leaves a hole where it is.
+// A strip inside the picture window is not seen: Wine presents each frame over the whole
+// window it renders into, children included.
 void VideoWindow::PlacePicture() {
     HWND picture = picture_.Get();
     if (!picture || !window_ || !strip_) return;
     if (!videoPresent_ || !IsWindowVisible(window_)) {
         if (IsWindowVisible(picture)) ShowWindow(picture, SW_HIDE);
-        if (GetParent(strip_) != window_) SetParent(strip_, window_);
         return;
     }
     RECT r = {};
     GetClientRect(window_, &r);
+    // The picture window lies exactly over the client area: the strip's place in the video
+    // window is its place in the picture window.
+    UniqueGdiObject shape;
+    if (IsWindowVisible(strip_)) {
+        RECT strip = {};
+        GetWindowRect(strip_, &strip);
+        MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&strip), 2);
+        shape.Reset(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+        UniqueGdiObject hole(CreateRectRgn(strip.left, strip.top, strip.right, strip.bottom));
+        if (shape.Get() && hole.Get())
+            CombineRgn(static_cast<HRGN>(shape.Get()), static_cast<HRGN>(shape.Get()), static_cast<HRGN>(hole.Get()),
+                       RGN_DIFF);
+    }
+    // The window takes the region over when it accepts it; none means the whole window.
+    if (SetWindowRgn(picture, static_cast<HRGN>(shape.Get()), TRUE)) shape.Release();
     MapWindowPoints(window_, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
-    if (GetParent(strip_) != picture) SetParent(strip_, picture);
     HWND above = GetWindow(GetAncestor(window_, GA_ROOT), GW_HWNDPREV);
     UINT flags = SWP_NOACTIVATE | SWP_SHOWWINDOW;
     if (above == picture) flags |= SWP_NOZORDER;
@@ -555,6 +585,10 @@ LRESULT VideoWindow::OnStripMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         return 0;
     case WM_SHOWWINDOW:
         if (wParam) SetTimer(hwnd, kHideTimer, kHidePeriodMs, nullptr);
+        break;
+    case WM_WINDOWPOSCHANGED:
+        // Shown, hidden or moved: the hole in the picture window follows.
+        PlacePicture();
         break;
     case WM_TIMER:
         if (wParam != kHideTimer) return 0;

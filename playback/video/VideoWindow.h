@@ -82,6 +82,7 @@ private:
     bool destroying_ = false;
     int videoPresent_ = 0;
     int pointerHidden_ = 0;
+    int restacksLeft_ = 0;
     WPARAM lastMouseWParam_ = 0;
     LPARAM lastMouseLParam_ = 0;
 

@@ -2,12 +2,13 @@
 which Wine's DirectShow plays here) is scanned into the library and restored at start, which
 brings up the video screen in the main window. Double taps
 with xdotool switch to full screen and back, the choice is stored as Fullscreen, and after a
-restart the stored value is kept while the video starts in the window again."""
+restart the stored value is kept while the video starts in the window again. The picture is
+looked for in screenshots where FitVideo puts it, also after the main window was moved and
+tapped, and the strip a tap brings up is looked for over it."""
 import os
 import subprocess
 import sys
 import time
-import unittest
 
 import tdharness
 import tdlayout
@@ -19,6 +20,8 @@ VW, VH = 320, 240
 WS_CHILD = 0x40000000
 # The seven bars across the upper two thirds of the pattern, at 75 %.
 BARS = [(191, 191, 191), (191, 191, 0), (0, 191, 191), (0, 191, 0), (191, 0, 191), (191, 0, 0), (0, 0, 191)]
+PANEL = (200, 255, 200)  # the strip's background, a colour the pattern does not have
+WHITE = (255, 255, 255)
 
 
 def fit(W, H, vw=VW, vh=VH):
@@ -87,14 +90,24 @@ class VideoWindow(E2ETestCase):
         self.s.xdotool('click', '--repeat', 2, '--delay', 120, 1)
         time.sleep(0.3)
 
-    def leave_fullscreen(self, g):
-        """Under Wine here the renderer's GL drawable, left over the screen when the window turns
-        top-level, takes no pointer input: the double tap that leaves full screen is delivered to
-        the window as the double-click message a tap there makes."""
-        WM_LBUTTONDBLCLK, MK_LBUTTON = 0x0203, 1
-        x, y = g['width'] // 2, g['height'] // 3
-        rc, _ = self.s.wintool('message', 'RVIXPLR_VID', WM_LBUTTONDBLCLK, MK_LBUTTON, (y << 16) | x)
-        self.assertEqual(rc, 0)
+    def tap(self, g):
+        """One tap on the picture, above the strip."""
+        self.s.click(g['x'] + g['width'] // 2, g['y'] + g['height'] // 3)
+
+    def main_x_window(self):
+        """The main window's own X window: what a person's window manager, or the launcher, moves."""
+        found = subprocess.run(['xdotool', 'search', '--name', '^TRAVO Media Player$'], env=self.s.env,
+                               capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(found), 1, f'X windows named like the main window: {found}')
+        return found[0]
+
+    def strip_shown(self):
+        """Whether the strip is up, in whichever window holds it now."""
+        for holder in ('RVIXPLR_VIDPIC', tdharness.MAIN_WINDOW):
+            for row in self.s.tree(holder):
+                if row['class'] == 'RVIXPLR_VIDCNT':
+                    return row['visible'] == 1
+        raise AssertionError('no strip')
 
     @staticmethod
     def bar_points(g):
@@ -104,17 +117,18 @@ class VideoWindow(E2ETestCase):
         y = g['y'] + top + (bottom - top) // 4
         return [(g['x'] + left + (2 * i + 1) * (right - left) // 14, y, expected) for i, expected in enumerate(BARS)]
 
-    def picture_faults(self, g, label):
-        """What a screenshot shows wrong: bars missing where FitVideo puts the picture, or no
-        black where it leaves bars."""
+    def picture_faults(self, g, image, pillars=True):
+        """What a screenshot shows wrong: bars missing where FitVideo puts the picture, or (with
+        pillars) no black where it leaves bars."""
         W, H = g['width'], g['height']
         left = fit(W, H)[0]
-        image = self.s.image(self.s.screenshot(label))
         faults = []
         for i, (x, y, expected) in enumerate(self.bar_points(g)):
             colour = image.pixel(x, y)
             if not near(colour, expected):
                 faults.append(f'bar {i} at ({x},{y}) is {colour}, not {expected}')
+        if not pillars:
+            return faults
         mid = g['y'] + H // 3
         if left > 4:
             for x in (g['x'] + left // 2, g['x'] + W - left // 2 - 1):
@@ -125,13 +139,33 @@ class VideoWindow(E2ETestCase):
             faults.append('no bars beside a full picture')
         return faults
 
-    def assert_picture(self, g, label):
-        """The bars where FitVideo puts the picture, black where it leaves bars; the first
-        frames may take a moment after the window shows."""
+    @staticmethod
+    def strip_faults(g, image):
+        """What a screenshot shows wrong of the strip along the bottom B rows of the video area:
+        its panel colour missing from its top and bottom edges, where no control covers it, or
+        its time box not white at the left, before the elapsed time. Both lie on the black
+        pillar or on colours the pattern does not have, so the picture cannot pass for them."""
+        x0, y0, W = g['x'], g['y'] + g['height'] - B, g['width']
         faults = []
-        deadline = time.monotonic() + 15
+        panel = sum(near(image.pixel(x, y), PANEL, 12) for y in (y0, y0 + 1, y0 + B - 2, y0 + B - 1)
+                    for x in range(x0, x0 + W))
+        if panel < 2 * W:
+            faults.append(f'{panel} of about {4 * W} pixels along the strip\'s edges in its panel colour')
+        box = [image.pixel(x, y) for y in range(y0 + 6, y0 + B - 6, 4) for x in range(x0 + 4, x0 + 16, 2)]
+        grey = [c for c in box if not near(c, WHITE, 15)]
+        if grey:
+            faults.append(f'{len(grey)} of {len(box)} points of the time box not white, e.g. {grey[0]}')
+        return faults
+
+    def assert_picture(self, g, label, with_strip=False, pillars=True):
+        """The bars where FitVideo puts the picture, black where it leaves bars (unless told not
+        to look there), and the strip over its bottom when asked for; the first frames may take a
+        moment after the window shows."""
+        faults = []
+        deadline = time.monotonic() + (4 if with_strip else 15)
         while True:
-            faults = self.picture_faults(g, label)
+            image = self.s.image(self.s.screenshot(label))
+            faults = self.picture_faults(g, image, pillars) + (self.strip_faults(g, image) if with_strip else [])
             if not faults or time.monotonic() > deadline:
                 break
             time.sleep(1.0)
@@ -166,10 +200,13 @@ class VideoWindow(E2ETestCase):
         g = self.assert_fullscreen()
         self.s.screenshot('full-screen')
 
-        self.leave_fullscreen(g)
+        # A real double tap on the picture, which covers the screen, leaves full screen.
+        self.double_tap(g)
         self.wait_for('back to the window', lambda: self.fullscreen_stored() == 0)
         g = self.assert_windowed(player)
-        self.s.screenshot('windowed-again')
+        # The bars are back in the window. Its pillars keep what the full-screen frame left there
+        # under Wine, where the renderer draws no border colour, so they are not looked at.
+        self.assert_picture(g, 'windowed-again', pillars=False)
 
         # Leave the program in full screen: the choice is stored and kept.
         self.double_tap(g)
@@ -190,9 +227,9 @@ class VideoWindow(E2ETestCase):
         self.wait_for('full screen after the restart', lambda: self.video()['width'] == 1024)
         g = self.assert_fullscreen()
         self.s.screenshot('restarted-full-screen')
-        self.leave_fullscreen(g)
+        self.double_tap(g)
         self.wait_for('back to the window', lambda: self.fullscreen_stored() == 0)
-        self.assert_windowed(player)
+        self.assert_picture(self.assert_windowed(player), 'restarted-windowed-again', pillars=False)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
 
@@ -212,6 +249,52 @@ class VideoWindow(E2ETestCase):
             self.assert_picture(self.assert_fullscreen(), run + 'full-screen')
             self.assertEqual(self.s.close_tunedeck(proc), 0)
             self.assertEqual(self.fullscreen_stored(), 1)
+
+    def test_picture_stays_over_the_video_area_when_the_main_window_moves_and_is_tapped(self):
+        media = self.make_clip_library()
+        self.s.set_config(CurrentMedia=media, CurrentPosition=0, Shuffle=0, WindowPosX=40, WindowPosH=30)
+        proc, _ = self.s.start_tunedeck()
+        self.wait_video_shown()
+        before = self.assert_windowed(self.player())
+        self.assert_picture(before, 'before-moving')
+
+        # Moved the way a window manager or the launcher moves it: the X window, which Wine follows.
+        dx, dy = 380, 270
+        self.s.xdotool('windowmove', '--relative', self.main_x_window(), dx, dy)
+        self.wait_for('the main window at its new place', lambda: self.video()['x'] == before['x'] + dx)
+        player = self.player()
+        g = self.assert_windowed(player)
+        self.assertEqual((g['x'], g['y']), (before['x'] + dx, before['y'] + dy))
+        self.assert_picture(g, 'moved')
+
+        # A tap on the main window's bar between the screen buttons and the attenuation button
+        # activates the main window.
+        left, right = 7 * B, player['width'] - B
+        self.assertGreater(right - left, B)
+        self.s.click(player['screen_x'] + (left + right) // 2, player['screen_y'] + player['height'] + B // 2)
+        self.assert_picture(g, 'main-window-tapped')
+
+        self.tap(g)
+        self.assert_picture(g, 'picture-tapped')
+        self.assertEqual(self.s.close_tunedeck(proc), 0)
+
+    def test_strip_shows_over_the_picture_when_tapped(self):
+        """Wine renders the frames over the whole window the picture is in, children included:
+        the strip is seen only where that window leaves it a hole."""
+        media = self.make_clip_library()
+        self.s.set_config(CurrentMedia=media, CurrentPosition=0, Shuffle=0)
+        proc, _ = self.s.start_tunedeck()
+        self.wait_video_shown()
+        g = self.assert_windowed(self.player())
+        # Once the strip has hidden itself, a tap on the picture brings it back over the picture.
+        self.wait_for('the strip hidden', lambda: not self.strip_shown(), timeout=12, step=0.5)
+        image = self.s.image(self.s.screenshot('strip-hidden'))
+        self.assertEqual(len(self.strip_faults(g, image)), 2, 'neither panel colour nor time box may stay')
+        self.tap(g)
+        try:
+            self.assert_picture(g, 'picture-tapped', with_strip=True)
+        finally:
+            self.s.close_tunedeck(proc)
 
     def test_other_screen_shows_no_picture_while_the_video_plays(self):
         media = self.make_clip_library()

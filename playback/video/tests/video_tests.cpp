@@ -548,55 +548,76 @@ TEST_F(VideoWindowTest, PictureWindowCoversTheVideoAreaOnlyWhileAVideoShowsThere
         const char* what;
         std::function<void()> act;
         bool shown;
-        Place strip;  // in its parent's client area, the same place inside either window
-        bool restacked;  // the step places it in the z-order again
+        Place strip;  // in the video window's client area, which the picture window covers exactly
+    };
+    // Where the strip shows, the picture window has a hole: the renderer draws over all of
+    // the window it renders into, so the strip is seen only through the hole.
+    auto expectHoleForStrip = [&](const Place& strip) {
+        UniqueGdiObject region(CreateRectRgn(0, 0, 0, 0));
+        const int kind = GetWindowRgn(picture, static_cast<HRGN>(region.Get()));
+        if (!IsWindowVisible(video->Strip())) {
+            EXPECT_EQ(kind, ERROR) << "a hole in the picture with no strip to show";
+            return;
+        }
+        ASSERT_NE(kind, ERROR) << "the strip shows, the picture covers it";
+        HRGN r = static_cast<HRGN>(region.Get());
+        EXPECT_FALSE(PtInRegion(r, strip.x + strip.width / 2, strip.y + strip.height / 2));
+        EXPECT_FALSE(PtInRegion(r, strip.x, strip.y));
+        EXPECT_TRUE(PtInRegion(r, strip.x + strip.width / 2, strip.y - 1));
+        EXPECT_TRUE(PtInRegion(r, 10, 10));
     };
     const Step steps[] = {
-        {"the video screen without a video", [&] { showScreen(kSlotVideo, 1006); }, false, {0, 504, 800, 48}, true},
-        {"a video starts", [&] { StartVideo(); }, true, {0, 504, 800, 48}, true},
+        {"the video screen without a video", [&] { showScreen(kSlotVideo, 1006); }, false, {0, 504, 800, 48}},
+        {"a video starts", [&] { StartVideo(); }, true, {0, 504, 800, 48}},
         {"the main window grows",
          [&] {
              SetWindowPos(Main(), nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top + 100,
                           SWP_NOMOVE | SWP_NOZORDER);
              PumpPending();
          },
-         true, {0, 604, 1000, 48}, true},
+         true, {0, 604, 1000, 48}},
         {"the main window moves",
          [&] {
              SetWindowPos(Main(), nullptr, 30, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-             PumpPending();
+             PumpFor(800);  // time for the display server to expose the moved window
          },
-         true, {0, 604, 1000, 48}, false},
-        {"a double tap on the picture", [&] { tapPicture(WM_LBUTTONDBLCLK, 100); }, true, {0, sh - 48, sw, 48}, true},
-        {"another double tap", [&] { tapPicture(WM_LBUTTONDBLCLK, 100); }, true, {0, 604, 1000, 48}, true},
-        {"the player screen", [&] { showScreen(kSlotPlayer, 1001); }, false, {0, 604, 1000, 48}, true},
-        {"the video screen again", [&] { showScreen(kSlotVideo, 1006); }, true, {0, 604, 1000, 48}, true},
-        {"the video ends", [&] { EndVideo(); }, false, {0, 604, 1000, 48}, true},
-        {"the next video", [&] { StartVideo(); }, true, {0, 604, 1000, 48}, true},
+         true, {0, 604, 1000, 48}},
+        {"the main window is moved from outside, as the display server reports a move",
+         [&] {
+             SetWindowPos(Main(), nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             PumpFor(800);
+         },
+         true, {0, 604, 1000, 48}},
+        {"a double tap on the picture", [&] { tapPicture(WM_LBUTTONDBLCLK, 100); }, true, {0, sh - 48, sw, 48}},
+        {"another double tap", [&] { tapPicture(WM_LBUTTONDBLCLK, 100); }, true, {0, 604, 1000, 48}},
+        {"the player screen", [&] { showScreen(kSlotPlayer, 1001); }, false, {0, 604, 1000, 48}},
+        {"the video screen again", [&] { showScreen(kSlotVideo, 1006); }, true, {0, 604, 1000, 48}},
+        {"the video ends", [&] { EndVideo(); }, false, {0, 604, 1000, 48}},
+        {"the next video", [&] { StartVideo(); }, true, {0, 604, 1000, 48}},
     };
     for (const Step& step : steps) {
         step.act();
         SCOPED_TRACE(step.what);
         EXPECT_EQ(IsWindowVisible(picture) != 0, step.shown);
-        EXPECT_EQ(GetParent(video->Strip()), step.shown ? picture : Video());
+        EXPECT_EQ(GetParent(video->Strip()), Video());
         EXPECT_EQ(ChildPlace(video->Strip()), step.strip);
         if (!step.shown) continue;
+        expectHoleForStrip(step.strip);
         RECT area = {}, placed = ScreenRect(picture);
         GetClientRect(Video(), &area);
         MapWindowPoints(Video(), HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);
         EXPECT_EQ(Place({placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}),
                   Place({area.left, area.top, area.right - area.left, area.bottom - area.top}));
-        // Directly above the window the video belongs to, under nothing that was above it. After a
-        // move of the main window Wine leaves the main window on top here; that step checks the place only.
-        if (step.restacked) {
-            EXPECT_EQ(GetWindow(GetAncestor(Video(), GA_ROOT), GW_HWNDPREV), picture);
-        }
+        // Directly above the window the video belongs to, under nothing that was above it.
+        EXPECT_EQ(GetWindow(GetAncestor(Video(), GA_ROOT), GW_HWNDPREV), picture);
     }
 
     // A tap on the picture shows the hidden strip; moving the pointer there shows the pointer.
     ShowWindow(video->Strip(), SW_HIDE);
+    expectHoleForStrip(ChildPlace(video->Strip()));
     tapPicture(WM_LBUTTONDOWN, 100);
     EXPECT_TRUE(IsWindowVisible(video->Strip()));
+    expectHoleForStrip(ChildPlace(video->Strip()));
     SendMessageW(Video(), WM_TIMER, 1, 0);
     ASSERT_EQ(video->PointerHidden(), 1);
     tapPicture(WM_MOUSEMOVE, 120);
