@@ -386,7 +386,10 @@ void VideoWindow::DrawTimeBox() {
     StringFormat format;
     format.SetAlignment(StringAlignmentFar);
     format.SetFormatFlags(StringFormatFlagsNoWrap);
-    g.DrawString(text, -1, timeFont_.get(), PointF(static_cast<REAL>(box.width), 2.0f), &format, blueBrush_.get());
+    // Anchored at the image's own edge the last digit would be cut and cover the outline; it
+    // ends three pixels inside the outline instead, as the player's times do.
+    g.DrawString(text, -1, timeFont_.get(), PointF(static_cast<REAL>(box.width - 4), 2.0f), &format,
+                 blueBrush_.get());
     stripSurface_->DrawImage(timeBox_.get(), box.x, box.y, box.width, box.height);
 }
 
