@@ -82,8 +82,10 @@ void PlayerScreen::RefreshTimePanel() {
                  &format, blueBrush_.get());
     g.DrawString(texts.remaining, -1, smallFont_.get(),
                  PointF(static_cast<REAL>(3 * B_ - 4), static_cast<REAL>(2 * T_ + 9)), &format, blueBrush_.get());
-    g.DrawString(texts.elapsed, -1, largeFont_.get(), PointF(static_cast<REAL>(3 * B_), static_cast<REAL>(T_ + 2)),
-                 &format, blueBrush_.get());
+    // Right-aligned at the panel's edge the last digit would fall on the box's right line and
+    // off the image; it ends where the smaller times end.
+    g.DrawString(texts.elapsed, -1, largeFont_.get(),
+                 PointF(static_cast<REAL>(3 * B_ - 4), static_cast<REAL>(T_ + 2)), &format, blueBrush_.get());
 
     SendMessageW(Control(kIdSlider), KVSL_SETPOS, 0, texts.slider);
     SendMessageW(context_->mainWindow, PM_POSITION, static_cast<WPARAM>(duration / kUnitsPerSecond),
