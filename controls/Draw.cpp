@@ -37,6 +37,21 @@ float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font
     return box.Width;
 }
 
+GdipPtr<Gdiplus::Font> FitFont(Gdiplus::Graphics& g, const wchar_t* text, float size, Gdiplus::Unit unit,
+                               const Gdiplus::RectF& box, const Gdiplus::StringFormat& format, float smallest) {
+    GdipPtr<Gdiplus::Font> font = UiFont(size, unit);
+    if (!text || !*text) return font;
+    // Measured in the box's width and unbounded below: the height the wrapped text needs.
+    const Gdiplus::RectF column(0.0f, 0.0f, box.Width, 100000.0f);
+    for (float s = size; font; s -= 0.5f) {
+        Gdiplus::RectF needed;
+        if (g.MeasureString(text, -1, font.get(), column, &format, &needed) != Gdiplus::Ok) break;
+        if (needed.Height <= box.Height || s - 0.5f < smallest) break;
+        font = UiFont(s - 0.5f, unit);
+    }
+    return font;
+}
+
 // In the members' teardown order.
 void BackBuffer::Release() {
     graphics_.reset();
