@@ -37,6 +37,23 @@ float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font
     return box.Width;
 }
 
+void DrawLineEndingAt(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font& font,
+                      const Gdiplus::Brush& brush, float right, float top, float room) {
+    if (!text || !*text) return;
+    GdipPtr<Gdiplus::StringFormat> format = MakeLineFormat(Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear);
+    if (!format) return;
+    const Gdiplus::Font* used = &font;
+    GdipPtr<Gdiplus::Font> smaller;
+    float width = MeasureLine(g, text, font, *format);
+    for (float s = font.GetSize() - 0.5f; width > room && s >= 1.0f; s -= 0.5f) {
+        smaller = UiFont(s, font.GetUnit(), font.GetStyle());
+        if (!smaller) break;
+        used = smaller.get();
+        width = MeasureLine(g, text, *used, *format);
+    }
+    g.DrawString(text, -1, used, Gdiplus::PointF(right - width, top), format.get(), &brush);
+}
+
 GdipPtr<Gdiplus::Font> FitFont(Gdiplus::Graphics& g, const wchar_t* text, float size, Gdiplus::Unit unit,
                                const Gdiplus::RectF& box, const Gdiplus::StringFormat& format, float smallest) {
     GdipPtr<Gdiplus::Font> font = UiFont(size, unit);
