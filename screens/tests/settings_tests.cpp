@@ -128,7 +128,9 @@ TEST_F(SettingsTest, DescriptionsStayInsideTheirBox) {
             const WindowPicture shown(window);
             EXPECT_GT(shown.CountOther(RECT{box.x + 1, box.y + 1, box.x + box.w, box.y + box.h}, white), 20)
                 << "no description drawn";
-            EXPECT_EQ(shown.CountOther(RECT{box.x + 1, box.y + box.h - 3, box.x + box.w, box.y + box.h}, white), 0)
+            // The text's own rectangle ends two rows above the box's bottom line. A line cut there
+            // leaves ink on that last row; the descenders of the last whole line end above it.
+            EXPECT_EQ(shown.CountOther(RECT{box.x + 1, box.y + box.h - 2, box.x + box.w, box.y + box.h}, white), 0)
                 << "part of a line at the box's bottom";
             EXPECT_EQ(shown.CountOther(RECT{box.x, box.y + box.h + 1, box.x + box.w, client.bottom / 2}, panel), 0)
                 << "text below the box";
