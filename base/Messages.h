@@ -51,6 +51,8 @@ enum : UINT {
     PM_POSITION = WM_USER + 25,        // every screen: the title's length (wParam) and position (lParam) in s
     PM_SEEK = WM_USER + 26,            // every screen: seek to second wParam
     SELDIR_SETSTART = WM_USER + 27,    // folder selection: start in folder lParam
+    PM_VIDEOSURFACE = WM_USER + 28,    // video window: the window the renderer is to clip to (0: this one)
+    PM_MAINMOVED = WM_USER + 29,       // video window: the main window moved on the screen
     PM_PLAYNOW = WM_USER + 100,        // player: play record lParam now
     PM_QUEUEINSERT = WM_USER + 101,    // player: insert record lParam at queue row wParam
     PM_QUEUEADD = WM_USER + 102,       // player: add record lParam to the end of the queue

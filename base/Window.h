@@ -73,4 +73,21 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// A second window of one object: its messages go to a member function of the owner.
+template <typename Owner>
+class MemberHost : public WindowHost {
+public:
+    using Handler = LRESULT (Owner::*)(HWND, UINT, WPARAM, LPARAM);
+    MemberHost(Owner* owner, Handler handler) : owner_(owner), handler_(handler) {}
+
+protected:
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        return (owner_->*handler_)(hwnd, msg, wParam, lParam);
+    }
+
+private:
+    Owner* owner_;
+    Handler handler_;
+};
+
 }  // namespace win

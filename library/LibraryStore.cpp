@@ -76,6 +76,12 @@ bool FileExists(const char* path) {
     return true;
 }
 
+// Both library connections: each commit reaches the disk before it returns, so a power cut
+// leaves either the transaction or the journal that undoes it. Without syncs the journal's
+// deletion can reach the disk before the pages it protected, and the file is then damaged.
+// The Scanner commits at most four times a second, so the syncs cost its scan little.
+const char* const kLibrarySynchronous = "PRAGMA synchronous = FULL;";
+
 void ReportOpenFailure(sqlite3* db) {
     const char* text = db ? sqlite3_errmsg(db) : "out of memory";
     ShowMessageBoxA(nullptr, text, "Sqlite error", MB_ICONERROR);
@@ -309,23 +315,30 @@ int LibraryStore::OpenAll() {
     return 0;
 }
 
+int LibraryStore::Open(const char* path, SqliteConnection& connection) {
+    return sqlite3_open_v2(path, connection.Put(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           vfs_[0] ? vfs_ : nullptr);
+}
+
+void LibraryStore::UseVfs(const char* name) { snprintf(vfs_, sizeof vfs_, "%s", name ? name : ""); }
+
 void LibraryStore::OpenLibrary() {
     bool existed = FileExists(libraryPath_);
     // Kept statements go with the connections they were prepared on.
     CloseUserConnection();
     CloseScannerConnection();
-    if (sqlite3_open(libraryPath_, user_.Put()) != SQLITE_OK) {
+    if (Open(libraryPath_, user_) != SQLITE_OK) {
         ReportOpenFailure(user_.Get());
         user_.Close();
         return;
     }
     sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, this);
-    ExecReported(user_.Get(), "PRAGMA synchronous = OFF;");
+    ExecReported(user_.Get(), kLibrarySynchronous);
     // A search reads every title, artist and path, more than the default 2 MB cache holds for
     // a large library, so a smaller cache would read them from the file at every keystroke.
     // The cache only grows to what is read, and is kept between statements while nobody writes.
     ExecReported(user_.Get(), "PRAGMA cache_size = -32768;");
-    if (sqlite3_open(libraryPath_, scanner_.Put()) != SQLITE_OK) {
+    if (Open(libraryPath_, scanner_) != SQLITE_OK) {
         ReportOpenFailure(scanner_.Get());
         user_.Close();
         CloseScannerConnection();
@@ -335,7 +348,7 @@ void LibraryStore::OpenLibrary() {
     sqlite3_commit_hook(scanner_.Get(), &OnScannerCommit, this);
     sqlite3_rollback_hook(scanner_.Get(), &OnScannerRollback, this);
     sqlite3_update_hook(scanner_.Get(), &OnScannerRowChange, this);
-    ExecReported(scanner_.Get(), "PRAGMA synchronous = OFF;");
+    ExecReported(scanner_.Get(), kLibrarySynchronous);
     if (!existed) CreateLibrarySchema();
     // Only speed depends on the indexes: a file that cannot take them (damaged, read-only,
     // locked) is used without them, and its first real statement reports what is wrong.
@@ -344,7 +357,7 @@ void LibraryStore::OpenLibrary() {
 
 void LibraryStore::OpenConfiguration() {
     bool existed = FileExists(configPath_);
-    if (sqlite3_open(configPath_, config_.Put()) != SQLITE_OK) {
+    if (Open(configPath_, config_) != SQLITE_OK) {
         ReportOpenFailure(config_.Get());
         config_.Close();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 #include "library/ConfigValue.h"
 #include "library/MediaRecord.h"
+#include "library/ResumePoint.h"
 #include "library/SearchIndex.h"
 #include "library/StoreStatements.h"
 #include <windows.h>
@@ -42,6 +43,9 @@ public:
     // Opens (and on first use creates) the library and configuration files. Always 0;
     // failures are shown in message boxes and leave the connection absent.
     int OpenAll();
+    // The SQLite VFS the next OpenAll opens the files with; null or "" for SQLite's default.
+    // Tests choose one that models the disk under the files.
+    void UseVfs(const char* name);
     // 1 when the library file was deleted (or was not there) and an empty one is open; 0 when
     // it could not be deleted: that is shown, and the library stays as it was.
     int DeleteLibrary();
@@ -162,6 +166,9 @@ public:
     void LoadPlayingList(HWND queue);
     // records: null-terminated, in queue order; titles taken from the history are skipped.
     void SavePlayingList(MediaRecord* const* records);
+    // Writes the resume point in one transaction: all of it, or (a statement failed, the power
+    // went) the point saved before stays whole. 1 written, 0 not; report shows what failed.
+    int SavePlayerState(const PlayerResumePoint& point, bool report);
     // Appends the title to the history, which keeps the newest kHistoryKept rows.
     void AddHistory(const MediaRecord* record);
     // The title played before record (or the newest one when record is not from the
@@ -185,6 +192,7 @@ private:
     std::wstring FieldText(const MediaRecord* record, int field);
 
     void Init(const char* folder);
+    int Open(const char* path, SqliteConnection& connection);
     void OpenLibrary();
     void OpenConfiguration();
     void CreateLibrarySchema();
@@ -245,6 +253,7 @@ private:
     char folder_[kPathMax] = {};
     char libraryPath_[kPathMax] = {};
     char configPath_[kPathMax] = {};
+    char vfs_[64] = {};
     SqliteConnection user_;
     SqliteConnection scanner_;
     SqliteConnection config_;

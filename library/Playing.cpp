@@ -54,6 +54,44 @@ void LibraryStore::SavePlayingList(MediaRecord* const* records) {
     storesql::ExecOnce(db, "DROP TABLE TplayingTmp;");
 }
 
+int LibraryStore::SavePlayerState(const PlayerResumePoint& point, bool report) {
+    sqlite3* db = config_.Get();
+    if (!db) return 0;
+    const struct {
+        const char* key;
+        int value;
+    } keys[] = {{"CurrentState", point.state}, {"CurrentMedia", point.media}, {"CurrentPosition", point.position}};
+    std::vector<SqlText> statements;
+    statements.emplace_back(sqlite3_mprintf("BEGIN IMMEDIATE;"));
+    for (const auto& k : keys) {
+        std::string text;
+        ConfigValueText(&k.value, kConfigLong, text);
+        statements.emplace_back(sqlite3_mprintf("INSERT OR REPLACE INTO Tconfig VALUES('%q', '%q');", k.key, text.c_str()));
+    }
+    if (point.writeQueue) {
+        statements.emplace_back(sqlite3_mprintf("DELETE FROM Tplaying;"));
+        for (int id : point.queue) statements.emplace_back(sqlite3_mprintf("INSERT INTO Tplaying (id) VALUES(%d);", id));
+    }
+    statements.emplace_back(sqlite3_mprintf("COMMIT;"));
+
+    char* error = nullptr;
+    int rc = SQLITE_OK;
+    for (const SqlText& sql : statements) {
+        rc = sql ? sqlite3_exec(db, sql.Get(), nullptr, nullptr, &error) : SQLITE_NOMEM;
+        if (rc != SQLITE_OK) break;
+    }
+    if (rc == SQLITE_OK) return 1;
+    // Rolled back before anything is shown: a box's message loop runs the player's timers,
+    // and a save from there must not find this one's transaction still open.
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (report && !error) error = sqlite3_mprintf("%s", sqlite3_errstr(rc));
+    if (report)
+        ReportDbError(&error);
+    else
+        sqlite3_free(error);
+    return 0;
+}
+
 void LibraryStore::AddHistory(const MediaRecord* record) {
     sqlite3* db = config_.Get();
     if (!db || !record || record->historyPosition != 0) return;

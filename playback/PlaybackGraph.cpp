@@ -21,6 +21,14 @@ bool Refused(HRESULT hr) {
     return FAILED(hr) && hr != E_NOTIMPL;
 }
 
+// The window the renderer clips to for a video window: the one it names, or the window itself
+// (every other window answers 0).
+HWND ClippingWindowFor(HWND target) {
+    if (!target) return nullptr;
+    HWND clip = reinterpret_cast<HWND>(SendMessageW(target, PM_VIDEOSURFACE, 0, 0));
+    return clip ? clip : target;
+}
+
 // The graph comes as the creation parameter and stays in the user data until the graph lets
 // the window go.
 LRESULT CALLBACK EventWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -139,7 +147,7 @@ HRESULT PlaybackGraph::BuildGraph() {
     }
     // Clip to the video window when there is one: some renderers (Wine's) refuse a new
     // clipping window once the file is connected, so FitVideo then has nothing to change.
-    HWND clip = videoTarget_ ? videoTarget_ : clippingWindow_;
+    HWND clip = videoClip_ ? videoClip_ : clippingWindow_;
     if (FAILED(hr = windowless_->SetVideoClippingWindow(clip))) {
         ReportStep(L"SetVideoClippingWindow failed");
         return hr;
@@ -235,16 +243,17 @@ int PlaybackGraph::DetectVideo() {
 
 HRESULT PlaybackGraph::FitVideo(HWND target, int widescreen, int lilliput) {
     if (!windowless_) return E_POINTER;
-    if (target != clippedTo_ && FAILED(windowless_->SetVideoClippingWindow(target))) {
+    const HWND clip = ClippingWindowFor(target);
+    if (clip != clippedTo_ && FAILED(windowless_->SetVideoClippingWindow(clip))) {
         ReportStep(L"SetVideoClippingWindow failed");
     } else {
-        clippedTo_ = target;
+        clippedTo_ = clip;
         LONG vw = 0, vh = 0;
         if (FAILED(windowless_->GetNativeVideoSize(&vw, &vh, nullptr, nullptr))) {
             ReportStep(L"GetNativeVideoSize failed");
-        } else if (IsWindowVisible(target)) {
+        } else if (IsWindowVisible(clip)) {
             RECT client = {};
-            GetClientRect(target, &client);
+            GetClientRect(clip, &client);
             RECT source, dest;
             FitVideoRects(vw, vh, client.right, client.bottom, widescreen, lilliput, &source, &dest);
             windowless_->SetAspectRatioMode(VMR_ARMODE_NONE);
@@ -263,16 +272,17 @@ HRESULT PlaybackGraph::VideoPosition(RECT* source, RECT* dest) {
 void PlaybackGraph::SetVideoTarget(HWND target) {
     ReleaseVideoTargetDC();
     videoTarget_ = target;
-    if (target) videoTargetDC_ = GetDC(target);
+    videoClip_ = ClippingWindowFor(target);
+    if (videoClip_) videoTargetDC_ = GetDC(videoClip_);
 }
 
 void PlaybackGraph::ReleaseVideoTargetDC() {
-    if (videoTargetDC_ && videoTarget_) ReleaseDC(videoTarget_, videoTargetDC_);
+    if (videoTargetDC_ && videoClip_) ReleaseDC(videoClip_, videoTargetDC_);
     videoTargetDC_ = nullptr;
 }
 
 void PlaybackGraph::RepaintVideo() {
-    if (windowless_) windowless_->RepaintVideo(videoTarget_, videoTargetDC_);
+    if (windowless_) windowless_->RepaintVideo(videoClip_, videoTargetDC_);
 }
 
 void PlaybackGraph::DisplayModeChanged() {

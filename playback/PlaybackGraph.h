@@ -91,7 +91,8 @@ public:
     int VideoPresent() const { return videoPresent_; }
     void SetVideoPresent(int flag) { videoPresent_ = flag; }
 
-    // Points the renderer at target and fits the picture into its client area.
+    // Points the renderer at target (or at the window target names for its picture, see
+    // PM_VIDEOSURFACE) and fits the picture into that window's client area.
     HRESULT FitVideo(HWND target, int widescreen, int lilliput);
     // Where the renderer takes the picture from and puts it, as it reports them.
     HRESULT VideoPosition(RECT* source, RECT* dest);
@@ -124,6 +125,7 @@ private:
     HWND clippingWindow_ = nullptr;  // the player window
     HWND clippedTo_ = nullptr;       // what the renderer clips to now
     HWND videoTarget_ = nullptr;
+    HWND videoClip_ = nullptr;       // the window the video target names for its picture
     HDC videoTargetDC_ = nullptr;
     GraphEventSink* sink_ = nullptr;
     LONGLONG duration_ = 0;

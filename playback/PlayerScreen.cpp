@@ -26,6 +26,7 @@ enum PlayerTimer : UINT_PTR {
     kTimerPanel = 1,     // the time panel, once a second for the life of the window
     kTimerHelp = 2,      // help mode ends after 5 s without a command
     kTimerEmptyLibrary = 3,
+    kTimerSaveSoon = 4,  // once, after a title start
 };
 constexpr UINT kPanelPeriodMs = 1000;
 constexpr UINT kHelpPeriodMs = 5000;
@@ -76,7 +77,8 @@ PlayerScreen::PlayerScreen(SharedContext* context)
       B_(context->unitB),
       T_(MakePlayerUnits(context->unitB).T),
       R_(MakePlayerUnits(context->unitB).R),
-      queue_(context->store, this) {
+      queue_(context->store, this),
+      saves_(SaveSchedule::kMaxPlayLostMs, kPanelPeriodMs) {
     HINSTANCE instance = context_->instance;
 
     win::ClassSpec spec;
@@ -266,6 +268,7 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
         return;
     }
     queue_.BecomeCurrent(record);
+    RequestSave();
     if (FAILED(graph_.BuildGraph())) {
         queue_.Refill();
         FreeMediaRecord(record);
@@ -558,6 +561,11 @@ void PlayerScreen::OnTimer(UINT_PTR id) {
     switch (id) {
     case kTimerPanel:
         RefreshTimePanel();
+        SaveWhileRunning();
+        break;
+    case kTimerSaveSoon:
+        KillTimer(window_, kTimerSaveSoon);
+        SaveWhileRunning();
         break;
     case kTimerHelp:
         EndHelp();
@@ -583,6 +591,7 @@ LRESULT PlayerScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kTimerPanel);
+        KillTimer(hwnd, kTimerSaveSoon);
         return 0;
     case WM_SIZE:
         if (window_) OnSize();
@@ -672,6 +681,37 @@ LRESULT PlayerScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 // ---- state across restarts ----------------------------------------------------------------
 
+PlayerResumePoint PlayerScreen::ResumePoint(int state, LONGLONG position) {
+    PlayerResumePoint point;
+    point.state = state;
+    point.media = queue_.Current().id;
+    point.position = static_cast<int>(position / kUnitsPerSecond);
+    const int count = queue_.Count();
+    for (int i = 0; i < count; ++i) {
+        const MediaRecord* record = queue_.RecordAt(i);
+        if (i == 0) point.writeQueue = record != nullptr;
+        if (record && record->historyPosition == 0) point.queue.push_back(record->id);
+    }
+    return point;
+}
+
+void PlayerScreen::RequestSave() {
+    saves_.Request();
+    if (window_) SetTimer(window_, kTimerSaveSoon, USER_TIMER_MINIMUM, nullptr);
+}
+
+void PlayerScreen::SaveWhileRunning() {
+    // After the exit's save the state on file is final; the next restore starts saving again.
+    if (stateSaved_ || !store_) return;
+    const ULONGLONG now = GetTickCount64();
+    if (!saves_.Due(now)) return;
+    const int state = graph_.HasControl() ? graph_.State() : kGraphStopped;
+    const PlayerResumePoint point = ResumePoint(state, graph_.Position());
+    if (!saves_.NeedsWrite(now, point)) return;
+    const int written = store_->SavePlayerState(point, saves_.ReportFailure());
+    saves_.Written(GetTickCount64(), point, written != 0);
+}
+
 void PlayerScreen::SaveState() {
     if (stateSaved_) return;
     // The position is read before stopping, so the stop cannot move it.
@@ -681,16 +721,11 @@ void PlayerScreen::SaveState() {
         state = graph_.State();
         if (state == kGraphRunning) graph_.Stop();
     }
+    // Written whether or not it changed: the file may have been replaced since (the settings
+    // screen deletes the configuration), and this is the one write of the exit.
     if (store_) {
-        store_->SetConfig("CurrentState", &state, kConfigLong);
-        int id = queue_.Current().id;
-        store_->SetConfig("CurrentMedia", &id, kConfigInt);
-        int seconds = static_cast<int>(position / kUnitsPerSecond);
-        store_->SetConfig("CurrentPosition", &seconds, kConfigLong);
-        const int count = queue_.Count();
-        std::vector<MediaRecord*> records(count + 1, nullptr);
-        for (int i = 0; i < count; ++i) records[i] = queue_.RecordAt(i);
-        if (records[0]) store_->SavePlayingList(records.data());
+        const PlayerResumePoint point = ResumePoint(state, position);
+        saves_.Written(GetTickCount64(), point, store_->SavePlayerState(point, true) != 0);
     }
     stateSaved_ = 1;
 }
@@ -714,4 +749,7 @@ void PlayerScreen::RestoreState() {
     }
     if (graph_.HasControl()) graph_.Run();
     stateSaved_ = 0;
+    // The queue was taken out of the file when it was loaded: it goes back at once, with the
+    // title and its position, so a power cut now finds them there.
+    RequestSave();
 }

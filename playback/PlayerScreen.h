@@ -10,6 +10,7 @@
 #include "playback/PlayQueue.h"
 #include "playback/PlaybackGraph.h"
 #include "playback/PopupWindow.h"
+#include "playback/SaveSchedule.h"
 #include <memory>
 #include <windows.h>
 
@@ -52,6 +53,8 @@ public:
     // PM_SAVESTATE / PM_RESTORESTATE
     void SaveState();
     void RestoreState();
+    // Writes the resume point when the save schedule says so (see SaveSchedule).
+    void SaveWhileRunning();
 
 protected:
     LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -77,6 +80,11 @@ private:
     void EndHelp();
     void ToggleRemoveDialog();
     void ShowVote(int delta, int button);
+    // The resume point as the player stands now, with the graph state and position given.
+    PlayerResumePoint ResumePoint(int state, LONGLONG position);
+    // A title started or was restored: the resume point is written as soon as the messages
+    // in hand are done (a repeat row or the top-up may still follow the start).
+    void RequestSave();
 
     int Latch(int id) const;
     void SetLatch(int id, int state);
@@ -131,5 +139,6 @@ private:
     std::unique_ptr<PopupWindow> popup_;
     HWND popupWindow_ = nullptr;
     int stateSaved_ = 0;
+    SaveSchedule saves_;
     int emptyMessageShown_ = 0;
 };

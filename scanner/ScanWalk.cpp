@@ -31,11 +31,11 @@ ScanWalk::ScanWalk(ScanHost& host, FolderLister* lister) : host_(host), lister_(
 
 ScanWalk::~ScanWalk() { Stop(); }
 
-void ScanWalk::AddFolder(WPARAM flag, wchar_t* path) {
+void ScanWalk::AddFolder(WPARAM flag, wchar_t* path, bool joinsLastWalk) {
     if (!path) return;
     UniqueGlobal owned(static_cast<HGLOBAL>(path));
     const bool idle = !Busy();
-    if (idle) {
+    if (idle && !joinsLastWalk) {
         added_ = updated_ = 0;
         host_.Report(SCN_COUNTS, 0, 0);
     }
@@ -158,6 +158,7 @@ void ScanWalk::ListingEnded(int level) {
 void ScanWalk::FinishRoot() {
     root_.Reset();
     walking_ = false;
+    host_.WalkEnded();
     if (!stack_.empty()) {
         startPending_ = true;
         host_.PostStep(SCN_DESCEND, 0);

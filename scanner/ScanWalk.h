@@ -23,6 +23,9 @@ public:
     virtual bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) = 0;
     // The walk is about to wait for the user (a warning): nothing may stay locked meanwhile.
     virtual void BeforeWaiting() {}
+    // A root's walk has ended (walked, or dropped as unreadable): what it reported must be
+    // complete now.
+    virtual void WalkEnded() {}
 };
 
 // Directory listing, FindFirstFileW style. Tests substitute listings the local file
@@ -42,8 +45,10 @@ public:
     ScanWalk(const ScanWalk&) = delete;
     ScanWalk& operator=(const ScanWalk&) = delete;
 
-    // SCN_ADDFOLDER: takes ownership of the GlobalAlloc'ed path; null is ignored.
-    void AddFolder(WPARAM flag, wchar_t* path);
+    // SCN_ADDFOLDER: takes ownership of the GlobalAlloc'ed path; null is ignored. The counts
+    // start from nought unless a walk is going on or `joinsLastWalk`: the request was made
+    // while the walk that just ended was still going, and its folder counts with it.
+    void AddFolder(WPARAM flag, wchar_t* path, bool joinsLastWalk = false);
     void Descend(int level);
     void NextEntry(int level);
     // Drops the walk and every waiting folder (the thread is quitting).

@@ -3,6 +3,7 @@
 #include "base/Messages.h"
 #include "base/Window.h"
 #include "library/LibraryStore.h"
+#include "scanner/CountReport.h"
 #include "scanner/MediaFiles.h"
 #include "scanner/ReadAhead.h"
 #include "scanner/ScanBatch.h"
@@ -79,10 +80,23 @@ public:
         step.wParam = static_cast<WPARAM>(level);
         queue_.push_back(step);
     }
+    // Folders go out as they are entered; the counts as CountReport lets them.
     void Report(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (shared_.quitting) return;
-        SendMessageW(shared_.relay, message, wParam, lParam);
+        if (message == SCN_COUNTS) {
+            if (counts_.Counted(static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam))) SendCounts();
+            return;
+        }
+        Send(message, wParam, lParam);
     }
+    // Between two steps: counts held back go out once the interval has passed.
+    void ReportDueCounts() {
+        if (counts_.Due()) SendCounts();
+    }
+    // The walk ended or stops for a while: the counts shown become exact.
+    void ReportHeldCounts() {
+        if (counts_.Pending()) SendCounts();
+    }
+    void WalkEnded() override { ReportHeldCounts(); }
     bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
         // A batch that is old enough is committed before the file is read, so a slow read
         // does not hold the user side up as well.
@@ -102,7 +116,10 @@ public:
         if (committed) GiveWay();
         return updated;
     }
-    void BeforeWaiting() override { Settle(); }
+    void BeforeWaiting() override {
+        Settle();
+        ReportHeldCounts();
+    }
     // Every box this thread shows, also one from inside the store: the batch is committed
     // first, so the user side can write while the box waits for its answer. A thread being
     // stopped shows none: the operation in hand is being given up, and the program (or at
@@ -111,9 +128,11 @@ public:
         auto* host = static_cast<ThreadHost*>(self);
         if (host->shared_.quitting) return false;
         host->Settle();
+        host->ReportHeldCounts();
         return true;
     }
     void Collect() {
+        ReportHeldCounts();  // a walk in progress pauses here, perhaps for a long time
         Gated([&] {
             batch_.Finish();
             if (!shared_.quitting && shared_.store) shared_.store->RemoveOrphans();
@@ -131,6 +150,15 @@ public:
     }
 
 private:
+    void Send(UINT message, WPARAM wParam, LPARAM lParam) {
+        if (shared_.quitting) return;
+        SendMessageW(shared_.relay, message, wParam, lParam);
+    }
+    void SendCounts() {
+        Send(SCN_COUNTS, counts_.Added(), counts_.Updated());
+        counts_.Sent();
+    }
+
     // After a commit, a user-side statement that has been waiting for the lock goes first:
     // the next batch is not opened while the user side still tries for the lock (it tries
     // every kUserBusyPollMs), for a quarter of a second at most.
@@ -158,6 +186,7 @@ private:
     FileReadAhead& files_;
     ScanBatch batch_;
     ScannedFile file_;
+    CountReport counts_;
 };
 
 // Thread messages that arrive while a message box runs its own loop on this thread would be
@@ -196,6 +225,10 @@ DWORD WINAPI ScannerThread(void* param) {
         ScanWalk walk(host, &lister);
         ULONGLONG lookedAt = GetTickCount64();
         bool quitPosted = false;
+        // Requests already made when a walk ended: taken in behind its steps, they belong to
+        // it ("Rescan" asks for every folder at once, and a small folder's walk can end
+        // before the next request has been looked at).
+        long joining = 0;
         // The quit flag is raised before WM_QUIT is posted. Checking it too ends the thread
         // also when a message box's loop took WM_QUIT and posted it again behind the walk's
         // own step messages.
@@ -237,7 +270,7 @@ DWORD WINAPI ScannerThread(void* param) {
                 walk.NextEntry(static_cast<int>(msg.wParam));
                 break;
             case SCN_ADDFOLDER:
-                walk.AddFolder(msg.wParam, reinterpret_cast<wchar_t*>(msg.lParam));
+                walk.AddFolder(msg.wParam, reinterpret_cast<wchar_t*>(msg.lParam), joining > 0);
                 break;
             case SCN_COLLECT:
                 host.Collect();
@@ -247,9 +280,13 @@ DWORD WINAPI ScannerThread(void* param) {
             }
             // Everything a walk stored is committed before the walk counts as done.
             if (!walk.Busy()) host.Settle();
+            host.ReportDueCounts();
+            const bool request = msg.message == SCN_ADDFOLDER || msg.message == SCN_COLLECT;
+            if (request && joining > 0) --joining;
+            if (shared->walking && !walk.Busy()) joining = shared->pendingRequests - (request ? 1 : 0);
             // Busy before the request stops counting as pending, so IsBusy never blinks.
             shared->walking = walk.Busy();
-            if (msg.message == SCN_ADDFOLDER || msg.message == SCN_COLLECT) --shared->pendingRequests;
+            if (request) --shared->pendingRequests;
         }
         walk.Stop();
         host.Settle();

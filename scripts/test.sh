@@ -5,6 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/setup.sh"
 . "$here/scripts/session.sh"
+trap stop_session EXIT
 start_display 90
 start_audio
 export WINEDEBUG=-all

@@ -293,6 +293,10 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         OnSize();
         return 0;
+    case WM_MOVE:
+        // The video's picture window is no child: it follows the main window only when told.
+        SendToSlot(kSlotVideo, PM_MAINMOVED, 0, 0);
+        return 0;
     case WM_PAINT:
         OnPaint();
         return 0;

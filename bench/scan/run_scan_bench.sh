@@ -4,6 +4,8 @@
 # trees, side by side. Trees are made once under build/benchdata (about 30 s per 10,000).
 #   bench/scan/run_scan_bench.sh [sizes...]        default: 10000 50000
 # Set NO_INDEXES=1 to run the Scanner with the indexes dropped, to compare the statements without them.
+# Set SYNCS="OFF NORMAL FULL" to run the Scanner once per sync setting, side by side; the last
+# one's first scan is the one compared with mpd (default: one run with the store's own setting).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${TUNEDECK_BUILD:-$here/build}
@@ -12,6 +14,15 @@ sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(10000 50000)
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
 # The Scanner reports to a window: without a display it cannot be made and no count arrives.
 : "${DISPLAY:?set DISPLAY (an Xvfb will do): the scan bench needs a window for the Scanner reports}"
+# mpd, its client mpc and bc (the ratios) come from Debian, installed here when missing.
+need=()
+for p in mpd mpc bc; do command -v "$p" >/dev/null 2>&1 || need+=("$p"); done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing ${need[*]}"
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
 mpc_() { mpc -q -h 127.0.0.1 -p 6611 "$@"; }
 now() { date +%s.%N; }
 
@@ -23,13 +34,16 @@ for n in "${sizes[@]}"; do
   [ -f "$tree.manifest.tsv" ] || python3 "$here/tools/fixtures/make_fixtures.py" "$tree" --files "$n" --per-folder 50 --clean >/dev/null
   echo "== $n files: $tree"
 
-  # Tunedeck: the Scanner thread into a fresh library.
+  # Tunedeck: the Scanner thread into a fresh library, once per sync setting asked for.
   out=$(mktemp)
   winpath="Z:${tree//\//\\}"
   datapath="Z:${data//\//\\}\\tunedeck$n"
-  /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
-    ${NO_INDEXES:+--no-indexes} | tee "$out"
-  echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
+  for sync in ${SYNCS:-store}; do
+    sync_args=(); [ "$sync" = store ] || sync_args=(--synchronous "$sync")
+    /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
+      ${NO_INDEXES:+--no-indexes} "${sync_args[@]}" | tee "$out"
+    echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
+  done
   td_first=$(awk '/^first scan/ {for (i=1;i<=NF;i++) if ($i=="s:") print $(i-1)}' "$out")
   td_re=$(awk '/^rescan/ {for (i=1;i<=NF;i++) if ($i=="s:") print $(i-1)}' "$out")
 

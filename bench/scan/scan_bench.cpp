@@ -3,10 +3,11 @@
 // virtual-machine steps per file (work that does not depend on the machine's load), and the
 // process's peak memory.
 //
-//   wine scan_bench.exe <tree> <data folder> [--no-indexes]
+//   wine scan_bench.exe <tree> <data folder> [--no-indexes] [--synchronous OFF|NORMAL|FULL]
 //
 // The data folder's library and configuration files are deleted first. --no-indexes drops
 // the indexes right after the library is opened: the statements as they run on a file without them.
+// --synchronous replaces the library connections' sync setting, to compare what syncing costs.
 #include "base/MessageBoxCapture.h"
 #include "base/Messages.h"
 #include "base/Window.h"
@@ -27,6 +28,7 @@ std::atomic<long long> gStatements{0};
 std::atomic<long long> gSteps{0};
 long gAdded = 0;
 long gUpdated = 0;
+long gReports = 0;  // SCN_COUNTS received: each one a round trip between the two threads
 
 int CountStatement(unsigned type, void*, void* statement, void*) {
     if (type == SQLITE_TRACE_PROFILE) {
@@ -38,6 +40,7 @@ int CountStatement(unsigned type, void*, void* statement, void*) {
 
 LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == SCN_COUNTS) {
+        ++gReports;
         gAdded = static_cast<long>(wParam);
         gUpdated = static_cast<long>(lParam);
         return 0;
@@ -57,6 +60,7 @@ double PeakMegabytes() {
 void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
     gStatements = 0;
     gSteps = 0;
+    gReports = 0;
     auto start = std::chrono::steady_clock::now();
     scanner.RequestFolder(flag, tree);
     while (scanner.IsBusy()) {
@@ -67,9 +71,9 @@ void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     long files = gAdded + gUpdated;
     printf("%-10s %6ld files (%ld added, %ld updated) in %7.2f s: %7.0f files/s, %.1f statements/file, "
-           "%.0f VM steps/file, peak working set %.1f MB\n",
+           "%.0f VM steps/file, %ld count reports, peak working set %.1f MB\n",
            name, files, gAdded, gUpdated, seconds, files / seconds, files ? double(gStatements) / files : 0.0,
-           files ? double(gSteps) / files : 0.0, PeakMegabytes());
+           files ? double(gSteps) / files : 0.0, gReports, PeakMegabytes());
     fflush(stdout);
 }
 
@@ -77,10 +81,15 @@ void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: scan_bench <tree> <data folder> [--no-indexes]\n");
+        fprintf(stderr, "usage: scan_bench <tree> <data folder> [--no-indexes] [--synchronous OFF|NORMAL|FULL]\n");
         return 2;
     }
-    bool dropIndexes = argc > 3 && strcmp(argv[3], "--no-indexes") == 0;
+    bool dropIndexes = false;
+    const char* synchronous = nullptr;
+    for (int i = 3; i < argc; ++i) {
+        if (strcmp(argv[i], "--no-indexes") == 0) dropIndexes = true;
+        if (strcmp(argv[i], "--synchronous") == 0 && i + 1 < argc) synchronous = argv[++i];
+    }
     std::string folder = argv[2];
     CreateDirectoryA(folder.c_str(), nullptr);
     DeleteFileA((folder + "\\Tunedeck.sql").c_str());
@@ -100,6 +109,11 @@ int main(int argc, char** argv) {
                      "DROP INDEX IF EXISTS Ialbum_val; DROP INDEX IF EXISTS Iyear_val;"
                      "DROP INDEX IF EXISTS Ifile_val;",
                      nullptr, nullptr, nullptr);
+    if (synchronous) {
+        const std::string pragma = std::string("PRAGMA synchronous = ") + synchronous + ";";
+        sqlite3_exec(store.UserDb(), pragma.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(store.ScannerDb(), pragma.c_str(), nullptr, nullptr, nullptr);
+    }
     sqlite3_trace_v2(store.ScannerDb(), SQLITE_TRACE_PROFILE, &CountStatement, nullptr);
 
     std::wstring tree(argv[1], argv[1] + strlen(argv[1]));
@@ -111,7 +125,8 @@ int main(int argc, char** argv) {
     spec.proc = &ReportProc;
     win::RegisterWindowClass(instance, spec);
     HWND report = CreateWindowExW(0, spec.name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
-    printf("scan_bench %s%s\n", argv[1], dropIndexes ? " (indexes dropped)" : "");
+    printf("scan_bench %s%s, synchronous %s\n", argv[1], dropIndexes ? " (indexes dropped)" : "",
+           synchronous ? synchronous : "as the store sets it");
     {
         Scanner scanner(report, &store);
         Walk(scanner, 1, tree.c_str(), "first scan");

@@ -679,3 +679,63 @@ TEST_F(PopupTest, ASecondPopupLeavesThePlayersOwnAlone) {
     SetWindowTextW(Popup(), L"Next title");
     EXPECT_STREQ(player_->Popup()->Text(), L"Next title");
 }
+
+// The power can go at any moment: the title, its position and the queue are on file soon
+// after each title starts, without waiting for the exit.
+TEST_F(ScreenTest, ResumePointIsOnFileSoonAfterEachTitleStarts) {
+    Create();
+    Restore(toneId_, 10);
+    ASSERT_EQ(player_->Queue().Count(), 4);
+    auto queueOnScreen = [&] {
+        Rows rows;
+        for (int i = 0; i < player_->Queue().Count(); ++i)
+            rows.push_back({std::to_string(player_->Queue().RecordAt(i)->id)});
+        return rows;
+    };
+    auto queueOnFile = [&] { return Query(store.ConfigDb(), "SELECT id FROM Tplaying ORDER BY x;"); };
+    // The restore took the queue out of the file; it is back at once.
+    EXPECT_TRUE(PumpUntil([&] { return queueOnFile() == queueOnScreen(); }, 1000));
+    EXPECT_EQ(Config("CurrentMedia"), std::to_string(toneId_));
+    EXPECT_GE(atoi(Config("CurrentPosition").c_str()), 10);
+
+    // A title that plays (the others of the fixture fail and are passed over at once).
+    Scan("Artist", "Album", "Again", tone_.c_str(), 80);
+    const int head = IdOfHash(80);
+    SendMessageW(player_->Window(), PM_QUEUEINSERT, 0, reinterpret_cast<LPARAM>(store.ReadRecord(head)));
+    Command(kIdNext);
+    ASSERT_EQ(player_->Queue().Current().id, head);
+    EXPECT_TRUE(PumpUntil([&] { return Config("CurrentMedia") == std::to_string(head); }, 1000));
+    EXPECT_EQ(Config("CurrentPosition"), "0");
+    EXPECT_EQ(queueOnFile(), queueOnScreen());
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A save that fails part way (the disk fills while the queue is written) leaves the state
+// saved before whole: title, position and queue belong together.
+TEST_F(ScreenTest, AFailedSaveLeavesThePreviousStateWhole) {
+    Create();
+    Restore(toneId_, 10);
+    PumpFor(200);
+    auto cfg = [&](const char* sql) {
+        ASSERT_EQ(sqlite3_exec(store.ConfigDb(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    };
+    cfg("UPDATE Tconfig SET value='4321' WHERE tag='CurrentMedia';");
+    cfg("UPDATE Tconfig SET value='77' WHERE tag='CurrentPosition';");
+    cfg("DELETE FROM Tplaying; INSERT INTO Tplaying (id) VALUES(11); INSERT INTO Tplaying (id) VALUES(12);");
+    cfg("CREATE TRIGGER Trefuse BEFORE INSERT ON Tplaying BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+
+    SendMessageW(player_->Window(), PM_SAVESTATE, 0, 0);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text8(), "disk full");
+    EXPECT_EQ(Config("CurrentMedia"), "4321");
+    EXPECT_EQ(Config("CurrentPosition"), "77");
+    EXPECT_EQ(Query(store.ConfigDb(), "SELECT id FROM Tplaying ORDER BY x;"), (Rows{{"11"}, {"12"}}));
+    EXPECT_TRUE(sqlite3_get_autocommit(store.ConfigDb()));
+
+    // With room again, the next save point writes it all.
+    cfg("DROP TRIGGER Trefuse;");
+    Restore(toneId_, 10);
+    EXPECT_TRUE(PumpUntil([&] { return Scalar(store.ConfigDb(), "SELECT COUNT(*) FROM Tplaying;") == "4"; }, 1000));
+    EXPECT_EQ(boxes.Count(), 1u);
+}

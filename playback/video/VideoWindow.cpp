@@ -11,6 +11,7 @@
 namespace {
 const wchar_t kVideoClass[] = L"RVIXPLR_VID";
 const wchar_t kStripClass[] = L"RVIXPLR_VIDCNT";
+const wchar_t kPictureClass[] = L"RVIXPLR_VIDPIC";
 const wchar_t kVideoTitle[] = L"TRAVO video player";
 const wchar_t kLauncherClass[] = L"RVIX_STRTBTTN";
 const wchar_t kNoVideo[] = L"No video";
@@ -27,6 +28,16 @@ void RegisterVideoClass(HINSTANCE instance, const wchar_t* name, COLORREF backgr
     win::RegisterWindowClass(instance, spec);
 }
 
+// Wine 8 presents the windowless renderer only into top-level windows: its Direct3D renderer
+// copies a child window's frames to an X drawable that a child does not have, so a child
+// clipping window stays black. There the picture goes into an owned popup kept over the video
+// area. Windows presents into the child itself, which keeps the picture inside the main window
+// and under every window above it, so the popup is left out there. The one place that decides.
+bool RendererNeedsTopLevelWindow() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 HWND CreateStripControl(HWND strip, HINSTANCE instance, const wchar_t* cls, int id, const VidPlace& p) {
     return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE, p.x, p.y, p.width, p.height, strip,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
@@ -41,6 +52,9 @@ VideoWindow::VideoWindow(SharedContext* context) : context_(context) {
     HINSTANCE instance = context_->instance;
     RegisterVideoClass(instance, kStripClass, draw::palette::kPanel.Ref());
     RegisterVideoClass(instance, kVideoClass, draw::palette::kBlack.Ref());
+    // The renderer paints all of the picture window; an erased background would flash black
+    // over a paused frame that the renderer cannot draw again.
+    RegisterVideoClass(instance, kPictureClass, win::kNoBackground);
 
     using namespace Gdiplus;
     blackBrush_.reset(new SolidBrush(draw::palette::kBlack.Plus()));
@@ -58,6 +72,7 @@ VideoWindow::VideoWindow(SharedContext* context) : context_(context) {
 VideoWindow::~VideoWindow() {
     destroying_ = true;
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    picture_.Reset();
     window_ = nullptr;
     strip_ = nullptr;
 }
@@ -102,6 +117,7 @@ void VideoWindow::show(int flag) {
         ShowPointer();
         ShowWindow(window_, SW_HIDE);
     }
+    PlacePicture();
 }
 
 // ---- video window -------------------------------------------------------------------------
@@ -109,6 +125,9 @@ void VideoWindow::show(int flag) {
 void VideoWindow::OnCreate(HWND hwnd) {
     window_ = hwnd;
     RecreateSurface();
+    // Before the player first hears of the window: the renderer's clipping window is chosen
+    // when its graph is built.
+    if (RendererNeedsTopLevelWindow()) CreatePicture();
     SendMessageW(context_->mainWindow, AM_REGISTERSCREEN, kSlotVideo, reinterpret_cast<LPARAM>(hwnd));
     TellPlayerWhereToDraw();
     int width = 0, height = 0;
@@ -127,6 +146,15 @@ LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case PM_VIDEOSTATE:
         OnVideoState(lParam != 0);
         return 0;
+    case PM_VIDEOSURFACE:
+        return reinterpret_cast<LRESULT>(picture_.Get());
+    case PM_MAINMOVED:
+        PlacePicture();
+        return 0;
+    case WM_WINDOWPOSCHANGED:
+        // Before WM_SIZE, which tells the player to fit the picture into the picture window.
+        PlacePicture();
+        break;
     case WM_LBUTTONDOWN:
         // A tap shows the strip; on a strip already shown it restarts the strip's hide timer.
         if (ShowWindow(strip_, SW_SHOW)) SendMessageW(strip_, WM_SHOWWINDOW, 1, 0);
@@ -144,7 +172,7 @@ LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             TRACKMOUSEEVENT track = {};
             track.cbSize = sizeof track;
             track.dwFlags = TME_LEAVE;
-            track.hwndTrack = hwnd;
+            track.hwndTrack = PointerWindow();
             TrackMouseEvent(&track);
             SetTimer(hwnd, kHideTimer, kHidePeriodMs, nullptr);
         }
@@ -203,6 +231,7 @@ LRESULT VideoWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kHideTimer);
+        picture_.Reset();  // the strip, when it is in there, goes with it
         if (FullScreen()) {
             // A full-screen window is no child of the main window, so it can be closed on its
             // own; that ends the program. The main window's own close saves every screen's
@@ -237,6 +266,7 @@ void VideoWindow::OnVideoState(int present) {
         ShowPointer();
         SetWindowTextW(strip_, L"");
     }
+    PlacePicture();
     PostMessageW(context_->mainWindow, PM_SETVIDEOWINDOW, reinterpret_cast<WPARAM>(window_), 0);
 }
 
@@ -313,6 +343,72 @@ void VideoWindow::ShowPointer() {
 
 void VideoWindow::TellPlayerWhereToDraw() {
     SendMessageW(context_->mainWindow, PM_SETVIDEOWINDOW, reinterpret_cast<WPARAM>(window_), 0);
+}
+
+// ---- picture window -----------------------------------------------------------------------
+
+void VideoWindow::CreatePicture() {
+    // Owned by the main window: it stays above it and goes when it goes.
+    HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kPictureClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                                context_->mainWindow, nullptr, context_->instance,
+                                static_cast<win::WindowHost*>(&pictureHost_));
+    picture_.Reset(hwnd);
+}
+
+// Over the video window's client area while a video shows there, above the window the video
+// window belongs to and below whatever was above that; hidden otherwise. The strip moves in
+// with it, at the same place, since a popup covers the children of the window beneath.
+void VideoWindow::PlacePicture() {
+    HWND picture = picture_.Get();
+    if (!picture || !window_ || !strip_) return;
+    if (!videoPresent_ || !IsWindowVisible(window_)) {
+        if (IsWindowVisible(picture)) ShowWindow(picture, SW_HIDE);
+        if (GetParent(strip_) != window_) SetParent(strip_, window_);
+        return;
+    }
+    RECT r = {};
+    GetClientRect(window_, &r);
+    MapWindowPoints(window_, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+    if (GetParent(strip_) != picture) SetParent(strip_, picture);
+    HWND above = GetWindow(GetAncestor(window_, GA_ROOT), GW_HWNDPREV);
+    UINT flags = SWP_NOACTIVATE | SWP_SHOWWINDOW;
+    if (above == picture) flags |= SWP_NOZORDER;
+    SetWindowPos(picture, above ? above : HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+}
+
+// Where the pointer is over the video area: the picture window while it shows.
+HWND VideoWindow::PointerWindow() const {
+    HWND picture = picture_.Get();
+    return picture && IsWindowVisible(picture) ? picture : window_;
+}
+
+LRESULT VideoWindow::OnPictureMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_MOUSEACTIVATE:
+        // A tap on the picture leaves the keyboard focus where it was, as a tap on the child did.
+        return MA_NOACTIVATE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+        // The picture window lies exactly over the video window's client area, so the
+        // positions mean the same there.
+        if (window_) SendMessageW(window_, msg, wParam, lParam);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        // Only the renderer draws here. Where it cannot repaint a paused frame (Wine), the
+        // frame it left is the best picture there is.
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        SendMessageW(context_->mainWindow, PM_REPAINTVIDEO, 0, 0);
+        return 0;
+    }
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // ---- control strip ------------------------------------------------------------------------

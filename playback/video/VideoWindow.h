@@ -3,9 +3,12 @@
 // with a control strip (class RVIXPLR_VIDCNT) along its bottom edge. A double tap switches
 // between a child of the main window and a full-screen tool window; the pointer and the strip
 // hide 5 s after their last use while a video plays. It plays nothing itself: it tells the
-// player where to draw and asks it to repaint, through the main window. User-interface thread
-// only; one per process.
+// player where to draw and asks it to repaint, through the main window. Where the renderer can
+// only present into a top-level window (Wine), it draws into a picture window: an owned popup kept
+// over the video area, which passes its taps to the video window and holds the strip while it
+// shows. User-interface thread only; one per process.
 #include "base/Gdiplus.h"
+#include "base/Handles.h"
 #include "base/Screen.h"
 #include "base/Window.h"
 #include <windows.h>
@@ -26,6 +29,8 @@ public:
 
     HWND Window() const { return window_; }
     HWND Strip() const { return strip_; }
+    // The popup the renderer clips to; null where the video window itself is the clipping window.
+    HWND Picture() const { return picture_.Get(); }
     int VideoPresent() const { return videoPresent_; }
     int PointerHidden() const { return pointerHidden_; }
     // Full screen: the window's placement says maximized.
@@ -40,20 +45,11 @@ protected:
     LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    class StripHost : public win::WindowHost {
-    public:
-        explicit StripHost(VideoWindow* owner) : owner_(owner) {}
-
-    protected:
-        LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
-            return owner_->OnStripMessage(hwnd, msg, wParam, lParam);
-        }
-
-    private:
-        VideoWindow* owner_;
-    };
-
     LRESULT OnStripMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPictureMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void CreatePicture();
+    void PlacePicture();
+    HWND PointerWindow() const;
     void OnCreate(HWND hwnd);
     void OnVideoState(int present);
     void ToggleFullScreen();
@@ -73,7 +69,9 @@ private:
     void FreeStripDrawing();
 
     SharedContext* context_;
-    StripHost stripHost_{this};
+    win::MemberHost<VideoWindow> stripHost_{this, &VideoWindow::OnStripMessage};
+    win::MemberHost<VideoWindow> pictureHost_{this, &VideoWindow::OnPictureMessage};
+    UniqueHwnd picture_;
     HWND window_ = nullptr;
     HWND strip_ = nullptr;
 

@@ -3,6 +3,7 @@
 // fixture libraries (made by tools/fixtures before the tests run).
 #include "base/Text.h"
 #include "base/Messages.h"
+#include "scanner/CountReport.h"
 #include "tests/support/HostWindow.h"
 #include "tests/support/Pump.h"
 #include <windows.h>
@@ -28,6 +29,7 @@ public:
 
     std::vector<std::wstring> folders;
     std::vector<std::pair<unsigned long, unsigned long>> counts;
+    std::vector<ULONGLONG> countTimes;  // CountReportClock when each count report arrived
     DWORD reportThread = 0;
     std::function<void()> onCounts;
 
@@ -41,6 +43,7 @@ private:
         }
         if (self && msg == SCN_COUNTS) {
             self->counts.push_back({static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam)});
+            self->countTimes.push_back(CountReportClock());
             if (self->onCounts) self->onCounts();
             return 0;
         }

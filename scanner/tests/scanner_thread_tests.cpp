@@ -178,9 +178,108 @@ TEST(ScannerThread, UserWritesDuringAWalkWaitOnlyForTheNextCommit) {
     // inside a few busy timeouts.
     EXPECT_LT(longest, static_cast<ULONGLONG>(4 * kUserBusyTimeoutMs));
     EXPECT_EQ(std::make_pair(static_cast<unsigned long>(kFiles), 0ul), report.counts.back());
-    EXPECT_EQ(static_cast<size_t>(kFiles) + 1, report.counts.size());
+    EXPECT_EQ(std::make_pair(0ul, 0ul), report.counts.front());
     EXPECT_EQ(kFiles, lib.Titles());
     EXPECT_EQ(std::to_string(waits.size() + 1), Scalar(lib.Db(), "SELECT count(*) FROM Troot"));
+}
+
+// Each count report is a round trip to this thread: while files are handled, two never
+// come within the interval, and every walk ends with its exact counts.
+TEST(ScannerThread, CountReportsKeepTheirIntervalAndEndExact) {
+    WideTemp music;
+    const std::wstring root = music.Path();
+    const int kFolders = 3, kPerFolder = 50;
+    const unsigned long kFiles = kFolders * kPerFolder;
+    for (int f = 0; f < kFolders; ++f) {
+        const std::wstring folder = root + L"\\Album" + std::to_wstring(f);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        for (int i = 0; i < kPerFolder; ++i)
+            ASSERT_TRUE(WriteBytes(folder + L"\\t" + std::to_wstring(i) + L".mp3", Body(2000, 7 + f * kPerFolder + i)));
+    }
+    Library lib;
+    lib.AddRoot(root);
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+
+    typedef std::pair<unsigned long, unsigned long> Counts;
+    const struct {
+        const char* walk;
+        int flag;
+        Counts last;
+    } walks[] = {
+        {"first scan", 1, {kFiles, 0}},
+        {"rescan", 0, {0, kFiles}},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.walk);
+        report.counts.clear();
+        report.countTimes.clear();
+        scanner.RequestFolder(w.flag, root.c_str());
+        ASSERT_TRUE(WaitIdle(scanner));
+        ASSERT_EQ(report.counts.size(), report.countTimes.size());
+        ASSERT_GE(report.counts.size(), 2u);
+        EXPECT_EQ(Counts(0, 0), report.counts.front());
+        EXPECT_EQ(w.last, report.counts.back());
+        for (size_t i = 1; i < report.counts.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "report " << i << " of " << report.counts.size());
+            const Counts& before = report.counts[i - 1];
+            const Counts& now = report.counts[i];
+            EXPECT_TRUE(now.first >= before.first && now.second >= before.second && now != before)
+                << before.first << "," << before.second << " then " << now.first << "," << now.second;
+            // The last one is the end of the walk: exact at once, whatever the interval.
+            if (i + 1 < report.counts.size()) {
+                EXPECT_GE(report.countTimes[i] - report.countTimes[i - 1], kCountReportUs);
+            }
+        }
+    }
+    EXPECT_EQ(static_cast<int>(kFiles), lib.Titles());
+}
+
+// "Rescan" asks for every library folder at once. A small folder's walk can end before the
+// thread has even taken the next request in; the counts shown at the end are still those of
+// the whole rescan, not of its last folder alone. A request made once all is done starts
+// from nought again.
+TEST(ScannerThread, FoldersAskedForTogetherCountTogether) {
+    WideTemp music;
+    Library lib;
+    std::vector<std::wstring> folders;
+    unsigned long files = 0;
+    for (int f = 0; f < 3; ++f) {
+        folders.push_back(music.Path() + L"\\Folder" + std::to_wstring(f));
+        ASSERT_TRUE(CreateDirectoryW(folders.back().c_str(), nullptr));
+        for (int i = 0; i <= f; ++i, ++files)
+            ASSERT_TRUE(WriteBytes(folders.back() + L"\\t" + std::to_wstring(i) + L".mp3", Body(1500, 300 + f * 10 + i)));
+        lib.AddRoot(folders.back());
+    }
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    typedef std::pair<unsigned long, unsigned long> Counts;
+    const struct {
+        const char* walk;
+        int flag;
+        Counts last;
+    } walks[] = {
+        {"first scan", 1, {files, 0}},
+        {"rescan", 0, {0, files}},
+        {"rescan again", 0, {0, files}},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.walk);
+        report.counts.clear();
+        for (const std::wstring& folder : folders) scanner.RequestFolder(w.flag, folder.c_str());
+        ASSERT_TRUE(WaitIdle(scanner));
+        ASSERT_FALSE(report.counts.empty());
+        EXPECT_EQ(Counts(0, 0), report.counts.front());
+        EXPECT_EQ(w.last, report.counts.back());
+    }
+    // One folder asked for alone, after the rescan is over: its own counts.
+    report.counts.clear();
+    scanner.RequestFolder(0, folders[2].c_str());
+    ASSERT_TRUE(WaitIdle(scanner));
+    ASSERT_FALSE(report.counts.empty());
+    EXPECT_EQ(Counts(0, 0), report.counts.front());
+    EXPECT_EQ(Counts(0, 3), report.counts.back());
+    EXPECT_EQ(static_cast<int>(files), lib.Titles());
 }
 
 TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
@@ -200,8 +299,8 @@ TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
     printf("[ scanner  ] first walk: %zu files in %.2f s (%.0f files/s)\n", files.size(), seconds,
            static_cast<double>(files.size()) / seconds);
 
-    // Reset, then one report per media file; all new.
-    ASSERT_EQ(files.size() + 1, report.counts.size());
+    // Reset, then the counts as they grow, the last exact; all new.
+    ASSERT_GE(report.counts.size(), 2u);
     EXPECT_EQ(std::make_pair(0ul, 0ul), report.counts.front());
     EXPECT_EQ(std::make_pair(static_cast<unsigned long>(files.size()), 0ul), report.counts.back());
     EXPECT_EQ(root, report.folders.front());
@@ -374,7 +473,8 @@ TEST(ScannerThread, QuitDuringALongWalkEndsAfterTheCurrentEntry) {
     HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, scanner->ThreadId());
     ASSERT_NE(nullptr, thread);
     scanner->RequestFolder(1, root.c_str());
-    ASSERT_TRUE(PumpUntil([&] { return report.counts.size() > 100; }, kWalkTimeoutMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !report.counts.empty() && report.counts.back().first > 100; }, kWalkTimeoutMs));
 
     // Quit while the thread is sending its next report: the report must not hold it up,
     // nor reach the window, which may be half torn down by then.

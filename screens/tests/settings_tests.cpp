@@ -205,9 +205,10 @@ TEST_F(SettingsTest, FolderTheLibraryCouldNotRemoveStaysListed) {
 }
 
 TEST_F(SettingsTest, DeleteDatabaseAsksAndStopsARunningScanFirst) {
-    std::string lib = MakeLibrary("Big", 300);
+    // Asked at once: on a fast machine the walk of a small folder is over before the first of
+    // its titles is committed.
+    std::string lib = MakeLibrary("Big", 1000);
     Choose(lib);
-    ASSERT_TRUE(PumpUntil([&] { return Titles() >= 5; }, 20000));
     Select(window, kSettingsOptions, RowIndex(L"Delete database"));
 
     boxes.SetAnswer(IDNO);
@@ -230,7 +231,7 @@ TEST_F(SettingsTest, DeleteDatabaseAsksAndStopsARunningScanFirst) {
     EXPECT_EQ(Items(Child(window, kSettingsFolders)).size(), 1u);
     Click(window, kSettingsRescan);
     ASSERT_TRUE(WaitIdle(60000));
-    EXPECT_EQ(Titles(), 300);
+    EXPECT_EQ(Titles(), 1000);
     EXPECT_EQ(boxes.Count(), 2u);
 }
 

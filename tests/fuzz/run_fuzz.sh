@@ -20,6 +20,10 @@ if [ -z "$cxx" ]; then
   echo "run_fuzz: clang++ not found; ./scripts/setup.sh installs it" >&2
   exit 2
 fi
+# A fuzz build configured from another source folder (the targets have moved before) is made again.
+if [ -f "$out/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$here/native" "$out/CMakeCache.txt"; then
+  rm -rf "$out/CMakeCache.txt" "$out/CMakeFiles" "$out/build.ninja"
+fi
 if [ ! -f "$out/build.ninja" ]; then
   cmake -S "$here/native" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE= >/dev/null
 fi

@@ -10,6 +10,7 @@ import time
 import unittest
 
 import tdharness
+import tdlayout
 from tdharness import E2ETestCase
 
 SCANVIDEOS = os.path.join(tdharness.BUILD, 'playback', 'video', 'scanvideos.exe')
@@ -95,25 +96,46 @@ class VideoWindow(E2ETestCase):
         rc, _ = self.s.wintool('message', 'RVIXPLR_VID', WM_LBUTTONDBLCLK, MK_LBUTTON, (y << 16) | x)
         self.assertEqual(rc, 0)
 
-    def assert_picture(self, g, label):
-        """The bars where FitVideo puts the picture, black where it leaves bars."""
-        W, H = g['width'], g['height']
-        left, top, right, bottom = fit(W, H)
-        time.sleep(1.0)  # a few frames at 5 per second
-        shot = self.s.screenshot(label)
+    @staticmethod
+    def bar_points(g):
+        """Screen points across the upper quarter of the picture FitVideo puts in window g, one in
+        each bar, with the bar's colour."""
+        left, top, right, bottom = fit(g['width'], g['height'])
         y = g['y'] + top + (bottom - top) // 4
-        for i, expected in enumerate(BARS):
-            x = g['x'] + left + (2 * i + 1) * (right - left) // 14
-            colour = self.s.pixel(shot, x, y)
-            self.assertTrue(near(colour, expected), f'{label}: bar {i} at ({x},{y}) is {colour}, not {expected}')
+        return [(g['x'] + left + (2 * i + 1) * (right - left) // 14, y, expected) for i, expected in enumerate(BARS)]
+
+    def picture_faults(self, g, label):
+        """What a screenshot shows wrong: bars missing where FitVideo puts the picture, or no
+        black where it leaves bars."""
+        W, H = g['width'], g['height']
+        left = fit(W, H)[0]
+        image = self.s.image(self.s.screenshot(label))
+        faults = []
+        for i, (x, y, expected) in enumerate(self.bar_points(g)):
+            colour = image.pixel(x, y)
+            if not near(colour, expected):
+                faults.append(f'bar {i} at ({x},{y}) is {colour}, not {expected}')
         mid = g['y'] + H // 3
         if left > 4:
             for x in (g['x'] + left // 2, g['x'] + W - left // 2 - 1):
-                self.assertTrue(near(self.s.pixel(shot, x, mid), (0, 0, 0), 20), f'{label}: no black bar at x {x}')
-        else:
+                if not near(image.pixel(x, mid), (0, 0, 0), 20):
+                    faults.append(f'no black bar at ({x},{mid}): {image.pixel(x, mid)}')
+        elif not near(image.pixel(g['x'] + 2, mid), BARS[0]):
             # The picture reaches the window's edges: the first bar, not black, at the left.
-            self.assertTrue(near(self.s.pixel(shot, g['x'] + 2, mid), BARS[0]), f'{label}: bars beside a full picture')
-        return shot
+            faults.append('no bars beside a full picture')
+        return faults
+
+    def assert_picture(self, g, label):
+        """The bars where FitVideo puts the picture, black where it leaves bars; the first
+        frames may take a moment after the window shows."""
+        faults = []
+        deadline = time.monotonic() + 15
+        while True:
+            faults = self.picture_faults(g, label)
+            if not faults or time.monotonic() > deadline:
+                break
+            time.sleep(1.0)
+        self.assertEqual(faults, [], label)
 
     def assert_windowed(self, player):
         g = self.video()
@@ -174,27 +196,38 @@ class VideoWindow(E2ETestCase):
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
 
-    # Wine 8 on Xvfb here shows no frames from the windowless VMR-7: with wined3d's GL renderer
-    # its clipping window stays unpainted, top-level or child; with wined3d's GDI renderer the
-    # frames do appear, but at native size at the screen's top-left corner instead of in the
-    # clipping window (a bare probe program shows the same). RepaintVideo is a stub there. The
-    # plain Video Renderer owned by a child window does show the bars, so decoding works; only
-    # the windowless presentation is missing. The renderer does accept the rectangles FitVideo
-    # gives it (the graph tests read them back). The picture check waits for a Wine that
-    # presents windowless frames.
-    @unittest.skip('the renderer shows no frames in a child window under Wine 8 on Xvfb')
-    def test_picture_where_fitvideo_puts_it(self):
+    def test_picture_where_fitvideo_puts_it_across_a_restart(self):
+        media = self.make_clip_library()
+        self.s.set_config(CurrentMedia=media, CurrentPosition=0, Shuffle=0)
+        for run in ('', 'restarted-'):
+            # The program is left in full screen; the restart resumes the clip in the window.
+            proc, _ = self.s.start_tunedeck()
+            self.wait_video_shown()
+            g = self.assert_windowed(self.player())
+            # The main window's layout leaves the window relatively wider than the 4:3 clip.
+            self.assertGreater(fit(g['width'], g['height'])[0], 4)
+            self.assert_picture(g, run + 'windowed')
+            self.double_tap(g)
+            self.wait_for('full screen', lambda: self.video()['width'] == 1024)
+            self.assert_picture(self.assert_fullscreen(), run + 'full-screen')
+            self.assertEqual(self.s.close_tunedeck(proc), 0)
+            self.assertEqual(self.fullscreen_stored(), 1)
+
+    def test_other_screen_shows_no_picture_while_the_video_plays(self):
         media = self.make_clip_library()
         self.s.set_config(CurrentMedia=media, CurrentPosition=0, Shuffle=0)
         proc, _ = self.s.start_tunedeck()
         self.wait_video_shown()
         g = self.assert_windowed(self.player())
-        # The main window's layout leaves the window relatively wider than the 4:3 clip.
-        self.assertGreater(fit(g['width'], g['height'])[0], 4)
-        self.assert_picture(g, 'windowed')
-        self.double_tap(g)
-        self.wait_for('full screen', lambda: self.fullscreen_stored() == 1)
-        self.assert_picture(self.assert_fullscreen(), 'full-screen')
+        self.assert_picture(g, 'before-switching')
+
+        self.s.tap_child(tdlayout.PLAYER_BUTTON)
+        self.wait_for('the player screen', lambda: self.player()['visible'] == 1)
+        self.assertEqual(self.video()['visible'], 0)
+        time.sleep(1.0)  # a few frames at 5 per second, were they still drawn
+        image = self.s.image(self.s.screenshot('player-screen'))
+        shown = [(x, y) for x, y, expected in self.bar_points(g) if near(image.pixel(x, y), expected)]
+        self.assertEqual(shown, [], 'video bars over the player screen')
         self.assertEqual(self.s.close_tunedeck(proc), 0)
 
 

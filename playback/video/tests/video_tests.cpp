@@ -12,6 +12,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -529,6 +530,97 @@ TEST_F(VideoWindowTest, WindowSizedToNothingIsRepaintedBackToItsPlace) {
     SendMessageW(Video(), WM_PAINT, 0, 0);
     PumpPending();
     EXPECT_EQ(ChildPlace(Video()), (Place{0, 0, 800, 552}));
+}
+
+// Under Wine the renderer presents only into top-level windows, so the video window names a
+// popup over its area as the window to clip to. Each step leaves the popup shown exactly over
+// the video area, or hidden, with the strip inside it while it shows.
+TEST_F(VideoWindowTest, PictureWindowCoversTheVideoAreaOnlyWhileAVideoShowsThereAndPassesTapsOn) {
+    Start();
+    HWND picture = reinterpret_cast<HWND>(SendMessageW(Video(), PM_VIDEOSURFACE, 0, 0));
+    ASSERT_NE(picture, nullptr) << "no window the renderer can present into here";
+    EXPECT_EQ(GetAncestor(picture, GA_PARENT), GetDesktopWindow());
+    EXPECT_EQ(GetWindow(picture, GW_OWNER), Main());
+    EXPECT_NE(GetWindowLongPtrW(picture, GWL_STYLE) & WS_POPUP, 0);
+    EXPECT_NE(GetWindowLongPtrW(picture, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    auto showScreen = [this](int slot, WORD id) {
+        SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(app->ScreenButton(slot)));
+        PumpPending();
+    };
+    auto tapPicture = [&](UINT msg, int x) {
+        SendMessageW(picture, msg, MK_LBUTTON, MAKELPARAM(x, 100));
+        PumpPending();
+    };
+    RECT outer = ScreenRect(Main());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+        Place strip;  // in its parent's client area, the same place inside either window
+        bool restacked;  // the step places it in the z-order again
+    };
+    const Step steps[] = {
+        {"the video screen without a video", [&] { showScreen(kSlotVideo, 1006); }, false, {0, 504, 800, 48}, true},
+        {"a video starts", [&] { StartVideo(); }, true, {0, 504, 800, 48}, true},
+        {"the main window grows",
+         [&] {
+             SetWindowPos(Main(), nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top + 100,
+                          SWP_NOMOVE | SWP_NOZORDER);
+             PumpPending();
+         },
+         true, {0, 604, 1000, 48}, true},
+        {"the main window moves",
+         [&] {
+             SetWindowPos(Main(), nullptr, 30, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+             PumpPending();
+         },
+         true, {0, 604, 1000, 48}, false},
+        {"a double tap on the picture", [&] { tapPicture(WM_LBUTTONDBLCLK, 100); }, true, {0, sh - 48, sw, 48}, true},
+        {"another double tap", [&] { tapPicture(WM_LBUTTONDBLCLK, 100); }, true, {0, 604, 1000, 48}, true},
+        {"the player screen", [&] { showScreen(kSlotPlayer, 1001); }, false, {0, 604, 1000, 48}, true},
+        {"the video screen again", [&] { showScreen(kSlotVideo, 1006); }, true, {0, 604, 1000, 48}, true},
+        {"the video ends", [&] { EndVideo(); }, false, {0, 604, 1000, 48}, true},
+        {"the next video", [&] { StartVideo(); }, true, {0, 604, 1000, 48}, true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(IsWindowVisible(picture) != 0, step.shown);
+        EXPECT_EQ(GetParent(video->Strip()), step.shown ? picture : Video());
+        EXPECT_EQ(ChildPlace(video->Strip()), step.strip);
+        if (!step.shown) continue;
+        RECT area = {}, placed = ScreenRect(picture);
+        GetClientRect(Video(), &area);
+        MapWindowPoints(Video(), HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);
+        EXPECT_EQ(Place({placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}),
+                  Place({area.left, area.top, area.right - area.left, area.bottom - area.top}));
+        // Directly above the window the video belongs to, under nothing that was above it. After a
+        // move of the main window Wine leaves the main window on top here; that step checks the place only.
+        if (step.restacked) {
+            EXPECT_EQ(GetWindow(GetAncestor(Video(), GA_ROOT), GW_HWNDPREV), picture);
+        }
+    }
+
+    // A tap on the picture shows the hidden strip; moving the pointer there shows the pointer.
+    ShowWindow(video->Strip(), SW_HIDE);
+    tapPicture(WM_LBUTTONDOWN, 100);
+    EXPECT_TRUE(IsWindowVisible(video->Strip()));
+    SendMessageW(Video(), WM_TIMER, 1, 0);
+    ASSERT_EQ(video->PointerHidden(), 1);
+    tapPicture(WM_MOUSEMOVE, 120);
+    EXPECT_EQ(video->PointerHidden(), 0);
+    EXPECT_EQ(CursorCount(), baseCursor);
+
+    // A paused frame asks the player for its picture and erases nothing.
+    gPlayerLog.clear();
+    EXPECT_EQ(SendMessageW(picture, WM_ERASEBKGND, 0, 0), 1);
+    InvalidateRect(picture, nullptr, TRUE);
+    UpdateWindow(picture);
+    EXPECT_EQ(Count(PM_REPAINTVIDEO), 1);
+
+    Stop();
+    EXPECT_FALSE(IsWindow(picture)) << "the picture window outlived the video window";
 }
 
 TEST_F(VideoWindowTest, ClosingTheFullScreenWindowEndsTheProgramThroughTheMainWindow) {
