@@ -125,7 +125,11 @@ class ScreenTour(PlayerLibrary, E2ETestCase):
         finally:
             cover.kill()
             cover.wait()
-        time.sleep(1.0)
+        # The player's time is redrawn once a second: the shot waits for the popup and the
+        # other program's window to be gone, then for a redraw of the uncovered panel.
+        self.wait_for('the popup hidden', lambda: (self.s.find_window('RVIX_POPUP') or {}).get('visible') != 1, 15)
+        self.wait_for('the other window gone', lambda: self.s.find_window('TD_COVER') is None, 15)
+        time.sleep(1.5)
 
         player = self.s.screen('RVIX_PLYR')
         shot = self.shot(size, 'player')
@@ -177,9 +181,16 @@ class ScreenTour(PlayerLibrary, E2ETestCase):
         self.s.tap_child(NEXT_BUTTON, parent='RVIX_PLYR')
         self.wait_for('the video screen', lambda: self.s.screen('RVIXPLR_VID')['visible'] == 1, 30)
         video = self.s.screen('RVIXPLR_VID')
+        time.sleep(3.0)  # the picture is up
+        # The tap shows the strip for a few seconds: it is looked for and shot at once. Where the
+        # picture needs a window of its own (under Wine), the strip lives in it.
         self.s.click(video['screen_x'] + video['width'] // 2, video['screen_y'] + video['height'] // 3)
-        time.sleep(3.0)
-        strip = next(c for c in self.s.tree(tdharness.MAIN_WINDOW) if c['class'] == 'RVIXPLR_VIDCNT')
+
+        def shown_strip():
+            return next((c for top in (tdharness.MAIN_WINDOW, 'RVIXPLR_VIDPIC') for c in self.s.tree(top)
+                         if c['class'] == 'RVIXPLR_VIDCNT' and c['visible']), None)
+        self.wait_for('the video strip', lambda: shown_strip() is not None, 4)
+        strip = shown_strip()
         strip = dict(strip, screen_x=strip['x'], screen_y=strip['y'])
         shot = self.shot(size, 'video')
         inside, line = strip_time_box(B)
