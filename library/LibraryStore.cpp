@@ -246,10 +246,15 @@ int LibraryStore::OnScannerCommit(void* self) {
     auto* store = static_cast<LibraryStore*>(self);
     ++store->scannerCommits_;
     store->insertedSinceCommit_ = INT64_MAX;
+    store->scanMemo_.Clear();
     return 0;
 }
 
-void LibraryStore::OnScannerRollback(void* self) { static_cast<LibraryStore*>(self)->insertedSinceCommit_ = INT64_MAX; }
+void LibraryStore::OnScannerRollback(void* self) {
+    auto* store = static_cast<LibraryStore*>(self);
+    store->insertedSinceCommit_ = INT64_MAX;
+    store->scanMemo_.Clear();
+}
 
 void LibraryStore::OnScannerRowChange(void* self, int operation, const char*, const char* table, long long rowid) {
     auto* store = static_cast<LibraryStore*>(self);
@@ -289,6 +294,7 @@ void LibraryStore::CommitScannerWrite() {
 
 void LibraryStore::CloseScannerConnection() {
     scannerStatements_.Clear();
+    scanMemo_.Clear();
     scanner_.Close();
 }
 

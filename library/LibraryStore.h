@@ -2,6 +2,7 @@
 #include "library/ConfigValue.h"
 #include "library/MediaRecord.h"
 #include "library/ResumePoint.h"
+#include "library/ScanMemo.h"
 #include "library/SearchIndex.h"
 #include "library/StoreStatements.h"
 #include <windows.h>
@@ -246,6 +247,8 @@ private:
     // and whether the update being run keeps the texts the search index holds.
     long long insertedSinceCommit_ = INT64_MAX;
     bool updateKeepsSearchTexts_ = false;
+    // Scanner thread only: answers of its open transaction (see ScanMemo).
+    ScanMemo scanMemo_;
 
     std::atomic<bool> scannerInterrupted_{false};
     std::atomic<ULONGLONG> userBusyAt_{0};

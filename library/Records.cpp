@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "library/LibraryStore.h"
 #include "library/StoreSql.h"
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -169,13 +170,19 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
     sqlite3_stmt* find = Kept(scannerStatements_, db, kScannedFind);
     if (!find) return -1;
     sqlite3_bind_int64(find, 1, static_cast<sqlite3_int64>(hash));
-    // The row found, words title .. rating; its column i is word i + kWordInvalid.
+    // The row found, words title .. rating; its column i is word i + kWordInvalid. The
+    // original values follow, in the order of the update's first columns.
+    constexpr int kOriginals = 6;
+    constexpr int kFirstOriginalColumn = kWordRating - kWordInvalid + 1;
     int rows = 0, rc;
     MediaRecord stored = {};
+    int storedOriginal[kOriginals] = {};
     while ((rc = StepRow(find)) == SQLITE_ROW)
-        if (rows++ == 0)
+        if (rows++ == 0) {
             for (int word = kWordTitle; word <= kWordRating; ++word)
                 RecordWords(&stored)[word] = sqlite3_column_int(find, word - kWordInvalid);
+            for (int i = 0; i < kOriginals; ++i) storedOriginal[i] = sqlite3_column_int(find, kFirstOriginalColumn + i);
+        }
     sqlite3_reset(find);
     // Without an answer to "is it there?" an insert could duplicate the title.
     if (rc != SQLITE_DONE) return -1;
@@ -184,23 +191,39 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
         for (int word = kWordTitle; word <= kWordRating; ++word)
             RecordWords(work.Get())[word] = RecordWords(&stored)[word];
 
+    // Texts a folder's files share are asked for once per transaction.
+    auto shared = [&](ScanMemo::Kind kind, const ValueStatements& values, const char* text) {
+        int id = scanMemo_.Find(kind, text);
+        if (id == 0) {
+            id = LookupValue(db, scannerStatements_, values.lookup, values.insert, text);
+            scanMemo_.Keep(kind, text, id);
+        }
+        return id;
+    };
     work->title = LookupValue(db, scannerStatements_, kTitleValues.lookup, kTitleValues.insert, title);
-    work->artist = LookupValue(db, scannerStatements_, kArtistValues.lookup, kArtistValues.insert, artist);
-    work->album = LookupValue(db, scannerStatements_, kAlbumValues.lookup, kAlbumValues.insert, album);
+    work->artist = shared(ScanMemo::kArtist, kArtistValues, artist);
+    work->album = shared(ScanMemo::kAlbum, kAlbumValues, album);
     work->track = track;
     work->genre = genre;
     char yearText[16];
     snprintf(yearText, sizeof yearText, "%d", year);
-    work->year = LookupValue(db, scannerStatements_, kYearValues.lookup, kYearValues.insert, yearText);
+    work->year = shared(ScanMemo::kYear, kYearValues, yearText);
     work->file = LookupValue(db, scannerStatements_, kFileValues.lookup, kFileValues.insert, path);
 
     // The longest registered root that contains the file. Cut-off prefixes never end in a
-    // backslash, so a root registered as "D:\" is never found.
-    if (path) {
+    // backslash, so a root registered as "D:\" is never found. The answer depends only on
+    // the folder the file is in.
+    const char* lastSlash = path ? strrchr(path, '\\') : nullptr;
+    const std::string folder = lastSlash ? std::string(path, lastSlash) : std::string();
+    if (lastSlash && !scanMemo_.FindRoot(folder, &work->root)) {
         std::string prefix = path;
+        bool answered = false;  // a root found, or none at any level: not a failed statement
         for (;;) {
             size_t cut = prefix.rfind('\\');
-            if (cut == std::string::npos) break;
+            if (cut == std::string::npos) {
+                answered = true;
+                break;
+            }
             prefix.resize(cut);
             sqlite3_stmt* root = Kept(scannerStatements_, db, kRootByPath);
             if (!root) break;
@@ -208,8 +231,10 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
             rc = StepRow(root);
             if (rc == SQLITE_ROW) work->root = sqlite3_column_int(root, 0);
             sqlite3_reset(root);
+            answered = rc == SQLITE_ROW;
             if (rc != SQLITE_DONE) break;
         }
+        if (answered) scanMemo_.KeepRoot(folder, work->root);
     }
 
     if (!found) {
@@ -227,7 +252,16 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
     int written = 0;
     for (int i = 0; i < kScannedUpdateColumns; ++i)
         if (values[i] != 0) written |= 1 << i;
-    if (written) {
+    // A file found again as it was (most of a rescan) leaves its row untouched: the update
+    // would write back the same words and still journal the row's page.
+    constexpr int kWordTrack = offsetof(MediaRecord, track) / sizeof(int32_t);
+    constexpr int kColumnWords[kScannedUpdateColumns] = {kWordTitle, kWordArtist, kWordAlbum, kWordTrack,
+                                                         kWordYear,  kWordGenre,  kWordFile,  kWordRoot};
+    bool unchanged = rows == 1;
+    for (int i = 0; i < kScannedUpdateColumns && unchanged; ++i)
+        unchanged = values[i] == 0 || (values[i] == RecordWords(&stored)[kColumnWords[i]] &&
+                                       (i >= kOriginals || values[i] == storedOriginal[i]));
+    if (written && !unchanged) {
         if (sqlite3_stmt* update = Kept(scannerStatements_, db, static_cast<StatementId>(kScannedUpdate + written))) {
             for (int i = 0; i < kScannedUpdateColumns; ++i)
                 if (values[i] != 0) sqlite3_bind_int(update, i + 1, values[i]);

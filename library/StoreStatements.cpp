@@ -24,7 +24,8 @@ const char* const kFixedTexts[] = {
     "SELECT COUNT(id) FROM Tmedia WHERE title + 0=?1 AND artist + 0=?2;",
 
     "SELECT invalid f0, title f1, artist f2, album f3, track f4, year f5, genre f6, "
-    "type f7, file f8, folder f9, root f10, playtime f11, rating f12 FROM Tmedia "
+    "type f7, file f8, folder f9, root f10, playtime f11, rating f12, "
+    "title_org, artist_org, album_org, track_org, year_org, genre_org FROM Tmedia "
     "WHERE hash=?1;",
     "SELECT id FROM Ttitle WHERE val=?1;",
     "INSERT INTO Ttitle (val) VALUES (?1);",

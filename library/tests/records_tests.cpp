@@ -43,6 +43,44 @@ TEST_F(RecordsTest, RescanOverwritesCurrentAndOriginalButKeepsUserState) {
               "1");
 }
 
+// A rescan writes only what differs; what the row must end up holding is as before.
+TEST_F(RecordsTest, RescanWritesNothingForAnUnchangedFileAndStillMendsTheOriginals) {
+    ASSERT_EQ(Scan("Artist", "Album", "Old title", "Z:\\m\\a.mp3", 7), 0);
+    const int before = sqlite3_total_changes(store.ScannerDb());
+    ASSERT_EQ(Scan("Artist", "Album", "Old title", "Z:\\m\\a.mp3", 7), 1);
+    EXPECT_EQ(sqlite3_total_changes(store.ScannerDb()), before) << "an unchanged file was written again";
+
+    // The user renamed the title; then the file itself was retagged to that name. The row's
+    // current words already match the file, its original title does not.
+    Sql("INSERT INTO Ttitle(val) VALUES('Edited');"
+        "UPDATE Tmedia SET title=(SELECT id FROM Ttitle WHERE val='Edited') WHERE hash=7;");
+    ASSERT_EQ(Scan("Artist", "Album", "Edited", "Z:\\m\\a.mp3", 7), 1);
+    EXPECT_EQ(LibScalar("SELECT (SELECT val FROM Ttitle WHERE id=title_org) FROM Tmedia WHERE hash=7;"), "Edited");
+}
+
+// Within one of the Scanner's transactions, the files of a folder share the answers to
+// "which root?" and "which artist, album, year?". After the commit the user side may add a
+// root or drop a text; the next transaction asks again.
+TEST_F(RecordsTest, AnswersSharedByAFoldersFilesDoNotOutliveTheTransaction) {
+    ASSERT_EQ(store.AddRoot(L"Z:\\m"), 1);
+    ASSERT_TRUE(store.BeginScannerWrite());
+    ASSERT_EQ(Scan("Gone artist", "Album", "One", "Z:\\m\\a\\1.mp3", 1), 0);
+    ASSERT_EQ(Scan("Gone artist", "Album", "Two", "Z:\\m\\a\\2.mp3", 2), 0);
+    store.CommitScannerWrite();
+    // A more precise root for the folder, and the artist's text deleted, its id taken by
+    // another text.
+    ASSERT_EQ(store.AddRoot(L"Z:\\m\\a"), 1);
+    Sql("DELETE FROM Tmedia WHERE hash IN (1, 2); DELETE FROM Tartist WHERE val='Gone artist';"
+        "INSERT INTO Tartist(val) VALUES('Someone else');");
+    ASSERT_TRUE(store.BeginScannerWrite());
+    ASSERT_EQ(Scan("Gone artist", "Album", "Three", "Z:\\m\\a\\3.mp3", 3), 0);
+    store.CommitScannerWrite();
+    EXPECT_EQ(Lib("SELECT (SELECT val FROM Tartist WHERE id=artist), (SELECT val FROM Troot WHERE id=root) "
+                  "FROM Tmedia WHERE hash=3;"),
+              (Rows{{"Gone artist", "Z:\\m\\a"}}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 struct RootCase {
     const char* path;
     const char* root;  // expected Troot.val, "" for none
