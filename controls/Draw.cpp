@@ -37,6 +37,38 @@ float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font
     return box.Width;
 }
 
+void DrawLineEndingAt(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font& font,
+                      const Gdiplus::Brush& brush, float right, float top, float room) {
+    if (!text || !*text) return;
+    GdipPtr<Gdiplus::StringFormat> format = MakeLineFormat(Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear);
+    if (!format) return;
+    const Gdiplus::Font* used = &font;
+    GdipPtr<Gdiplus::Font> smaller;
+    float width = MeasureLine(g, text, font, *format);
+    for (float s = font.GetSize() - 0.5f; width > room && s >= 1.0f; s -= 0.5f) {
+        smaller = UiFont(s, font.GetUnit(), font.GetStyle());
+        if (!smaller) break;
+        used = smaller.get();
+        width = MeasureLine(g, text, *used, *format);
+    }
+    g.DrawString(text, -1, used, Gdiplus::PointF(right - width, top), format.get(), &brush);
+}
+
+GdipPtr<Gdiplus::Font> FitFont(Gdiplus::Graphics& g, const wchar_t* text, float size, Gdiplus::Unit unit,
+                               const Gdiplus::RectF& box, const Gdiplus::StringFormat& format, float smallest) {
+    GdipPtr<Gdiplus::Font> font = UiFont(size, unit);
+    if (!text || !*text) return font;
+    // Measured in the box's width and unbounded below: the height the wrapped text needs.
+    const Gdiplus::RectF column(0.0f, 0.0f, box.Width, 100000.0f);
+    for (float s = size; font; s -= 0.5f) {
+        Gdiplus::RectF needed;
+        if (g.MeasureString(text, -1, font.get(), column, &format, &needed) != Gdiplus::Ok) break;
+        if (needed.Height <= box.Height || s - 0.5f < smallest) break;
+        font = UiFont(s - 0.5f, unit);
+    }
+    return font;
+}
+
 // In the members' teardown order.
 void BackBuffer::Release() {
     graphics_.reset();

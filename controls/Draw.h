@@ -54,6 +54,19 @@ GdipPtr<Gdiplus::StringFormat> MakeLineFormat(Gdiplus::StringAlignment horizonta
 float MeasureLine(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font& font,
                   const Gdiplus::StringFormat& format);
 
+// Draws one line of text so that its measured box ends at `right`, its top at `top`. A font
+// that is wider than `room` there is made smaller (in half units) until the line fits: the line
+// is never cut. Far alignment is not used because GDI+ under Wine lets the last glyph run a few
+// pixels past a right-aligned anchor.
+void DrawLineEndingAt(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::Font& font,
+                      const Gdiplus::Brush& brush, float right, float top, float room);
+
+// A font of the program's family for text wrapped in `box`: `size` when the text fits there in
+// whole lines, else the largest size below it (in half units, not under `smallest`) that does.
+// For boxes whose place is fixed but whose text is not: the text is shown whole, smaller.
+GdipPtr<Gdiplus::Font> FitFont(Gdiplus::Graphics& g, const wchar_t* text, float size, Gdiplus::Unit unit,
+                               const Gdiplus::RectF& box, const Gdiplus::StringFormat& format, float smallest);
+
 // An object selected into a device context, as the context and the object it held before. The
 // owner puts that one back, so the selection is undone before the context or the selected
 // object is deleted.

@@ -74,16 +74,11 @@ void PlayerScreen::RefreshTimePanel() {
 
     TimeTexts texts;
     MakeTimeTexts(duration, graph_.Position(), &texts);
-    StringFormat format;
-    format.SetAlignment(StringAlignmentFar);
-    format.SetTrimming(StringTrimmingNone);
-    format.SetFormatFlags(StringFormatFlagsNoWrap);
-    g.DrawString(texts.total, -1, smallFont_.get(), PointF(static_cast<REAL>(3 * B_ - 4), static_cast<REAL>(3 * T_ - 2)),
-                 &format, blueBrush_.get());
-    g.DrawString(texts.remaining, -1, smallFont_.get(),
-                 PointF(static_cast<REAL>(3 * B_ - 4), static_cast<REAL>(2 * T_ + 9)), &format, blueBrush_.get());
-    g.DrawString(texts.elapsed, -1, largeFont_.get(), PointF(static_cast<REAL>(3 * B_), static_cast<REAL>(T_ + 2)),
-                 &format, blueBrush_.get());
+    // The times end inside the panel's right line, the large one where the smaller ones do.
+    const REAL right = static_cast<REAL>(3 * B_ - 4), room = static_cast<REAL>(3 * B_ - 7);
+    draw::DrawLineEndingAt(g, texts.total, *smallFont_, *blueBrush_, right, static_cast<REAL>(3 * T_ - 2), room);
+    draw::DrawLineEndingAt(g, texts.remaining, *smallFont_, *blueBrush_, right, static_cast<REAL>(2 * T_ + 9), room);
+    draw::DrawLineEndingAt(g, texts.elapsed, *largeFont_, *blueBrush_, right, static_cast<REAL>(T_ + 2), room);
 
     SendMessageW(Control(kIdSlider), KVSL_SETPOS, 0, texts.slider);
     SendMessageW(context_->mainWindow, PM_POSITION, static_cast<WPARAM>(duration / kUnitsPerSecond),

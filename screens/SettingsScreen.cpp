@@ -66,6 +66,8 @@ SettingsScreen::SettingsScreen(SharedContext* context) : context_(context), B_(c
     format_.reset(new Gdiplus::StringFormat());
     format_->SetAlignment(Gdiplus::StringAlignmentNear);
     format_->SetTrimming(Gdiplus::StringTrimmingNone);
+    // Only lines that fit whole are drawn: no half line at the bottom of a box.
+    format_->SetFormatFlags(Gdiplus::StringFormatFlagsLineLimit);
 
     const ScreenClass screenClass = {RVIX_STTNGS_CLASS, 0, draw::palette::kPanel.Ref()};
     HWND window = CreateScreenWindow(*context_, screenClass, L"TRAVO settings", this);
@@ -307,6 +309,7 @@ void SettingsScreen::OnSize() {
     RECT rc;
     GetClientRect(Hwnd(), &rc);
     layout_ = ComputeLayout(rc.right, rc.bottom, B_);
+    fittedFor_ = nullptr;  // the description box's width changed with the layout
     const Layout& l = layout_;
     Place(Control(kSettingsOptions), l.options);
     Place(Control(kSettingsOn), l.on);
@@ -345,11 +348,19 @@ void SettingsScreen::Draw() {
     Gdiplus::Graphics& g = *graphics_;
     g.FillRectangle(white_.get(), l.description.x, l.description.y, l.description.w, l.description.h);
     g.DrawRectangle(pen_.get(), l.description.x, l.description.y, l.description.w, l.description.h);
-    if (description_ && font_)
-        g.DrawString(description_, -1, font_.get(),
-                     Gdiplus::RectF(static_cast<float>(l.description.x + 1), static_cast<float>(l.description.y + 1),
-                                    static_cast<float>(l.description.w - 2), static_cast<float>(l.description.h - 2)),
-                     format_.get(), black_.get());
+    const Gdiplus::RectF text(static_cast<float>(l.description.x + 1), static_cast<float>(l.description.y + 1),
+                              static_cast<float>(l.description.w - 2), static_cast<float>(l.description.h - 2));
+    if (description_ && font_) {
+        // A long description at a small unit needs more lines than the box holds: it is shown
+        // whole in a smaller size, and nothing of it may fall on the box's lines or below.
+        if (fittedFor_ != description_) {
+            fitted_ = draw::FitFont(g, description_, font_->GetSize(), font_->GetUnit(), text, *format_, 6.0f);
+            fittedFor_ = description_;
+        }
+        g.SetClip(text);
+        g.DrawString(description_, -1, fitted_ ? fitted_.get() : font_.get(), text, format_.get(), black_.get());
+        g.ResetClip();
+    }
     DrawStatus();
 }
 

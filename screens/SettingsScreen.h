@@ -77,6 +77,9 @@ private:
     GdipPtr<Gdiplus::StringFormat> format_;
     settings::Layout layout_ = {};
     const wchar_t* description_ = nullptr;
+    // The description's font when it had to be made smaller to fit its box, and for which text.
+    GdipPtr<Gdiplus::Font> fitted_;
+    const wchar_t* fittedFor_ = nullptr;
     unsigned long added_ = 0;
     unsigned long updated_ = 0;
     std::wstring folder_;

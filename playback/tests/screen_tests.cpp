@@ -9,6 +9,7 @@
 #include "playback/PopupLayout.h"
 #include "playback/RemoveDialog.h"
 #include "playback/tests/TestSupport.h"
+#include "tests/support/Picture.h"
 #include <gtest/gtest.h>
 #include <evcode.h>
 #include <atomic>
@@ -403,6 +404,36 @@ TEST_F(ScreenTest, AlbumAndYearLine) {
         SendMessageW(player_->Window(), PM_PLAYNOW, 0, reinterpret_cast<LPARAM>(store.ReadRecord(IdOfHash(hash))));
         EXPECT_STREQ(player_->AlbumText(), c.line);
         ++hash;
+    }
+}
+
+// The time panel at the car screens' units, idle and with the widest time (an hour-long title):
+// no digit of the elapsed time may reach the panel's right edge, and the edge line stays whole.
+TEST_F(ScreenTest, ElapsedTimeStaysInsideTheTimePanel) {
+    ASSERT_EQ(Scan("Artist", "Album", "Hour", tone_.c_str(), 900), 0);
+    const int hourId = IdOfHash(900);
+    Sql("UPDATE Tmedia SET playtime = 3725 WHERE id = " + std::to_string(hourId) + ";");
+    for (int B : {48, 60, 75}) {
+        for (bool hour : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "B = " << B << (hour ? ", an hour-long title" : ", idle"));
+            context_.unitB = B;
+            Create();
+            if (hour) SendMessageW(player_->Window(), PM_PLAYNOW, 0, reinterpret_cast<LPARAM>(store.ReadRecord(hourId)));
+            InvalidateRect(player_->Window(), nullptr, FALSE);
+            UpdateWindow(player_->Window());
+            PumpFor(100);
+            const int T = MakePlayerUnits(B).T, R = MakePlayerUnits(B).R;
+            const WindowPicture shown(player_->Window());
+            // The panel's box runs from T + 2 to R - 3 with its right line at 3B - 1.
+            const RECT inside = {2 * B, T + 3, 3 * B - 1, R - 3};
+            EXPECT_GT(shown.CountOther(inside, RGB(255, 255, 255)), 0) << "no elapsed time drawn";
+            EXPECT_EQ(shown.CountOther(RECT{3 * B - 3, T + 3, 3 * B - 1, R - 3}, RGB(255, 255, 255)), 0)
+                << "text reaches the panel's right edge";
+            EXPECT_EQ(shown.Count(RECT{3 * B - 1, T + 3, 3 * B, R - 3}, RGB(0, 0, 0)), R - T - 6)
+                << "the panel's right line is drawn over";
+            delete player_;
+            player_ = nullptr;
+        }
     }
 }
 

@@ -509,10 +509,9 @@ void VideoWindow::DrawTimeBox() {
     g.FillRectangle(whiteBrush_.get(), 1, 1, box.width - 2, box.height - 2);
     wchar_t text[40];
     FormatElapsed(position_, text, 40);
-    StringFormat format;
-    format.SetAlignment(StringAlignmentFar);
-    format.SetFormatFlags(StringFormatFlagsNoWrap);
-    g.DrawString(text, -1, timeFont_.get(), PointF(static_cast<REAL>(box.width), 2.0f), &format, blueBrush_.get());
+    // The time ends three pixels inside the outline, as the player's times do.
+    draw::DrawLineEndingAt(g, text, *timeFont_, *blueBrush_, static_cast<REAL>(box.width - 4), 2.0f,
+                           static_cast<REAL>(box.width - 7));
     stripSurface_->DrawImage(timeBox_.get(), box.x, box.y, box.width, box.height);
 }
 

@@ -9,6 +9,7 @@
 #include "screens/ScreenIds.h"
 #include "screens/SettingsScreen.h"
 #include "screens/tests/ScreensTest.h"
+#include "tests/support/Picture.h"
 
 namespace {
 
@@ -97,6 +98,44 @@ TEST_F(SettingsTest, YesNoRowsWriteTheirKeyAndShowTheirText) {
     Click(window, kSettingsOff);
     EXPECT_EQ(store->GetConfigBool("Spectrum"), 1);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// The description box at the car screens' sizes, every option selected after the one before it:
+// no part of a line that does not fit at the box's bottom, and nothing of a longer description
+// left below the box.
+TEST_F(SettingsTest, DescriptionsStayInsideTheirBox) {
+    const struct {
+        int B, width, height;
+    } cases[] = {{48, 512, 384}, {60, 800, 480}, {75, 1024, 600}};
+    const COLORREF white = RGB(255, 255, 255), panel = RGB(200, 255, 200);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", B = " << c.B);
+        screen.reset();
+        context.unitB = c.B;
+        SetWindowPos(main->Window(), nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        screen.reset(static_cast<SettingsScreen*>(CreateSettingsScreen(&context)));
+        window = screen->Window();
+        screen->show(1);
+        PumpPending();
+        RECT client = {};
+        GetClientRect(window, &client);
+        const settings::Box box = settings::ComputeLayout(client.right, client.bottom, c.B).description;
+        int row = 0;
+        for (const settings::OptionRow* option = settings::Options(); option->flags; ++option, ++row) {
+            SCOPED_TRACE(testing::Message() << "option " << row);
+            Select(window, kSettingsOptions, row);
+            PumpPending();
+            const WindowPicture shown(window);
+            EXPECT_GT(shown.CountOther(RECT{box.x + 1, box.y + 1, box.x + box.w, box.y + box.h}, white), 20)
+                << "no description drawn";
+            // The text's own rectangle ends two rows above the box's bottom line. A line cut there
+            // leaves ink on that last row; the descenders of the last whole line end above it.
+            EXPECT_EQ(shown.CountOther(RECT{box.x + 1, box.y + box.h - 2, box.x + box.w, box.y + box.h}, white), 0)
+                << "part of a line at the box's bottom";
+            EXPECT_EQ(shown.CountOther(RECT{box.x, box.y + box.h + 1, box.x + box.w, client.bottom / 2}, panel), 0)
+                << "text below the box";
+        }
+    }
 }
 
 TEST_F(SettingsTest, AddedFolderIsScannedWithCountsAndNotAddedTwice) {

@@ -262,6 +262,13 @@ class Session:
             raise AssertionError(f'no control {control_id} in {parent or cls}')
         return rows[0]
 
+    def screen(self, cls):
+        """The main window's screen of window class cls, as children() lists it."""
+        for c in self.children(MAIN_WINDOW):
+            if c['class'] == cls:
+                return c
+        raise AssertionError(f'no {cls} screen')
+
     def tap_child(self, control_id, cls=MAIN_WINDOW, parent=None):
         """Taps a control by its id, where it is on the screen now (see child())."""
         self.tap_centre(self.child(control_id, cls, parent))

@@ -8,6 +8,7 @@
 #include "playback/video/VideoWindow.h"
 #include "shell/MainWindow.h"
 #include "tests/support/HostWindow.h"
+#include "tests/support/Picture.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
@@ -143,33 +144,18 @@ struct Colours {
 };
 Colours CountColours(HWND hwnd, RECT r) {
     Colours c;
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = GetDC(hwnd);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP image = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, image);
-    BitBlt(memory, 0, 0, width, height, dc, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const DWORD* pixels = static_cast<const DWORD*>(bits);
-    for (int i = 0; i < width * height; ++i) {
-        const int red = (pixels[i] >> 16) & 0xFF, green = (pixels[i] >> 8) & 0xFF, blue = pixels[i] & 0xFF;
-        ++c.total;
-        if (red < 30 && green < 30 && blue < 30) ++c.black;
-        if (green > 150 && red < 80 && blue < 80) ++c.green;
-        if (red > 240 && green > 240 && blue > 240) ++c.white;
-        if (blue > 120 && red < 80 && green < 80) ++c.blue;
+    const WindowPicture shown(hwnd);
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF p = shown.At(x, y);
+            const int red = GetRValue(p), green = GetGValue(p), blue = GetBValue(p);
+            ++c.total;
+            if (red < 30 && green < 30 && blue < 30) ++c.black;
+            if (green > 150 && red < 80 && blue < 80) ++c.green;
+            if (red > 240 && green > 240 && blue > 240) ++c.white;
+            if (blue > 120 && red < 80 && green < 80) ++c.blue;
+        }
     }
-    SelectObject(memory, old);
-    DeleteObject(image);
-    DeleteDC(memory);
-    ReleaseDC(hwnd, dc);
     return c;
 }
 
@@ -316,6 +302,29 @@ TEST_F(VideoWindowTest, CreatedHiddenInItsSlotWithADisabledStripLaidOutByTheUnit
     EXPECT_EQ(ChildPlace(video->Strip()), (Place{0, 604, 1000, 48}));
     EXPECT_EQ(ChildPlace(StripControl(kVidSliderId)), (Place{194, 24, 706, 22}));
     EXPECT_EQ(ChildPlace(StripControl(kVidSpectrumId)), (Place{901, 2, 97, 44}));
+}
+
+// The strip's time box, short and long positions: no digit reaches the box's right edge and its
+// outline stays whole.
+TEST_F(VideoWindowTest, ElapsedTimeStaysInsideTheTimeBox) {
+    Start();
+    StartVideo();
+    SendMessageW(Video(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));  // a tap shows the strip
+    PumpFor(100);
+    const VidPlace box = StripControlPlace(48, 800, 0);
+    const int right = box.x + box.width - 1;  // the outline's right line
+    for (int position : {3, 61, 35999}) {
+        SCOPED_TRACE(testing::Message() << "position " << position);
+        SendMessageW(Main(), PM_POSITION, 36000, position);
+        PumpFor(50);
+        const WindowPicture shown(video->Strip());
+        EXPECT_GT(shown.CountOther(RECT{box.x + 1, box.y + 1, right, box.y + box.height - 1}, RGB(255, 255, 255)), 0)
+            << "no time drawn";
+        EXPECT_EQ(shown.CountOther(RECT{right - 2, box.y + 1, right, box.y + box.height - 1}, RGB(255, 255, 255)), 0)
+            << "text reaches the box's right edge";
+        EXPECT_EQ(shown.Count(RECT{right, box.y, right + 1, box.y + box.height}, RGB(0, 0, 0)), box.height)
+            << "the box's right line is drawn over";
+    }
 }
 
 TEST_F(VideoWindowTest, VideoStateEnablesTheStripWhichFollowsPositionPauseAndTitle) {
