@@ -368,6 +368,7 @@ void VideoWindow::CreatePicture() {
                                 context_->mainWindow, nullptr, context_->instance,
                                 static_cast<win::WindowHost*>(&pictureHost_));
     picture_.Reset(hwnd);
+    pictureShaped_ = false;
 }
 
 // Over the video window's client area while a video shows there, above the window the video
@@ -386,19 +387,29 @@ void VideoWindow::PlacePicture() {
     GetClientRect(window_, &r);
     // The picture window lies exactly over the client area: the strip's place in the video
     // window is its place in the picture window.
-    UniqueGdiObject shape;
+    RECT hole = {};
     if (IsWindowVisible(strip_)) {
-        RECT strip = {};
-        GetWindowRect(strip_, &strip);
-        MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&strip), 2);
-        shape.Reset(CreateRectRgn(r.left, r.top, r.right, r.bottom));
-        UniqueGdiObject hole(CreateRectRgn(strip.left, strip.top, strip.right, strip.bottom));
-        if (shape.Get() && hole.Get())
-            CombineRgn(static_cast<HRGN>(shape.Get()), static_cast<HRGN>(shape.Get()), static_cast<HRGN>(hole.Get()),
-                       RGN_DIFF);
+        GetWindowRect(strip_, &hole);
+        MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&hole), 2);
     }
-    // The window takes the region over when it accepts it; none means the whole window.
-    if (SetWindowRgn(picture, static_cast<HRGN>(shape.Get()), TRUE)) shape.Release();
+    const RECT whole = r;
+    if (!pictureShaped_ || !EqualRect(&hole, &pictureHole_) || !EqualRect(&whole, &pictureWhole_)) {
+        UniqueGdiObject shape;
+        if (!IsRectEmpty(&hole)) {
+            shape.Reset(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+            UniqueGdiObject cut(CreateRectRgn(hole.left, hole.top, hole.right, hole.bottom));
+            if (shape.Get() && cut.Get())
+                CombineRgn(static_cast<HRGN>(shape.Get()), static_cast<HRGN>(shape.Get()),
+                           static_cast<HRGN>(cut.Get()), RGN_DIFF);
+        }
+        // The window takes the region over when it accepts it; none means the whole window.
+        if (SetWindowRgn(picture, static_cast<HRGN>(shape.Get()), TRUE)) {
+            shape.Release();
+            pictureHole_ = hole;
+            pictureWhole_ = whole;
+            pictureShaped_ = true;
+        }
+    }
     MapWindowPoints(window_, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
     HWND above = GetWindow(GetAncestor(window_, GA_ROOT), GW_HWNDPREV);
     UINT flags = SWP_NOACTIVATE | SWP_SHOWWINDOW;

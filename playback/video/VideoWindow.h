@@ -83,6 +83,12 @@ private:
     int videoPresent_ = 0;
     int pointerHidden_ = 0;
     int restacksLeft_ = 0;
+    // The strip's place in the picture window's hole, empty for none (the whole window):
+    // each new shape is a round trip to the display server and a repaint, so only a change
+    // is sent.
+    RECT pictureHole_ = {};
+    RECT pictureWhole_ = {};
+    bool pictureShaped_ = false;
     WPARAM lastMouseWParam_ = 0;
     LPARAM lastMouseLParam_ = 0;
 
