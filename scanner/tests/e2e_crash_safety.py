@@ -1,6 +1,7 @@
 """Power cuts during a scan: a library folder of 5,000 generated MP3 files is rescanned from
 the settings screen and the program's Wine process is killed outright (SIGKILL) at a random
-moment of the walk, 20 times; each start is the next scan that gets killed. After every kill
+moment of the walk, 20 times; each start is the next scan that gets killed (once every file is
+stored, each title is put out of date first, so that the rescan writes). After every kill
 both database files pass SQLite's integrity check, every title stored so far is whole, and
 the next start shows no message box. A last rescan, left to finish, completes the library.
 
@@ -76,10 +77,17 @@ class CrashSafety(E2ETestCase):
 
         rng = random.Random(SEED)
         delays = [rng.uniform(EARLIEST, LATEST) for _ in range(KILLS)]
-        survived, journals = 0, 0
+        survived, journals, journal = 0, 0, False
         began = time.time()
         titles = 0
         for n, delay in enumerate(delays, 1):
+            if titles and not journal:
+                # A rescan writes only what differs from the file: every stored title's original
+                # album is put out of date, so the walk writes again as a first scan does. A
+                # journal left by the kill stays for the program's own start to roll back.
+                with sqlite3.connect(self.lib.path()) as c:
+                    c.execute('UPDATE Tmedia SET album_org = album_org + 100000 WHERE id > 0')
+                c.close()
             proc = self.start_and_check(titles)
             screens.rescan()
             tapped = time.time()

@@ -4,6 +4,7 @@
 #include "base/Messages.h"
 #include "controls/ControlIds.h"
 #include "shell/MainWindow.h"
+#include "tests/support/Pump.h"
 #include "tests/support/TempFolder.h"
 #include "tuner/TunerScreen.h"
 #include <gtest/gtest.h>
@@ -57,6 +58,9 @@ protected:
         gService = &service;
         gLineText.clear();
         app = new MainWindow(GetModuleHandleW(nullptr), nullptr, &kTunerOnly, folder.Path().c_str());
+        // The screens not shown first are built once the window has been painted, as the
+        // program's own loop gets to it.
+        PumpPending();
         ASSERT_NE(gTuner, nullptr);
         tuner = gTuner->Window();
         for (int id : {kIdStationLine, kIdRadioTextLine}) {
