@@ -264,21 +264,19 @@ int LibraryStore::StoreScannedRow(sqlite3* db, const char* artist, const char* a
         if (values[i] != 0) written |= 1 << i;
     // A file found again as it was (most of a rescan) leaves its row untouched: the update
     // would write back the same words and still journal the row's page.
-    bool unchanged = rows == 1;
-    for (int i = 0; i < kScannedUpdateColumns && unchanged; ++i)
-        unchanged = values[i] == 0 || (values[i] == RecordWords(&stored)[kScannedWords[i]] &&
-                                       (i >= kOriginals || values[i] == storedOriginal[i]));
-    if (written && !unchanged) {
+    // The search's copy of the row holds the current words only.
+    bool keepsCurrent = rows == 1, keepsOriginals = rows == 1;
+    for (int i = 0; i < kScannedUpdateColumns; ++i) {
+        if (values[i] == 0) continue;
+        if (values[i] != RecordWords(&stored)[kScannedWords[i]]) keepsCurrent = false;
+        if (i < kOriginals && values[i] != storedOriginal[i]) keepsOriginals = false;
+    }
+    if (written && !(keepsCurrent && keepsOriginals)) {
         if (sqlite3_stmt* update = Kept(scannerStatements_, db, static_cast<StatementId>(kScannedUpdate + written))) {
             for (int i = 0; i < kScannedUpdateColumns; ++i)
                 if (values[i] != 0) sqlite3_bind_int(update, i + 1, values[i]);
             sqlite3_bind_int64(update, kScannedHashParameter, static_cast<sqlite3_int64>(hash));
-            // A rescan mostly writes back every value the row had: the search's copy of
-            // the row stays as it is.
-            bool keeps = rows == 1;
-            for (int i = 0; i < kScannedUpdateColumns; ++i)
-                if (values[i] != 0 && values[i] != RecordWords(&stored)[kScannedWords[i]]) keeps = false;
-            updateKeepsRow_ = keeps;
+            updateKeepsRow_ = keepsCurrent;
             StepRow(update);
             updateKeepsRow_ = false;
             sqlite3_reset(update);

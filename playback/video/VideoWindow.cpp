@@ -368,7 +368,7 @@ void VideoWindow::CreatePicture() {
                                 context_->mainWindow, nullptr, context_->instance,
                                 static_cast<win::WindowHost*>(&pictureHost_));
     picture_.Reset(hwnd);
-    pictureShaped_ = false;
+    pictureHole_ = {};  // a new window has no shape
 }
 
 // Over the video window's client area while a video shows there, above the window the video
@@ -392,8 +392,8 @@ void VideoWindow::PlacePicture() {
         GetWindowRect(strip_, &hole);
         MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&hole), 2);
     }
-    const RECT whole = r;
-    if (!pictureShaped_ || !EqualRect(&hole, &pictureHole_) || !EqualRect(&whole, &pictureWhole_)) {
+    // Without a hole the shape is the whole window, whatever its size.
+    if (!EqualRect(&hole, &pictureHole_) || (!IsRectEmpty(&hole) && !EqualRect(&r, &pictureWhole_))) {
         UniqueGdiObject shape;
         if (!IsRectEmpty(&hole)) {
             shape.Reset(CreateRectRgn(r.left, r.top, r.right, r.bottom));
@@ -406,8 +406,7 @@ void VideoWindow::PlacePicture() {
         if (SetWindowRgn(picture, static_cast<HRGN>(shape.Get()), TRUE)) {
             shape.Release();
             pictureHole_ = hole;
-            pictureWhole_ = whole;
-            pictureShaped_ = true;
+            pictureWhole_ = r;
         }
     }
     MapWindowPoints(window_, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);

@@ -83,12 +83,11 @@ private:
     int videoPresent_ = 0;
     int pointerHidden_ = 0;
     int restacksLeft_ = 0;
-    // The strip's place in the picture window's hole, empty for none (the whole window):
-    // each new shape is a round trip to the display server and a repaint, so only a change
-    // is sent.
+    // The picture window's shape as last sent: the hole for the strip (empty for none) in
+    // the window's rectangle. Each new shape is a round trip to the display server and a
+    // repaint, so only a change is sent.
     RECT pictureHole_ = {};
     RECT pictureWhole_ = {};
-    bool pictureShaped_ = false;
     WPARAM lastMouseWParam_ = 0;
     LPARAM lastMouseLParam_ = 0;
 
