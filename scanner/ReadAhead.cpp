@@ -1,28 +1,69 @@
 #include "scanner/ReadAhead.h"
 #include <cwchar>
 
-FileReadAhead::FileReadAhead() : reader_([this] { Run(); }) {}
+namespace {
+
+// The slim lock held for a scope.
+class Hold {
+public:
+    explicit Hold(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+    ~Hold() { ReleaseSRWLockExclusive(&lock_); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    SRWLOCK& lock_;
+};
+
+bool SameFile(const FileReadAhead::File& a, const FileReadAhead::File& b) {
+    return a.video == b.video && a.name == b.name && a.folder == b.folder;
+}
+
+}  // namespace
+
+FileReadAhead::FileReadAhead(Prepare prepare) : prepare_(prepare), reader_([this] { Run(); }) {}
 
 FileReadAhead::~FileReadAhead() {
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        Hold hold(lock_);
         stopping_ = true;
+        for (const std::shared_ptr<Job>& job : jobs_) job->dropped = true;
         jobs_.clear();
     }
-    changed_.notify_all();
+    WakeAllConditionVariable(&work_);
+    WakeAllConditionVariable(&handed_);
     reader_.join();
+}
+
+unsigned long FileReadAhead::ReadAheadCount() const {
+    Hold hold(lock_);
+    return readAhead_;
+}
+
+unsigned long FileReadAhead::ReaderWakes() const {
+    Hold hold(lock_);
+    return readerWakes_;
+}
+
+unsigned long FileReadAhead::WalkWaits() const {
+    Hold hold(lock_);
+    return walkWaits_;
 }
 
 void FileReadAhead::Expect(const std::vector<File>& files) {
     std::deque<std::shared_ptr<Job>> jobs;
+    bool wake = false;
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        Hold hold(lock_);
+        // Both lists are in the walk's order: an expected file is looked for after the one
+        // found before it.
+        size_t from = 0;
         for (const File& file : files) {
             std::shared_ptr<Job> job;
-            for (std::shared_ptr<Job>& old : jobs_) {
-                if (old && old->file.video == file.video && old->file.name == file.name &&
-                    old->file.folder == file.folder) {
-                    job = std::move(old);
+            for (size_t at = from; at < jobs_.size(); ++at) {
+                if (jobs_[at] && SameFile(jobs_[at]->file, file)) {
+                    job = std::move(jobs_[at]);
+                    from = at + 1;
                     break;
                 }
             }
@@ -30,66 +71,92 @@ void FileReadAhead::Expect(const std::vector<File>& files) {
                 job = std::make_shared<Job>();
                 job->file = file;
             }
+            if (job->state == kWaiting) wake = true;
             jobs.push_back(std::move(job));
         }
+        for (const std::shared_ptr<Job>& old : jobs_)
+            if (old) old->dropped = true;
         jobs_.swap(jobs);
+        wake = wake && readerIdle_;
     }
-    changed_.notify_all();
+    if (wake) WakeConditionVariable(&work_);
     // Jobs no longer expected go here, outside the lock (one being read is kept alive by
     // the reader until it is done).
 }
 
 bool FileReadAhead::Take(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file) {
     if (folder && name) {
-        std::unique_lock<std::mutex> hold(lock_);
-        for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
-            Job& job = **it;
-            if (job.file.video != video || job.file.name != name || job.file.folder != folder) continue;
-            if (job.state == kWaiting) {
-                // Not reached yet: read here, and the reader must not start it.
-                jobs_.erase(it);
-                break;
-            }
-            std::shared_ptr<Job> taken = *it;
-            changed_.wait(hold, [&] { return taken->state == kDone || stopping_; });
-            if (taken->state != kDone) break;
-            for (auto at = jobs_.begin(); at != jobs_.end(); ++at) {
-                if (*at == taken) {
-                    jobs_.erase(at);
+        std::shared_ptr<Job> taken;
+        {
+            Hold hold(lock_);
+            for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+                Job& job = **it;
+                if (job.file.video != video || job.file.name != name || job.file.folder != folder) continue;
+                if (job.state == kWaiting) {
+                    // Not reached yet: read here, and the reader must not start it.
+                    jobs_.erase(it);
                     break;
                 }
+                taken = *it;
+                while (taken->state != kDone && !stopping_) {
+                    ++walkWaits_;
+                    walkWaiting_ = true;
+                    SleepConditionVariableSRW(&handed_, &lock_, INFINITE, 0);
+                    walkWaiting_ = false;
+                }
+                if (taken->state != kDone) {
+                    taken.reset();
+                    break;
+                }
+                for (auto at = jobs_.begin(); at != jobs_.end(); ++at) {
+                    if (*at == taken) {
+                        jobs_.erase(at);
+                        break;
+                    }
+                }
+                ++readAhead_;
+                break;
             }
-            ++readAhead_;
+        }
+        // Done and out of the list: the reader no longer touches it.
+        if (taken) {
             if (taken->ok) file = taken->prepared;
             return taken->ok;
         }
     }
-    return PrepareScannedFile(folder, name, video, file);
+    return prepare_(folder, name, video, file);
 }
 
 void FileReadAhead::Run() {
-    std::unique_lock<std::mutex> hold(lock_);
+    std::vector<std::shared_ptr<Job>> group;
+    group.reserve(kReadAheadGroup);
     for (;;) {
-        std::shared_ptr<Job> job;
-        changed_.wait(hold, [&] {
-            if (stopping_) return true;
-            for (const std::shared_ptr<Job>& waiting : jobs_)
-                if (waiting->state == kWaiting) {
-                    job = waiting;
-                    return true;
+        {
+            Hold hold(lock_);
+            for (const std::shared_ptr<Job>& job : group) job->state = kDone;
+            if (!group.empty() && walkWaiting_) WakeConditionVariable(&handed_);
+            group.clear();
+            for (;;) {
+                if (stopping_) return;
+                for (const std::shared_ptr<Job>& job : jobs_) {
+                    if (job->state != kWaiting) continue;
+                    job->state = kReading;
+                    group.push_back(job);
+                    if (group.size() == kReadAheadGroup) break;
                 }
-            return false;
-        });
-        if (stopping_) return;
-        job->state = kReading;
-        hold.unlock();
-        ScannedFile prepared;
-        const bool ok = PrepareScannedFile(job->file.folder.c_str(), job->file.name.c_str(), job->file.video, prepared);
-        hold.lock();
-        job->ok = ok;
-        if (ok) job->prepared = prepared;
-        job->state = kDone;
-        changed_.notify_all();
+                if (!group.empty()) break;
+                readerIdle_ = true;
+                SleepConditionVariableSRW(&work_, &lock_, INFINITE, 0);
+                readerIdle_ = false;
+                ++readerWakes_;
+            }
+        }
+        for (const std::shared_ptr<Job>& job : group) {
+            // A stopped walk or one that went elsewhere no longer wants the rest of the group.
+            if (stopping_ || job->dropped) continue;
+            job->ok = prepare_(job->file.folder.c_str(), job->file.name.c_str(), job->file.video, job->prepared);
+            ++filesRead_;
+        }
     }
 }
 
@@ -123,13 +190,17 @@ HANDLE ReadAheadLister::First(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
 bool ReadAheadLister::Next(HANDLE handle, WIN32_FIND_DATAW* data) {
     Listing* listing = Find(handle);
     if (!listing) return FolderLister::Next(handle, data);
-    // Fill keeps the buffer full until the listing has ended: empty means no entry is left.
+    // Fill reads on before the buffer runs out, until the listing has ended: empty means no
+    // entry is left.
     if (listing->ahead.empty()) return false;
     *data = listing->ahead.front();
     listing->ahead.pop_front();
     listing->current = *data;
-    Fill(*listing);
-    Publish();
+    // The files already handed over stay expected; new ones go over a group at a time.
+    if (listing->ahead.size() + kReadAheadGroup <= kReadAheadEntries && !listing->ended) {
+        Fill(*listing);
+        Publish();
+    }
     return true;
 }
 

@@ -6,18 +6,28 @@
 // by side they cost little more than the longer of the two. What is stored, and when, stays
 // the walk's business: the reader only prepares, and a file it has not reached in time is
 // read by the walk itself.
+//
+// Files go between the two threads in groups: the walk hands the reader the listing's next
+// files a group at a time, and the reader hands back a group of read files at once. Each
+// hand-over that finds the other thread asleep wakes it, and a wake per file cost more than
+// the file's own open and read. The lock and the waits are the system's slim lock and
+// condition variables, which Wine runs without a round trip to its server.
 #include "scanner/MediaFiles.h"
 #include "scanner/ScanWalk.h"
-#include <condition_variable>
+#include <windows.h>
+#include <atomic>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 // How many entries of a listing are read ahead of the walk.
 constexpr size_t kReadAheadEntries = 16;
+// How many files go between the walk and the reader at one hand-over: the listing is read
+// on when this many of its read-ahead entries are used, and the reader takes up to this
+// many files at a time and hands them back together.
+constexpr size_t kReadAheadGroup = 8;
 
 class FileReadAhead {
 public:
@@ -27,8 +37,11 @@ public:
         bool video;
     };
 
+    // How a file is read: PrepareScannedFile, or a stand-in in the tests.
+    typedef bool (*Prepare)(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file);
+
     // Starts the reader thread.
-    FileReadAhead();
+    explicit FileReadAhead(Prepare prepare = &PrepareScannedFile);
     // Stops it after the file it is reading.
     virtual ~FileReadAhead();
     FileReadAhead(const FileReadAhead&) = delete;
@@ -40,30 +53,44 @@ public:
     // What PrepareScannedFile gives for the file: read ahead when it was expected, now
     // otherwise.
     bool Take(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file);
-    // Files the walk took from the reader (for the tests).
-    unsigned long ReadAheadCount() const { return readAhead_; }
+    // For the tests and the bench: files the walk took from the reader, times the reader
+    // was woken for new files, times the walk waited for the reader, and files the reader
+    // read (also those no longer expected when it was done).
+    unsigned long ReadAheadCount() const;
+    unsigned long ReaderWakes() const;
+    unsigned long WalkWaits() const;
+    unsigned long FilesRead() const { return filesRead_.load(); }
 
 private:
     enum State { kWaiting, kReading, kDone };
     struct Job {
         File file;
-        State state = kWaiting;
+        State state = kWaiting;        // under lock_
+        std::atomic<bool> dropped{false};  // no longer expected: the reader skips it
         bool ok = false;
-        ScannedFile prepared;
+        ScannedFile prepared;  // the reader's until the state is kDone
     };
     void Run();
 
-    std::mutex lock_;
-    std::condition_variable changed_;
+    Prepare prepare_;
+    mutable SRWLOCK lock_ = SRWLOCK_INIT;
+    CONDITION_VARIABLE work_ = CONDITION_VARIABLE_INIT;    // the reader waits for files
+    CONDITION_VARIABLE handed_ = CONDITION_VARIABLE_INIT;  // the walk waits for a group
     std::deque<std::shared_ptr<Job>> jobs_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
+    bool readerIdle_ = false;
+    bool walkWaiting_ = false;
     unsigned long readAhead_ = 0;
+    unsigned long readerWakes_ = 0;
+    unsigned long walkWaits_ = 0;
+    std::atomic<unsigned long> filesRead_{0};
     std::thread reader_;
 };
 
 // The directory listing of the walk, read a few entries ahead; the media files among them
 // are handed to the reader. Only the listing the walk is in (the newest still open) is read
-// ahead: the walk handles it before anything of its parents.
+// ahead: the walk handles it before anything of its parents. It is read on a group of
+// entries at a time, and only then are its files handed to the reader again.
 class ReadAheadLister : public FolderLister {
 public:
     explicit ReadAheadLister(FileReadAhead& files) : files_(files) {}

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -49,16 +50,21 @@ public:
     bool handledOutsideCurrentFolder = false;
 };
 
+// Hands the walk its next queued step, as the thread's loop does.
+void RunStep(ScanWalk& walk, RecordingHost& host) {
+    Step s = host.steps.front();
+    host.steps.pop_front();
+    if (s.message == SCN_DESCEND)
+        walk.Descend(s.level);
+    else
+        walk.NextEntry(s.level);
+}
+
 // Runs queued steps until none is left; the walk must never have more than one pending.
 void Drain(ScanWalk& walk, RecordingHost& host) {
     for (int guard = 0; !host.steps.empty() && guard < 100000; ++guard) {
         ASSERT_LE(host.steps.size(), 1u) << "more than one step message pending";
-        Step s = host.steps.front();
-        host.steps.pop_front();
-        if (s.message == SCN_DESCEND)
-            walk.Descend(s.level);
-        else
-            walk.NextEntry(s.level);
+        RunStep(walk, host);
     }
     EXPECT_TRUE(host.steps.empty());
     EXPECT_FALSE(walk.Busy());
@@ -387,19 +393,20 @@ std::string Described(bool ok, const ScannedFile& f) {
 // pause stands for the count report, during which the reader gets ahead.
 class PreparingHost : public RecordingHost {
 public:
-    explicit PreparingHost(FileReadAhead* files) : files_(files) {}
+    explicit PreparingHost(FileReadAhead* files, DWORD pauseMs = 30) : files_(files), pauseMs_(pauseMs) {}
     bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
-        RecordingHost::HandleFile(folder, name, video);
-        Sleep(files_ ? 30 : 0);
+        const bool known = RecordingHost::HandleFile(folder, name, video);
+        Sleep(files_ ? pauseMs_ : 0);
         ScannedFile file;
         const bool ok = files_ ? files_->Take(folder, name, video, file) : PrepareScannedFile(folder, name, video, file);
         prepared.push_back(Described(ok, file));
-        return false;
+        return known;
     }
     std::vector<std::string> prepared;
 
 private:
     FileReadAhead* files_;
+    DWORD pauseMs_;
 };
 
 TEST(ReadAhead, WalkMeetsTheSameFilesInTheSameOrderWithTheSameContent) {
@@ -461,6 +468,109 @@ TEST(ReadAhead, FilesNoLongerExpectedOrNeverExpectedAreReadWhenTaken) {
     EXPECT_EQ(Described(videoOk, want), Described(files.Take(dir.Path().c_str(), L"b.mp3", true, got), got));
     EXPECT_FALSE(files.Take(dir.Path().c_str(), L"gone.mp3", false, got));
     EXPECT_EQ(0ul, files.ReadAheadCount());
+}
+
+// A reader slowed down as a card reader or a spun-down disk would be: each file takes
+// gReadMs longer.
+DWORD gReadMs = 0;
+bool SlowPrepare(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file) {
+    Sleep(gReadMs);
+    return PrepareScannedFile(folder, name, video, file);
+}
+
+// Files go between the walk and the reader a group at a time, whichever of the two is the
+// slower: a wake of the other thread per file is what the grouping removes. Whatever the
+// grouping does, the walk meets every file once, in the listing's order, with the content a
+// direct read gives, and the counts are exact, also when the walk is stopped in the middle
+// of a group.
+TEST(ReadAhead, HandsFilesOverInGroupsWithoutLosingOrReordering) {
+    struct Case {
+        const char* what;
+        unsigned files;     // in one folder, besides a subfolder of three
+        DWORD walkMs;       // the store's time per file
+        DWORD readMs;       // the reader's time per file
+        unsigned stopAfter; // files handled before the walk is stopped; 0: walked to the end
+    };
+    const Case cases[] = {
+        {"one file", 1, 2, 0, 0},
+        {"exactly one group", kReadAheadGroup, 2, 0, 0},
+        {"walk slower, last group partial", 4 * kReadAheadGroup + 3, 4, 0, 0},
+        {"reader slower, last group partial", 4 * kReadAheadGroup + 5, 0, 4, 0},
+        {"stopped in the middle of a group", 4 * kReadAheadGroup + 1, 0, 20, kReadAheadGroup + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WideTemp dir;
+        const std::wstring root = dir.Path();
+        MakeDir(root + L"\\Sub");
+        for (unsigned i = 0; i < 3; ++i) MakeFile(root + L"\\Sub\\inner_" + std::to_wstring(i) + L".mp3", 500 + i);
+        for (unsigned i = 0; i < c.files; ++i) {
+            wchar_t name[32];
+            swprintf(name, 32, L"t%03u.mp3", i);
+            MakeFile(root + L"\\" + name, 20 + i);
+        }
+
+        struct Walked {
+            std::vector<std::wstring> files;
+            std::vector<std::string> prepared;
+            std::vector<std::pair<unsigned long, unsigned long>> counts;
+        };
+        auto walkTree = [&](FileReadAhead* files, unsigned long* readAtStop, unsigned long* readAfterStop) {
+            PreparingHost host(files, c.walkMs);
+            host.knownFiles = {L"t001.mp3", L"inner_1.mp3"};
+            std::unique_ptr<ReadAheadLister> lister;
+            if (files) lister = std::make_unique<ReadAheadLister>(*files);
+            ScanWalk walk(host, lister.get());
+            walk.AddFolder(0, Request(root));
+            for (int guard = 0; !host.steps.empty() && guard < 100000; ++guard) {
+                if (c.stopAfter && host.files.size() == c.stopAfter) {
+                    walk.Stop();  // as the Scanner's stop does, between two steps
+                    if (files) {
+                        *readAtStop = files->FilesRead();
+                        Sleep(4 * c.readMs * kReadAheadGroup);
+                        *readAfterStop = files->FilesRead();
+                    }
+                    break;
+                }
+                RunStep(walk, host);
+            }
+            return Walked{host.files, host.prepared, host.counts};
+        };
+
+        gReadMs = 0;
+        unsigned long unused = 0;
+        const Walked direct = walkTree(nullptr, &unused, &unused);
+        gReadMs = c.readMs;
+        FileReadAhead files(&SlowPrepare);
+        unsigned long readAtStop = 0, readAfterStop = 0;
+        const Walked ahead = walkTree(&files, &readAtStop, &readAfterStop);
+
+        EXPECT_EQ(direct.files, ahead.files);
+        EXPECT_EQ(direct.prepared, ahead.prepared);
+        EXPECT_EQ(direct.counts, ahead.counts);
+        const unsigned handled = c.stopAfter ? c.stopAfter : c.files + 3;
+        ASSERT_EQ(handled, ahead.files.size());
+        ASSERT_FALSE(ahead.counts.empty());
+        unsigned known = 0;
+        for (const std::wstring& path : ahead.files)
+            known += path.size() > 9 && (path.compare(path.size() - 8, 8, L"t001.mp3") == 0 ||
+                                         path.compare(path.size() - 11, 11, L"inner_1.mp3") == 0);
+        EXPECT_EQ(std::make_pair(static_cast<unsigned long>(handled - known), static_cast<unsigned long>(known)),
+                  ahead.counts.back());
+
+        // One hand-over per group and listing, not per file: two listings, and at most one
+        // more for each listing's start.
+        const unsigned long groups = 2 * (handled / kReadAheadGroup + 2);
+        EXPECT_LE(files.ReaderWakes(), groups) << "the reader was woken per file";
+        EXPECT_LE(files.WalkWaits(), groups) << "the walk waited per file";
+        if (c.stopAfter) {
+            // The rest of the group in hand is given up: only the file being read ends.
+            EXPECT_LE(readAfterStop, readAtStop + 1);
+        }
+        printf("[ readahead] %s: %lu of %zu files read ahead, reader woken %lu times, walk waited %lu times\n", c.what,
+               files.ReadAheadCount(), ahead.files.size(), files.ReaderWakes(), files.WalkWaits());
+    }
+    gReadMs = 0;
 }
 
 }  // namespace
