@@ -6,6 +6,7 @@
 # Set NO_INDEXES=1 to run the Scanner with the indexes dropped, to compare the statements without them.
 # Set SYNCS="OFF NORMAL FULL" to run the Scanner once per sync setting, side by side; the last
 # one's first scan is the one compared with mpd (default: one run with the store's own setting).
+# Set RATE_EVERY=20000 to print the first scan's files/s over each 20,000 files.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${TUNEDECK_BUILD:-$here/build}
@@ -41,7 +42,7 @@ for n in "${sizes[@]}"; do
   for sync in ${SYNCS:-store}; do
     sync_args=(); [ "$sync" = store ] || sync_args=(--synchronous "$sync")
     /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
-      ${NO_INDEXES:+--no-indexes} "${sync_args[@]}" | tee "$out"
+      ${NO_INDEXES:+--no-indexes} ${RATE_EVERY:+--rate-every "$RATE_EVERY"} "${sync_args[@]}" | tee "$out"
     echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
   done
   td_first=$(awk '/^first scan/ {for (i=1;i<=NF;i++) if ($i=="s:") print $(i-1)}' "$out")

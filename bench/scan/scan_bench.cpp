@@ -4,14 +4,22 @@
 // process's peak memory.
 //
 //   wine scan_bench.exe <tree> <data folder> [--no-indexes] [--synchronous OFF|NORMAL|FULL]
+//                       [--rate-every N] [--stages N]
 //
 // The data folder's library and configuration files are deleted first. --no-indexes drops
 // the indexes right after the library is opened: the statements as they run on a file without them.
 // --synchronous replaces the library connections' sync setting, to compare what syncing costs.
+// --rate-every prints the first scan's files/s over each N files, to tell a rate that falls
+// as the library grows from a fixed cost. --stages times the stages of a file on this
+// thread, one after the other, over the tree's first N files (no Scanner thread, no read
+// ahead): the walk, the open and close, the reads and hash, the rest of the preparation (tag
+// and path), the store.
 #include "base/MessageBoxCapture.h"
 #include "base/Messages.h"
 #include "base/Window.h"
 #include "library/LibraryStore.h"
+#include "scanner/MediaFiles.h"
+#include "scanner/ScanBatch.h"
 #include "scanner/Scanner.h"
 #include <windows.h>
 #include <sqlite3.h>
@@ -21,6 +29,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +39,9 @@ std::atomic<long long> gSteps{0};
 long gAdded = 0;
 long gUpdated = 0;
 long gReports = 0;  // SCN_COUNTS received: each one a round trip between the two threads
+long gRateEvery = 0;
+long gRateNext = 0;
+std::chrono::steady_clock::time_point gRateStart;
 
 int CountStatement(unsigned type, void*, void* statement, void*) {
     if (type == SQLITE_TRACE_PROFILE) {
@@ -43,6 +56,14 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         ++gReports;
         gAdded = static_cast<long>(wParam);
         gUpdated = static_cast<long>(lParam);
+        if (gRateEvery > 0 && gAdded + gUpdated >= gRateNext) {
+            const auto now = std::chrono::steady_clock::now();
+            const double seconds = std::chrono::duration<double>(now - gRateStart).count();
+            printf("  files %7ld: %6.0f files/s over the last %ld\n", gAdded + gUpdated,
+                   (gAdded + gUpdated - (gRateNext - gRateEvery)) / seconds, gRateEvery);
+            gRateStart = now;
+            gRateNext = (gAdded + gUpdated) / gRateEvery * gRateEvery + gRateEvery;
+        }
         return 0;
     }
     if (message == SCN_FOLDER) return 0;
@@ -62,6 +83,8 @@ void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
     gSteps = 0;
     gReports = 0;
     auto start = std::chrono::steady_clock::now();
+    gRateStart = start;
+    gRateNext = gRateEvery;
     scanner.RequestFolder(flag, tree);
     while (scanner.IsBusy()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
@@ -77,6 +100,72 @@ void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
     fflush(stdout);
 }
 
+double Since(std::chrono::steady_clock::time_point& at) {
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - at).count();
+    at = now;
+    return seconds;
+}
+
+void ListTree(const std::wstring& folder, std::vector<std::pair<std::wstring, std::wstring>>& files, size_t limit) {
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return;
+    do {
+        if (files.size() >= limit) break;
+        if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ListTree(folder + L"\\" + entry.cFileName, files, limit);
+        else if (IsMediaExtension(entry.cFileName, false))
+            files.emplace_back(folder, entry.cFileName);
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+}
+
+// Each stage over all files before the next, so the file system's cache is warm for all but
+// the walk, as in a scan of a tree listed a moment before.
+void TimeStages(LibraryStore& store, const std::wstring& tree, size_t limit) {
+    auto at = std::chrono::steady_clock::now();
+    std::vector<std::pair<std::wstring, std::wstring>> files;
+    ListTree(tree, files, limit);
+    const double walk = Since(at);
+    const double n = files.empty() ? 1.0 : static_cast<double>(files.size());
+    for (const auto& file : files) {
+        HANDLE h = CreateFileW((file.first + L"\\" + file.second).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    const double open = Since(at);
+    for (const auto& file : files) {
+        HANDLE h = CreateFileW((file.first + L"\\" + file.second).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            HashFile(h);
+            CloseHandle(h);
+        }
+    }
+    const double hash = Since(at) - open;
+    std::vector<ScannedFile> prepared(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        PrepareScannedFile(files[i].first.c_str(), files[i].second.c_str(), false, prepared[i]);
+    const double prepare = Since(at);
+    gStatements = 0;
+    gSteps = 0;
+    {
+        ScanBatch batch(&store);
+        for (const ScannedFile& file : prepared) {
+            batch.Enter();
+            StoreScannedMedia(&store, file, false);
+            batch.Checkpoint();
+        }
+    }
+    const double stored = Since(at);
+    printf("stages over %zu files, microseconds per file: walk %.0f, open and close %.0f, reads and hash %.0f, "
+           "tag and path %.0f, store %.0f (%.1f statements, %.0f VM steps per file)\n",
+           files.size(), 1e6 * walk / n, 1e6 * open / n, 1e6 * hash / n, 1e6 * (prepare - open - hash) / n,
+           1e6 * stored / n, double(gStatements) / n, double(gSteps) / n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,10 +174,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool dropIndexes = false;
+    size_t stages = 0;
     const char* synchronous = nullptr;
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "--no-indexes") == 0) dropIndexes = true;
         if (strcmp(argv[i], "--synchronous") == 0 && i + 1 < argc) synchronous = argv[++i];
+        if (strcmp(argv[i], "--rate-every") == 0 && i + 1 < argc) gRateEvery = atol(argv[++i]);
+        if (strcmp(argv[i], "--stages") == 0 && i + 1 < argc) stages = static_cast<size_t>(atol(argv[++i]));
     }
     std::string folder = argv[2];
     CreateDirectoryA(folder.c_str(), nullptr);
@@ -127,6 +219,11 @@ int main(int argc, char** argv) {
     HWND report = CreateWindowExW(0, spec.name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
     printf("scan_bench %s%s, synchronous %s\n", argv[1], dropIndexes ? " (indexes dropped)" : "",
            synchronous ? synchronous : "as the store sets it");
+    if (stages) {
+        TimeStages(store, tree, stages);
+        DestroyWindow(report);
+        return 0;
+    }
     {
         Scanner scanner(report, &store);
         Walk(scanner, 1, tree.c_str(), "first scan");
