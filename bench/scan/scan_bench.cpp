@@ -41,7 +41,10 @@ long gUpdated = 0;
 long gReports = 0;  // SCN_COUNTS received: each one a round trip between the two threads
 long gRateEvery = 0;
 long gRateNext = 0;
+long gRateFrom = 0;
+long long gRateSteps = 0;
 std::chrono::steady_clock::time_point gRateStart;
+sqlite3* gScannerDb = nullptr;
 
 int CountStatement(unsigned type, void*, void* statement, void*) {
     if (type == SQLITE_TRACE_PROFILE) {
@@ -57,11 +60,22 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         gAdded = static_cast<long>(wParam);
         gUpdated = static_cast<long>(lParam);
         if (gRateEvery > 0 && gAdded + gUpdated >= gRateNext) {
+            // The store's page traffic over the same files (reset with each line): pages it
+            // had to read from the file, and pages it wrote (journal and library).
+            int misses = 0, writes = 0, high = 0;
+            sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
+            sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_WRITE, &writes, &high, 1);
             const auto now = std::chrono::steady_clock::now();
             const double seconds = std::chrono::duration<double>(now - gRateStart).count();
-            printf("  files %7ld: %6.0f files/s over the last %ld\n", gAdded + gUpdated,
-                   (gAdded + gUpdated - (gRateNext - gRateEvery)) / seconds, gRateEvery);
+            const double files = static_cast<double>(gAdded + gUpdated - gRateFrom);
+            const long long steps = gSteps;
+            printf("  files %7ld: %6.0f files/s, %.0f VM steps/file, %.2f pages read/file, %.2f pages written/file\n",
+                   gAdded + gUpdated, files / seconds, double(steps - gRateSteps) / files, misses / files,
+                   writes / files);
+            fflush(stdout);
             gRateStart = now;
+            gRateFrom = gAdded + gUpdated;
+            gRateSteps = steps;
             gRateNext = (gAdded + gUpdated) / gRateEvery * gRateEvery + gRateEvery;
         }
         return 0;
@@ -85,6 +99,11 @@ void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
     auto start = std::chrono::steady_clock::now();
     gRateStart = start;
     gRateNext = gRateEvery;
+    gRateFrom = 0;
+    gRateSteps = 0;
+    int unused = 0, high = 0;
+    sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_MISS, &unused, &high, 1);
+    sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_WRITE, &unused, &high, 1);
     scanner.RequestFolder(flag, tree);
     while (scanner.IsBusy()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
@@ -207,6 +226,7 @@ int main(int argc, char** argv) {
         sqlite3_exec(store.ScannerDb(), pragma.c_str(), nullptr, nullptr, nullptr);
     }
     sqlite3_trace_v2(store.ScannerDb(), SQLITE_TRACE_PROFILE, &CountStatement, nullptr);
+    gScannerDb = store.ScannerDb();
 
     std::wstring tree(argv[1], argv[1] + strlen(argv[1]));
     store.AddRoot(tree.c_str());
