@@ -407,6 +407,11 @@ void LibraryStore::OpenLibrary() {
     sqlite3_rollback_hook(scanner_.Get(), &OnScannerRollback, this);
     sqlite3_update_hook(scanner_.Get(), &OnScannerRowChange, this);
     ExecReported(scanner_.Get(), kLibrarySynchronous);
+    // The Scanner adds to the hash and title indexes in no order: past about 100,000 titles
+    // their pages no longer fit the default 2 MB cache, and every other file read a page
+    // back from the file. 8 MB keeps them to 200,000 titles; the cache grows only as pages
+    // are read.
+    ExecReported(scanner_.Get(), "PRAGMA cache_size = -8192;");
     if (!existed) CreateLibrarySchema();
     // Only speed depends on the indexes: a file that cannot take them (damaged, read-only,
     // locked) is used without them, and its first real statement reports what is wrong.
