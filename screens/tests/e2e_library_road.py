@@ -1,4 +1,4 @@
-"""The road of one title, with taps and typing only: a generated library of 1,000 MP3 files is
+"""The road of one title, with taps and typing only: a generated library of 3,000 MP3 files is
 added on the settings screen through the folder selection screen and scanned; on the search
 screen three letters typed on the on-screen keyboard list the matching titles; one is played
 with NOW and heard on the null sink; after a restart the queue and the title are back."""
@@ -16,7 +16,7 @@ FIXTURES = os.path.join(tdharness.SOURCE, 'tools', 'fixtures', 'make_fixtures.py
 # Enough files that the scan is still running when the first titles are seen, even on a fast
 # machine. Only the "Kite" titles (every twentieth, the one played among them) last 40 s; the
 # others last a second, to keep the tree small.
-FILES = 1000
+FILES = 3000
 DURATIONS = ['1'] * 10 + ['40'] + ['1'] * 9
 QUEUE_LIST = 1115
 
