@@ -26,6 +26,7 @@ struct ListState {
     bool hasStrings = false;
     bool inLayout = false;
     draw::BackBuffer row;  // one row, drawn and then copied in one go
+    draw::BackBuffer empty;  // the rows below the last item
     GdipPtr<Gdiplus::SolidBrush> selectedBrush;
     GdipPtr<Gdiplus::SolidBrush> lightBrush;
     GdipPtr<Gdiplus::SolidBrush> darkBrush;
@@ -145,21 +146,26 @@ void DrawEmptyRows(ListState& s) {
     const int firstEmpty = std::max(0, count - std::max(0, top));
     const int y0 = firstEmpty * itemHeight;
     if (y0 >= inner.bottom || inner.right <= 0) return;
-    draw::BackBuffer area;
-    if (!area.Reset(inner.right, inner.bottom - y0)) return;
+    // The buffer is the list's size and kept: a new bitmap for every paint of a short list
+    // cost more than drawing its rows.
+    draw::BackBuffer& area = s.empty;
+    if ((area.Width() != inner.right || area.Height() != inner.bottom) && !area.Reset(inner.right, inner.bottom))
+        return;
+    if (!area.Valid()) return;
     Gdiplus::Graphics& g = *area.Graphics();
-    g.FillRectangle(s.lightBrush.get(), 0, 0, static_cast<int>(inner.right), static_cast<int>(inner.bottom) - y0);
+    g.FillRectangle(s.lightBrush.get(), 0, y0, static_cast<int>(inner.right), static_cast<int>(inner.bottom) - y0);
     const int capacity = inner.bottom / itemHeight;
     for (int i = firstEmpty; i < capacity; ++i) {
-        const int y = i * itemHeight - y0;
+        const int y = i * itemHeight;
         if (i % 2)
             g.FillRectangle(s.darkBrush.get(), 0, y, static_cast<int>(inner.right), itemHeight);
         else
             g.FillRectangle(s.lightBrush.get(), itemHeight, y, static_cast<int>(inner.right) - itemHeight, itemHeight);
     }
+    g.Flush(Gdiplus::FlushIntentionSync);
     HDC dc = GetDC(s.inner);
     if (!dc) return;
-    area.CopyTo(dc, 0, y0);
+    BitBlt(dc, 0, y0, inner.right, inner.bottom - y0, area.Dc(), 0, y0, SRCCOPY);
     ReleaseDC(s.inner, dc);
 }
 
