@@ -54,12 +54,21 @@ enum : UINT {
     PM_VIDEOSURFACE = WM_USER + 28,    // video window: the window the renderer is to clip to (0: this one)
     PM_MAINMOVED = WM_USER + 29,       // video window: the main window moved on the screen
     AM_AFTERSHOW = WM_USER + 30,       // main window (to itself): it is on screen; finish the start-up
+    KVLB_ADDROWS = WM_USER + 31,       // list box: add wParam ListRow at lParam in one go; the rows added
     PM_PLAYNOW = WM_USER + 100,        // player: play record lParam now
     PM_QUEUEINSERT = WM_USER + 101,    // player: insert record lParam at queue row wParam
     PM_QUEUEADD = WM_USER + 102,       // player: add record lParam to the end of the queue
     KVBM_SETALIGN = WM_USER + 1001,    // button: the caption's alignment wParam (kAlignLeft, kAlignRight, else centred)
     KVKB_SETTARGET = WM_USER + 1002,   // keyboard: the edit window lParam its keys go to
     KVBM_SETREPEAT = WM_USER + 1003,   // button: repeat the click every lParam ms while held
+};
+
+// A row of KVLB_ADDROWS: its text (the list copies it) and its item data (the list owns it
+// once added, as after LB_SETITEMDATA). A list that added no row returns 0: a plain LISTBOX
+// does, so the sender adds the rows one by one instead.
+struct ListRow {
+    const wchar_t* text;
+    LPARAM data;
 };
 
 // Message-box captions are the system's exact texts and differ on purpose: "Sqlite error"

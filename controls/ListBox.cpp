@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 #include "controls/ControlIds.h"
 #include "controls/ControlWindow.h"
@@ -25,6 +26,7 @@ struct ListState {
     bool hasStrings = false;
     bool inLayout = false;
     draw::BackBuffer row;  // one row, drawn and then copied in one go
+    draw::BackBuffer empty;  // the rows below the last item
     GdipPtr<Gdiplus::SolidBrush> selectedBrush;
     GdipPtr<Gdiplus::SolidBrush> lightBrush;
     GdipPtr<Gdiplus::SolidBrush> darkBrush;
@@ -144,22 +146,94 @@ void DrawEmptyRows(ListState& s) {
     const int firstEmpty = std::max(0, count - std::max(0, top));
     const int y0 = firstEmpty * itemHeight;
     if (y0 >= inner.bottom || inner.right <= 0) return;
-    draw::BackBuffer area;
-    if (!area.Reset(inner.right, inner.bottom - y0)) return;
+    // The buffer is the list's size and kept: a new bitmap for every paint of a short list
+    // cost more than drawing its rows.
+    draw::BackBuffer& area = s.empty;
+    if ((area.Width() != inner.right || area.Height() != inner.bottom) && !area.Reset(inner.right, inner.bottom))
+        return;
+    if (!area.Valid()) return;
     Gdiplus::Graphics& g = *area.Graphics();
-    g.FillRectangle(s.lightBrush.get(), 0, 0, static_cast<int>(inner.right), static_cast<int>(inner.bottom) - y0);
+    g.FillRectangle(s.lightBrush.get(), 0, y0, static_cast<int>(inner.right), static_cast<int>(inner.bottom) - y0);
     const int capacity = inner.bottom / itemHeight;
     for (int i = firstEmpty; i < capacity; ++i) {
-        const int y = i * itemHeight - y0;
+        const int y = i * itemHeight;
         if (i % 2)
             g.FillRectangle(s.darkBrush.get(), 0, y, static_cast<int>(inner.right), itemHeight);
         else
             g.FillRectangle(s.lightBrush.get(), itemHeight, y, static_cast<int>(inner.right) - itemHeight, itemHeight);
     }
+    g.Flush(Gdiplus::FlushIntentionSync);
     HDC dc = GetDC(s.inner);
     if (!dc) return;
-    area.CopyTo(dc, 0, y0);
+    BitBlt(dc, 0, y0, inner.right, inner.bottom - y0, area.Dc(), 0, y0, SRCCOPY);
     ReleaseDC(s.inner, dc);
+}
+
+// ---- many rows at once ---------------------------------------------------------------------------
+
+// The order of two strings as the sorted list sees it; a comparison that fails counts as less.
+int ListCompare(LCID locale, const wchar_t* a, const wchar_t* b) {
+    const int r = CompareStringW(locale, NORM_IGNORECASE, a, -1, b, -1);
+    return r == CSTR_LESS_THAN || r == 0 ? -1 : r == CSTR_EQUAL ? 0 : 1;
+}
+
+// Puts the rows into the inner list where LB_ADDSTRING would, with a single update of the
+// range and one repaint instead of one per row. Returns the rows added: all or none.
+LRESULT AddRows(ListState& s, const ListRow* rows, size_t count) {
+    if (!s.inner || !rows || count == 0 || !s.hasStrings) return 0;
+    const LRESULT before = SendMessageW(s.inner, LB_GETCOUNT, 0, 0);
+    if (before < 0) return 0;
+    std::vector<const wchar_t*> texts(count);
+    size_t characters = 0;
+    for (size_t i = 0; i < count; ++i) {
+        texts[i] = rows[i].text ? rows[i].text : L"";
+        characters += wcslen(texts[i]) + 1;
+    }
+    std::vector<int> positions;
+    if (GetWindowLongW(s.inner, GWL_STYLE) & LBS_SORT) {
+        std::vector<std::wstring> held(static_cast<size_t>(before));
+        std::vector<const wchar_t*> existing;
+        for (LRESULT i = 0; i < before; ++i) {
+            const LRESULT length = SendMessageW(s.inner, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+            if (length < 0) return 0;
+            std::wstring& text = held[static_cast<size_t>(i)];
+            text.assign(static_cast<size_t>(length) + 1, L'\0');
+            SendMessageW(s.inner, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+            text.resize(static_cast<size_t>(length));
+            existing.push_back(text.c_str());
+        }
+        const LCID locale = static_cast<LCID>(SendMessageW(s.inner, LB_GETLOCALE, 0, 0));
+        positions = listorder::SortedPositions(existing, texts, locale);
+    } else {
+        for (size_t i = 0; i < count; ++i) positions.push_back(static_cast<int>(before + i));
+    }
+    // Inserted from the top down, each row finds every row above it in place already.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return positions[a] < positions[b]; });
+    SendMessageW(s.inner, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(s.inner, LB_INITSTORAGE, count, static_cast<LPARAM>(characters * sizeof(wchar_t)));
+    size_t added = 0;
+    for (; added < count; ++added) {
+        const size_t k = order[added];
+        const LRESULT at = SendMessageW(s.inner, LB_INSERTSTRING, static_cast<WPARAM>(positions[k]),
+                                        reinterpret_cast<LPARAM>(texts[k]));
+        if (at != positions[k]) break;
+        SendMessageW(s.inner, LB_SETITEMDATA, static_cast<WPARAM>(at), rows[k].data);
+    }
+    if (added < count) {
+        // Out of memory: the rows already in go again, their data still the sender's.
+        while (added-- > 0) {
+            const WPARAM at = static_cast<WPARAM>(positions[order[added]]);
+            SendMessageW(s.inner, LB_SETITEMDATA, at, 0);
+            SendMessageW(s.inner, LB_DELETESTRING, at, 0);
+        }
+    }
+    SendMessageW(s.inner, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(s.inner, nullptr, FALSE);
+    UpdateRange(s);
+    SyncThumb(s);
+    return added < count ? 0 : static_cast<LRESULT>(count);
 }
 
 // The system list's own window procedure (one for every inner list). The inner list is
@@ -278,6 +352,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SyncThumb(*s);
         return r;
     }
+    case KVLB_ADDROWS:
+        return AddRows(*s, reinterpret_cast<const ListRow*>(lParam), static_cast<size_t>(wParam));
     case LB_RESETCONTENT: {
         LRESULT r = Forward(*s, msg, wParam, lParam);
         s->topIndex = 0;
@@ -324,6 +400,67 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+namespace listorder {
+
+std::vector<int> SortedPositions(const std::vector<const wchar_t*>& existing, const std::vector<const wchar_t*>& texts,
+                                 LCID locale) {
+    // The list's items in order, and for each the text it came from (-1: one already there).
+    std::vector<const wchar_t*> items(existing);
+    std::vector<int> from(existing.size(), -1);
+    const size_t total = existing.size() + texts.size();
+    items.reserve(total);
+    from.reserve(total);
+    // Sort keys give the comparison's order, made once per text instead of once per
+    // comparison (a comparison costs about as much as a key, and each text takes ten).
+    std::vector<std::string> keys;
+    keys.reserve(total);
+    auto text = [&](size_t i) {
+        const wchar_t* t = i < existing.size() ? existing[i] : texts[i - existing.size()];
+        return t ? t : L"";
+    };
+    for (size_t i = 0; i < total; ++i) {
+        const int size = LCMapStringW(locale, LCMAP_SORTKEY | NORM_IGNORECASE, text(i), -1, nullptr, 0);
+        std::string key(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+        if (size <= 0 || LCMapStringW(locale, LCMAP_SORTKEY | NORM_IGNORECASE, text(i), -1,
+                                      reinterpret_cast<wchar_t*>(&key[0]), size) != size) {
+            keys.clear();
+            break;
+        }
+        keys.push_back(std::move(key));
+    }
+    std::vector<const std::string*> itemKeys;
+    if (!keys.empty())
+        for (size_t i = 0; i < existing.size(); ++i) itemKeys.push_back(&keys[i]);
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const wchar_t* added = text(existing.size() + t);
+        const std::string* key = keys.empty() ? nullptr : &keys[existing.size() + t];
+        // The list's own search, bounds inclusive: an equal item met first takes the text's place.
+        std::ptrdiff_t low = 0, high = static_cast<std::ptrdiff_t>(items.size()) - 1;
+        while (low <= high) {
+            const std::ptrdiff_t middle = (low + high) / 2;
+            const int order = key ? itemKeys[static_cast<size_t>(middle)]->compare(*key)
+                                  : ListCompare(locale, items[static_cast<size_t>(middle)], added);
+            if (order == 0) {
+                low = middle;
+                break;
+            }
+            if (order > 0)
+                high = middle - 1;
+            else
+                low = middle + 1;
+        }
+        items.insert(items.begin() + low, added);
+        from.insert(from.begin() + low, static_cast<int>(t));
+        if (key) itemKeys.insert(itemKeys.begin() + low, key);
+    }
+    std::vector<int> positions(texts.size(), 0);
+    for (size_t i = 0; i < from.size(); ++i)
+        if (from[i] >= 0) positions[static_cast<size_t>(from[i])] = static_cast<int>(i);
+    return positions;
+}
+
+}  // namespace listorder
 
 int RegisterListBoxClass(HINSTANCE instance) {
     return ctl::RegisterControlClass(instance, KV_LISTBOX_CLASS, ListProc);

@@ -1,5 +1,6 @@
 // The queries behind every list: rows become list entries (text + MediaRecord), the text
 // builders, browsing levels, search, the autoplay pick and scores.
+#include "base/Messages.h"
 #include "base/Text.h"
 #include "library/LibraryStore.h"
 #include "library/StoreSql.h"
@@ -217,13 +218,30 @@ void LibraryStore::SearchTitles(const wchar_t* text, HWND list) {
         return;
     }
     // The rows and texts the statement gives, without a statement per row.
-    for (const SearchIndex::Row* row : searchIndex_.Find(pattern.c_str(), kSearchRowLimit)) {
+    const std::vector<const SearchIndex::Row*> found = searchIndex_.Find(pattern.c_str(), kSearchRowLimit);
+    std::vector<std::wstring> entries;
+    std::vector<MediaRecordPtr> records;
+    entries.reserve(found.size());
+    records.reserve(found.size());
+    for (const SearchIndex::Row* row : found) {
         MediaRecordPtr record(NewMediaRecord());
-        if (!record) return;
+        if (!record) break;
         memcpy(record.Get(), row->words, sizeof row->words);
-        const std::wstring entry = EntryTextFromMemory(*row);
-        AddEntry(list, 0, entry.c_str(), record);
+        entries.push_back(EntryTextFromMemory(*row));
+        records.push_back(std::move(record));
     }
+    if (!list || records.empty()) return;
+    // The touch list takes every row in one message and sorts them as its adds would; a
+    // plain list is filled a row at a time.
+    std::vector<ListRow> rows(records.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = {entries[i].c_str(), reinterpret_cast<LPARAM>(records[i].Get())};
+    if (SendMessageW(list, KVLB_ADDROWS, rows.size(), reinterpret_cast<LPARAM>(rows.data())) ==
+        static_cast<LRESULT>(rows.size())) {
+        for (MediaRecordPtr& record : records) record.Release();
+        return;
+    }
+    for (size_t i = 0; i < records.size(); ++i) AddEntry(list, 0, entries[i].c_str(), records[i]);
 }
 
 void LibraryStore::SearchTitlesByStatement(const wchar_t* text, HWND list) {

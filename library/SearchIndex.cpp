@@ -137,7 +137,16 @@ void ValueTexts::Match(const std::string& needle, std::vector<char>& hits) const
     }
 }
 
+bool ValueTexts::Holds(int id, const std::string& needle) const {
+    if (id < 0 || static_cast<size_t>(id) >= slots_.size()) return false;
+    const Slot& slot = slots_[static_cast<size_t>(id)];
+    if (slot.at == kNone) return false;
+    const char* folded = arena_.data() + slot.at + slot.length + 1;
+    return needle.empty() || std::string_view(folded, slot.foldedLength).find(needle) != std::string_view::npos;
+}
+
 void SearchIndex::Clear() {
+    ++state_;
     rows_.clear();
     goneRows_ = 0;
     for (ValueTexts& values : values_) values.Clear();
@@ -154,6 +163,7 @@ void SearchIndex::Count(const Row& row, int delta) {
 }
 
 bool SearchIndex::PutRow(const Row& row) {
+    ++state_;
     Row held = row;
     held.gone = false;
     // A scan appends: the new row goes after every one held.
@@ -178,6 +188,7 @@ bool SearchIndex::PutRow(const Row& row) {
 void SearchIndex::RemoveRow(int id) {
     auto at = std::lower_bound(rows_.begin(), rows_.end(), id, [](const Row& r, int key) { return r.words[0] < key; });
     if (at == rows_.end() || at->words[0] != id || at->gone) return;
+    ++state_;
     Count(*at, -1);
     at->gone = true;
     ++goneRows_;
@@ -193,21 +204,52 @@ void SearchIndex::Compact() {
 std::vector<const SearchIndex::Row*> SearchIndex::Find(const char* text, size_t limit) const {
     std::vector<const Row*> found;
     const std::string needle = searchfold::Fold(text);
-    std::vector<char> titles, artists, files;
-    values_[kHeldTitle].Match(needle, titles);
-    values_[kHeldArtist].Match(needle, artists);
-    values_[kHeldFile].Match(needle, files);
-    auto hit = [](const std::vector<char>& hits, int32_t id) {
-        return id >= 0 && static_cast<size_t>(id) < hits.size() && hits[static_cast<size_t>(id)];
+    // Each title, artist and file text is looked at once at most: 0 not yet, 1 no, 2 holds it.
+    std::vector<char> seen[3] = {std::vector<char>(values_[kHeldTitle].Size(), 0),
+                                 std::vector<char>(values_[kHeldArtist].Size(), 0),
+                                 std::vector<char>(values_[kHeldFile].Size(), 0)};
+    static const struct {
+        HeldTable table;
+        int word;
+        unsigned null;
+    } kSearched[3] = {{kHeldTitle, kWordTitle, kNullTitle}, {kHeldArtist, kWordArtist, kNullArtist},
+                      {kHeldFile, kWordFile, kNullFile}};
+    auto matches = [&](const Row& row) {
+        for (int k = 0; k < 3; ++k) {
+            if (row.nulls & kSearched[k].null) continue;
+            const int32_t id = row.words[kSearched[k].word];
+            if (id < 0 || static_cast<size_t>(id) >= seen[k].size()) continue;
+            char& known = seen[k][static_cast<size_t>(id)];
+            if (!known) known = values_[kSearched[k].table].Holds(id, needle) ? 2 : 1;
+            if (known == 2) return true;
+        }
+        return false;
     };
-    for (const Row& row : rows_) {
-        if (found.size() >= limit) break;
-        if (row.gone) continue;
-        if ((!(row.nulls & kNullTitle) && hit(titles, row.words[kWordTitle])) ||
-            (!(row.nulls & kNullArtist) && hit(artists, row.words[kWordArtist])) ||
-            (!(row.nulls & kNullFile) && hit(files, row.words[kWordFile])))
+    // A text that holds the last one's matches only rows that one matched or did not reach.
+    const bool narrower = last_.state == state_ && needle.find(last_.needle) != std::string::npos;
+    const std::vector<size_t> earlier = narrower ? std::move(last_.matched) : std::vector<size_t>();
+    const size_t from = narrower ? last_.reached : 0;
+    LastFind now;
+    now.needle = needle;
+    now.state = state_;
+    now.reached = rows_.size();
+    auto look = [&](size_t i) {
+        if (found.size() >= limit) {
+            now.reached = i;
+            return false;
+        }
+        const Row& row = rows_[i];
+        if (!row.gone && matches(row)) {
             found.push_back(&row);
-    }
+            now.matched.push_back(i);
+        }
+        return true;
+    };
+    bool going = true;
+    for (size_t i : earlier)
+        if (!(going = look(i))) break;
+    for (size_t i = from; going && i < rows_.size(); ++i) going = look(i);
+    last_ = std::move(now);
     return found;
 }
 

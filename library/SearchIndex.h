@@ -45,6 +45,9 @@ public:
     const char* Text(int id) const;
     // hits[id] becomes 1 for every id whose folded text holds the folded needle.
     void Match(const std::string& needle, std::vector<char>& hits) const;
+    // Whether id's folded text holds the folded needle (an empty needle: whether it has a text).
+    bool Holds(int id, const std::string& needle) const;
+    size_t Size() const { return slots_.size(); }
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -78,9 +81,14 @@ public:
     bool PutRow(const Row& row);
     void RemoveRow(int id);
     // A value table row read now; text null when it is gone or NULL.
-    bool PutValue(HeldTable table, long long id, const char* text) { return values_[table].Set(id, text); }
+    bool PutValue(HeldTable table, long long id, const char* text) {
+        ++state_;
+        return values_[table].Set(id, text);
+    }
     // The first `limit` rows, in id order, whose title, artist or file text holds the text
-    // (folded as above; an empty text matches every row with one of those texts).
+    // (folded as above; an empty text matches every row with one of those texts). Rows are
+    // looked at in id order until `limit` match; a text holding the last search's text looks
+    // only at the rows that one matched and those it did not reach.
     std::vector<const Row*> Find(const char* text, size_t limit) const;
     // A value text a row names (table kHeldTitle .. kHeldFile); null when there is none.
     const char* TextOf(const Row& row, HeldTable table) const;
@@ -112,7 +120,18 @@ private:
     // Drops the rows marked gone once they are a good part of all.
     void Compact();
 
+    // The last search: every row before `reached` whose texts hold `needle` is in `matched`
+    // (indexes into rows_), as long as nothing changed since (`state`).
+    struct LastFind {
+        std::string needle;
+        std::vector<size_t> matched;
+        size_t reached = 0;
+        uint64_t state = UINT64_MAX;
+    };
+
     std::vector<Row> rows_;  // in id order; removed rows stay, marked gone, until compacted
+    uint64_t state_ = 0;  // counts every change of the rows and texts
+    mutable LastFind last_;
     size_t goneRows_ = 0;
     ValueTexts values_[kHeldTables];  // kHeldMedia unused
     std::unordered_map<uint64_t, int> pairs_;  // rows per title and artist id pair

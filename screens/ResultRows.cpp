@@ -78,17 +78,21 @@ void ResultRows::DrawFreeRows(HWND inner, int cellWidth) {
     const int firstFree = count - (top > 0 ? top : 0) > 0 ? count - (top > 0 ? top : 0) : 0;
     const int rows = client.bottom / h;
     if (firstFree >= rows) return;
-    draw::BackBuffer area;
-    if (!area.Reset(client.right, client.bottom - firstFree * h)) return;
+    // Kept at the list's size: a new bitmap for every paint of a short list cost more than
+    // drawing its rows.
+    if ((free_.Width() != client.right || free_.Height() != client.bottom) && !free_.Reset(client.right, client.bottom))
+        return;
+    if (!free_.Valid()) return;
+    Gdiplus::Graphics& g = *free_.Graphics();
     for (int i = firstFree; i <= rows; ++i) {
-        Gdiplus::Graphics& g = *area.Graphics();
         Gdiplus::GraphicsContainer c = g.BeginContainer();
-        g.TranslateTransform(0.0f, static_cast<float>((i - firstFree) * h));
+        g.TranslateTransform(0.0f, static_cast<float>(i * h));
         FillRow(g, resultrows::FreeFill(i), cellWidth, client.right, h);
         g.EndContainer(c);
     }
+    g.Flush(Gdiplus::FlushIntentionSync);
     HDC dc = GetDC(inner);
     if (!dc) return;
-    area.CopyTo(dc, 0, firstFree * h);
+    BitBlt(dc, 0, firstFree * h, client.right, client.bottom - firstFree * h, free_.Dc(), 0, firstFree * h, SRCCOPY);
     ReleaseDC(inner, dc);
 }

@@ -45,6 +45,7 @@ private:
     GdipPtr<Gdiplus::Font> font_;
     GdipPtr<Gdiplus::StringFormat> format_;
     draw::BackBuffer row_;
+    draw::BackBuffer free_;  // the rows below the last item
 };
 
 // The text of list item `index` ("" when it cannot be read).

@@ -10,6 +10,7 @@
 // the open (the next open of the file makes them again).
 #include "base/Gdiplus.h"
 #include "base/MessageBoxCapture.h"
+#include "base/Messages.h"
 #include "base/Window.h"
 #include "controls/ControlIds.h"
 #include "controls/Registration.h"
@@ -80,6 +81,31 @@ void Print(const char* name, std::vector<Sample> samples) {
     printf("%-22s %3zu runs: median %7.1f ms, worst %7.1f ms; per run %6.0f rows, %7.0f statements, %10.0f VM steps\n",
            name, samples.size(), median.ms, worst.ms, rows / n, statements / n, steps / n);
     fflush(stdout);
+}
+
+// With gOneByOne set the list refuses rows in one go, and the search adds them one by one as
+// it did before: both ways measured in the same run.
+bool gOneByOne = false;
+WNDPROC gListProc = nullptr;
+LRESULT CALLBACK RefusingList(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == KVLB_ADDROWS && gOneByOne) return 0;
+    return CallWindowProcW(gListProc, hwnd, message, wParam, lParam);
+}
+
+// Messages sent to windows of this thread while `work` runs: the list's own work, counted
+// without regard to the machine's load.
+long long gSent = 0;
+LRESULT CALLBACK CountSent(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) ++gSent;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+template <typename F>
+long long MessagesSent(F work) {
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &CountSent, nullptr, GetCurrentThreadId());
+    gSent = 0;
+    work();
+    if (hook) UnhookWindowsHookEx(hook);
+    return hook ? gSent : -1;
 }
 
 template <typename F>
@@ -163,6 +189,37 @@ int main(int argc, char** argv) {
         Print("search, 1 letter", byLength[0]);
         Print("search, 2 letters", byLength[1]);
         Print("search, 3 letters", byLength[2]);
+        // The keystroke's parts: the list emptied and filled, then painted; filled in one go
+        // and, for comparison, a row at a time.
+        gListProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingList)));
+        for (bool oneByOne : {false, true}) {
+            gOneByOne = oneByOne;
+            std::vector<Sample> fills, fillPaints;
+            for (const char* word : words)
+                for (int length = 1; length <= 3; ++length) {
+                    std::wstring typed(word, word + length);
+                    fills.push_back(Timed([&] {
+                        SendMessageW(list, LB_RESETCONTENT, 0, 0);
+                        store.SearchTitles(typed.c_str(), list);
+                        return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+                    }));
+                    fillPaints.push_back(Timed([&] {
+                        UpdateWindow(list);
+                        return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+                    }));
+                }
+            Print(oneByOne ? "filled a row at a time" : "filled in one go", fills);
+            Print(oneByOne ? "its paint" : "its paint", fillPaints);
+            long long filling = MessagesSent([&] {
+                SendMessageW(list, LB_RESETCONTENT, 0, 0);
+                store.SearchTitles(L"s", list);
+            });
+            long long painting = MessagesSent([&] { UpdateWindow(list); });
+            printf("  window messages listing %d rows: %lld to empty and fill the list, %lld to paint it\n",
+                   static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)), filling, painting);
+        }
+        gOneByOne = false;
         // A keystroke right after the library changed. A vote, as the player casts it, is
         // followed in memory; a write by another program is not, and the keystroke runs the
         // statement.

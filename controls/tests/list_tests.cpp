@@ -1,6 +1,10 @@
 // The scroll bar and the list box as windows, driven with the mouse messages a finger makes.
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 #include "controls/ControlIds.h"
+#include "controls/ListBox.h"
 #include "controls/tests/ControlsTest.h"
 
 namespace {
@@ -303,6 +307,124 @@ TEST(ListBox, BadSizesAndEmptyListsDoNotBreakIt) {
     RedrawWindow(host.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpFor(20);
     EXPECT_EQ(SendMessageW(wide, LB_GETCOUNT, 0, 0), 0);
+}
+
+// ---- many rows in one go ------------------------------------------------------------------------
+
+using Listed = std::vector<std::pair<std::wstring, LRESULT>>;
+
+Listed ListedRows(HWND list) {
+    Listed rows;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(static_cast<size_t>(length > 0 ? length : 0));
+        rows.push_back({text, SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)});
+    }
+    return rows;
+}
+
+void AddOneByOne(HWND list, const std::vector<std::wstring>& texts, LPARAM firstData) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i].c_str()));
+        SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), firstData + static_cast<LPARAM>(i));
+    }
+}
+
+// A result list as a search fills it: a thousand entries from few words, so that many are
+// equal or differ only in case, accents or punctuation.
+std::vector<std::wstring> ManyResults() {
+    const wchar_t* const artists[] = {L"Band", L"band", L"BAND", L"B\u00e4nd", L"Bond", L"The Band", L"", L"Co-op", L"Coop"};
+    const wchar_t* const titles[] = {L"Song", L"song", L"S\u00f6ng", L"Song 2", L"Song 10", L"It's", L"Its", L"-", L"Song"};
+    const wchar_t* const tails[] = {L"", L"", L" [3:05]", L" (Live)", L" (live)", L" [10:00]"};
+    std::vector<std::wstring> texts;
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 1000; ++i) {
+        std::wstring artist = artists[next(9)], title = titles[next(9)];
+        texts.push_back(artist + (artist.empty() ? L"" : L" - ") + title + tails[next(6)]);
+    }
+    return texts;
+}
+
+TEST(ListBox, RowsAddedInOneGoLandWhereAddingThemOneByOnePutsThem) {
+    const struct {
+        const char* name;
+        DWORD sort;
+        std::vector<std::wstring> there;  // added one by one before
+        std::vector<std::wstring> texts;
+    } cases[] = {
+        {"equal texts", LBS_SORT, {},
+         {L"Band - Song", L"Band - Song", L"Band - Other", L"Band - Song", L"Band - Song", L"Band - Other",
+          L"Band - Song", L"Band - Song", L"Band - Song", L"Band - Other", L"Band - Song"}},
+        {"case", LBS_SORT, {}, {L"abc", L"ABC", L"Abc", L"abd", L"aBc", L"ABD", L"abC", L"abc"}},
+        {"accents", LBS_SORT, {},
+         {L"\u00c9lan", L"elan", L"Elan", L"\u00e9t\u00e9", L"ete", L"Ete", L"\u00fcber", L"uber", L"Zo\u00eb", L"zoe",
+          L"\u00c5ngstr\u00f6m", L"angstrom", L"\u00df", L"ss", L"\u00e6", L"ae", L"\u00d8", L"o"}},
+        {"punctuation, digits and spaces", LBS_SORT, {},
+         {L"co-op", L"coop", L"co op", L"co'op", L"-", L"'", L"", L" leading", L"100", L"20", L"2", L"#1", L"_x",
+          L"~", L"[a]", L"a", L"\u00a0a", L"A - B", L"A-B", L"AB", L"a.b", L"(a)"}},
+        {"a search's thousand rows", LBS_SORT, {}, ManyResults()},
+        {"after rows already there", LBS_SORT, {L"Band - Song", L"band - song", L"Zed", L"Alpha"},
+         {L"Band - Song", L"BAND - SONG", L"alpha", L"Mid", L"zed", L"Band - Song"}},
+        {"a list that does not sort keeps the order given", 0, {L"z", L"a"}, {L"m", L"b", L"B", L"y"}},
+    };
+    for (const auto& c : cases) {
+        ControlHost host;
+        const DWORD style = LBS_HASSTRINGS | LBS_NOTIFY | c.sort;
+        HWND touch = MakeList(host.Window(), style, 300, 200);
+        HWND plain = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | style, 310, 5, 200, 200, host.Window(),
+                                     reinterpret_cast<HMENU>(600), GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(plain, nullptr);
+        for (HWND list : {touch, plain}) AddOneByOne(list, c.there, 1);
+        AddOneByOne(plain, c.texts, 1000);
+        std::vector<ListRow> rows;
+        for (size_t i = 0; i < c.texts.size(); ++i) rows.push_back({c.texts[i].c_str(), static_cast<LPARAM>(1000 + i)});
+        EXPECT_EQ(SendMessageW(touch, KVLB_ADDROWS, rows.size(), reinterpret_cast<LPARAM>(rows.data())),
+                  static_cast<LRESULT>(rows.size()))
+            << c.name;
+        const Listed expected = ListedRows(plain);
+        ASSERT_EQ(expected.size(), c.there.size() + c.texts.size()) << c.name;
+        EXPECT_EQ(ListedRows(touch), expected) << c.name;
+    }
+}
+
+TEST(ListBox, RowsAddedInOneGoScrollAndGoBackToTheParentLikeAnyOther) {
+    ControlHost host;
+    HWND l = ListWith30PixelRows(host.Window(), LBS_HASSTRINGS | LBS_NOTIFY | LBS_SORT);
+    HWND sb = GetDlgItem(l, 501);
+    std::vector<std::wstring> texts;
+    std::vector<ListRow> rows;
+    for (int i = 0; i < 12; ++i) texts.push_back(L"Title " + std::to_wstring(11 - i));
+    for (int i = 0; i < 12; ++i) rows.push_back({texts[static_cast<size_t>(i)].c_str(), 100 + i});
+    ASSERT_EQ(SendMessageW(l, KVLB_ADDROWS, rows.size(), reinterpret_cast<LPARAM>(rows.data())), 12);
+    EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 12);
+    EXPECT_EQ(SendMessageW(GetDlgItem(sb, 2), BM_GETCHECK, 0, 0), kLatchNormal) << "2 rows do not fit";
+    SendMessageW(sb, KVSB_SETPOS, 0, 100);
+    EXPECT_EQ(SendMessageW(sb, KVSB_GETPOS, 0, 0), 2);
+    // Nothing to add, or a list without strings to sort by: the sender keeps its rows.
+    EXPECT_EQ(SendMessageW(l, KVLB_ADDROWS, 0, reinterpret_cast<LPARAM>(rows.data())), 0);
+    HWND values = MakeList(host.Window(), LBS_NOTIFY, 300, 200);
+    EXPECT_EQ(SendMessageW(values, KVLB_ADDROWS, rows.size(), reinterpret_cast<LPARAM>(rows.data())), 0);
+    EXPECT_EQ(SendMessageW(values, LB_GETCOUNT, 0, 0), 0);
+
+    // A tap selects the row drawn there; emptying the list hands every row's data back.
+    HWND inner = GetDlgItem(l, 500);
+    Mouse(inner, WM_LBUTTONDOWN, 100, 45, MK_LBUTTON);
+    Mouse(inner, WM_LBUTTONUP, 100, 45);
+    EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(l, LB_GETITEMDATA, 1, 0), 100 + 10) << "\"Title 1\" sorts second";
+    SendMessageW(l, LB_RESETCONTENT, 0, 0);
+    std::vector<ULONG_PTR> handed(host.deletedData.begin(), host.deletedData.end());
+    std::sort(handed.begin(), handed.end());
+    std::vector<ULONG_PTR> given;
+    for (int i = 0; i < 12; ++i) given.push_back(static_cast<ULONG_PTR>(100 + i));
+    EXPECT_EQ(handed, given);
 }
 
 }  // namespace

@@ -140,3 +140,68 @@ TEST(SearchIndexFind, RowsAndTextsChangedInPlace) {
     EXPECT_EQ(FoundIds(index, "take 39998", 10), (std::vector<int>{}));
     EXPECT_STREQ(index.TextOf(*index.Find("z:\\a", 1).at(0), kHeldTitle), "Renamed");
 }
+
+// Typing narrows the search a letter at a time: each answer is what a search of that text
+// alone gives, also when the last one stopped at its limit and when texts or rows changed
+// between two keystrokes.
+TEST(SearchIndexFind, EachLetterTypedFindsWhatTheTextAloneFinds) {
+    struct Title {
+        int id;
+        const char* title;
+        const char* artist;
+        const char* file;
+    };
+    std::vector<Title> titles = {
+        {1, "Kite", "Band", "Z:\\a\\1.mp3"},  {2, "Blue", "Kites", "Z:\\a\\2.mp3"}, {3, "Red", "Crew", "Z:\\kit\\3.mp3"},
+        {4, "Skiing", "Solo", "Z:\\a\\4.mp3"}, {5, "Kit", "Duo", "Z:\\a\\5.mp3"},    {6, "Other", "Kite", "Z:\\a\\6.mp3"},
+        {7, "Kitten", nullptr, nullptr},       {8, "kite kite", "Band", "Z:\\a\\8.mp3"},
+    };
+    auto build = [&](SearchIndex& index) {
+        index.Clear();
+        for (const Title& t : titles) AddTitle(index, t.id, t.title, t.artist, t.file);
+    };
+    auto alone = [&](const char* text, size_t limit) {
+        SearchIndex fresh;
+        build(fresh);
+        return FoundIds(fresh, text, limit);
+    };
+    SearchIndex index;
+    build(index);
+    const struct {
+        const char* typed;
+        size_t limit;
+        std::function<void()> before;  // a change made before the keystroke
+    } steps[] = {
+        {"k", 2, nullptr},
+        {"ki", 2, nullptr},
+        {"kit", 4, nullptr},
+        // A title that did not hold "kit" now does; one that did is gone.
+        {"kit", 10,
+         [&] {
+             titles[3].title = "Kite flying";
+             ASSERT_TRUE(index.PutValue(kHeldTitle, 4 * 10 + 1, "Kite flying"));
+             titles.erase(titles.begin() + 4);
+             index.RemoveRow(5);
+         }},
+        {"kite", 2, nullptr},
+        {"kite", 10, nullptr},
+        {"kite k", 10, nullptr},
+        {"e", 3, nullptr},
+        {"te", 3, nullptr},
+        {"ite", 10, nullptr},
+        {"xyz", 10, nullptr},
+        {"", 2, nullptr},
+        {"a", 4, nullptr},
+        // A row put in place with another text.
+        {"a\\", 10,
+         [&] {
+             titles.push_back({9, "New", "Band", "Z:\\a\\9.mp3"});
+             AddTitle(index, 9, "New", "Band", "Z:\\a\\9.mp3");
+         }},
+    };
+    for (const auto& step : steps) {
+        if (step.before) step.before();
+        EXPECT_EQ(FoundIds(index, step.typed, step.limit), alone(step.typed, step.limit))
+            << "\"" << step.typed << "\" " << step.limit;
+    }
+}

@@ -2,7 +2,9 @@
 // library and a stand-in main window that receives what would go to the player.
 #include <memory>
 #include "base/Messages.h"
+#include "base/Text.h"
 #include "controls/ControlIds.h"
+#include "library/tests/TestList.h"
 #include "scanner/Scanner.h"
 #include "playback/RemoveDialog.h"
 #include "screens/FolderScreen.h"
@@ -210,6 +212,48 @@ TEST_F(SearchTest, AllQueuesResultsAtTheHeadInListOrder) {
     }
     EXPECT_EQ(queue, listed);
     for (int id : {kSearchAll, kSearchNow, kSearchNext, kSearchQueue}) EXPECT_EQ(Latch(window, id), kLatchDisabled);
+}
+
+// The list as the screen fills it from memory holds exactly the rows, texts and records the
+// statement gives, in the order a sorted list gives them added one by one.
+TEST_F(SearchTest, ListAsFilledIsTheStatementsRowsInTheSortedListsOrder) {
+    const char* const names[][3] = {
+        {"band", "Song", "A"},   {"Band", "song", "A"},   {"BAND", "Song", "A"},   {"B\xe4nd", "Song", "A"},
+        {"Band", "Song", "A"},   {"Band", "Song", "A"},   {"Band", "Song", "B"},   {"Co-op", "Tune", "A"},
+        {"Coop", "Tune", "A"},   {"Band", "It's", "A"},   {"Band", "Its", "A"},    {"\xc9lan", "Elan", "A"},
+        {"elan", "\xe9lan", "A"}, {"", "Song", "A"},       {"Band", "", "A"},        {"band", "Song", "A"},
+    };
+    int n = 0;
+    for (const auto& name : names)
+        for (int copy = 0; copy < 3; ++copy, ++n)
+            AddTitle(name[0], name[2], name[1], ("C:\\lib\\same " + std::to_string(n) + ".mp3").c_str());
+    store->PrepareSearch();
+    Open();
+    HWND list = Child(window, kSearchList);
+    struct Row {
+        std::wstring text;
+        MediaRecord record;
+        bool operator==(const Row& o) const { return text == o.text && !memcmp(&record, &o.record, sizeof record); }
+    };
+    auto rows = [](HWND l) {
+        std::vector<Row> out;
+        const std::vector<std::wstring> texts = Items(l);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const auto* record = reinterpret_cast<const MediaRecord*>(SendMessageW(l, LB_GETITEMDATA, i, 0));
+            out.push_back({texts[i], record ? *record : MediaRecord{}});
+        }
+        return out;
+    };
+    for (const wchar_t* typed : {L"", L"so", L"band", L"co", L"\xe9", L"it", L"lib"}) {
+        Type(typed);
+        TestList byStatement(true, LBS_SORT);
+        store->SearchTitlesByStatement(typed, byStatement.Get());
+        const std::vector<Row> expected = rows(byStatement.Get());
+        EXPECT_FALSE(expected.empty()) << NarrowAnsi(typed);
+        EXPECT_EQ(Items(list), Items(byStatement.Get())) << NarrowAnsi(typed);
+        EXPECT_TRUE(rows(list) == expected) << NarrowAnsi(typed) << ": the records differ";
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(SearchTest, KeyboardButtonWritesTheSettingAndSettingsChangeIsApplied) {
