@@ -179,8 +179,11 @@ Gdiplus::Bitmap* FaceOf(ButtonState& s, ButtonSkin* skin, int look) {
     return s.face[look].get();
 }
 
+// A button that cannot be seen is not drawn: showing it invalidates it, and its WM_PAINT then
+// draws the look it has by then. Screens set the icons and latches of dozens of buttons before
+// they show, and each of those draws would cost a face and a copy to the display for nothing.
 void DrawLook(HWND hwnd, ButtonState& s, int look) {
-    if (!s.surface.Valid()) return;
+    if (!s.surface.Valid() || !IsWindowVisible(hwnd)) return;
     ButtonSkin* skin = SkinOf(hwnd);
     Gdiplus::Graphics& g = *s.surface.Graphics();
     Gdiplus::Bitmap* face = FaceOf(s, skin, look);

@@ -189,6 +189,51 @@ TEST(Button, LatchedButtonClicksAndStaysLatched) {
     EXPECT_EQ(WindowPixel(b, 50, 30), kIdleInside);
 }
 
+// A screen sets up its buttons before it shows, and changes their latches while another screen
+// covers it: when it shows, each button has the look of the latch and icon it has then.
+TEST(Button, ButtonsOfAHiddenScreenShowTheirLatestLookWhenItShows) {
+    ControlHost host;
+    HWND screen = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 400, 300, host.Window(), nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(screen, nullptr);
+    struct Case {
+        const char* what;
+        int firstLatch;   // while hidden before the first show
+        int laterLatch;   // while hidden again, after the screen was seen once
+        COLORREF first, later;
+    } cases[] = {
+        {"disabled, then enabled", kLatchDisabled, kLatchNormal, kDisabledInside, kIdleInside},
+        {"on, then disabled", kLatchOn, kLatchDisabled, kPressedInside, kDisabledInside},
+        {"normal, then on", kLatchNormal, kLatchOn, kIdleInside, kPressedInside},
+    };
+    std::vector<HWND> buttons;
+    int id = 20;
+    for (const Case& k : cases) {
+        HWND b = MakeButton(screen, id, 10 + 110 * (id - 20), 10, 100, 60);
+        SetButtonIcon(GetModuleHandleW(nullptr), b, IDI_KEY_CARET_RIGHT);
+        SendMessageW(b, BM_SETCHECK, static_cast<WPARAM>(k.firstLatch), 0);
+        buttons.push_back(b);
+        ++id;
+    }
+    ShowWindow(screen, SW_SHOW);
+    PumpFor(20);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        // Beside the icon: the face's inside colour of the look.
+        EXPECT_EQ(WindowPixel(buttons[i], 25, 30), cases[i].first);
+    }
+    ShowWindow(screen, SW_HIDE);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        SendMessageW(buttons[i], BM_SETCHECK, static_cast<WPARAM>(cases[i].laterLatch), 0);
+    ShowWindow(screen, SW_SHOW);
+    PumpFor(20);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(WindowPixel(buttons[i], 25, 30), cases[i].later);
+    }
+    DestroyWindow(screen);
+}
+
 TEST(Button, FaceKeepsTheSkinCornersAtEverySize) {
     HBITMAP skin = static_cast<HBITMAP>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_BUTTON_IDLE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
