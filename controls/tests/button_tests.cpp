@@ -303,6 +303,48 @@ TEST(Button, ResizeRebuildsTheFaceAndIconFollows) {
     }
 }
 
+// A screen names its buttons' icons by resource number; the button reads each at the size it
+// draws it (32 pixels from 48 up, else 16). A number the module lacks leaves the button plain.
+TEST(Button, IconByResourceNumberAtTheButtonsIconSize) {
+    ControlHost host;
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    struct Case {
+        const char* what;
+        int w, h, number;
+        int iconSize;  // 0: no icon drawn
+    } cases[] = {
+        {"48 x 48", 48, 48, IDI_KEY_CARET_RIGHT, 32},
+        {"100 x 40", 100, 40, IDI_KEY_CARET_RIGHT, 16},
+        {"no such resource", 48, 48, 31999, 0},
+        {"none", 48, 48, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HWND b = MakeButton(host.Window(), 2, 200, 0, k.w, k.h);
+        SendMessageW(b, KVBM_SETICONRESOURCE, static_cast<WPARAM>(k.number), reinterpret_cast<LPARAM>(module));
+        // The caret's shaft runs through the middle row; the white run across it.
+        int first = -1, last = -1;
+        for (int x = 0; x < k.w; ++x) {
+            const COLORREF c = WindowPixel(b, x, k.h / 2);
+            if (GetRValue(c) > 230 && GetGValue(c) > 230 && GetBValue(c) > 230) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (k.iconSize == 0) {
+            EXPECT_EQ(first, -1);
+            EXPECT_EQ(WindowPixel(b, k.w / 2, k.h / 2), kIdleInside);
+        } else {
+            ASSERT_GE(first, 0);
+            const int x0 = (k.w - k.iconSize) / 2;
+            EXPECT_GE(first, x0);
+            EXPECT_LE(last, x0 + k.iconSize - 1);
+            EXPECT_GT(last - first + 1, k.iconSize * 6 / 10);
+        }
+        DestroyWindow(b);
+    }
+}
+
 // A click handler that destroys the button (a screen switch) must not bring the button down.
 LRESULT CALLBACK DestroyOnClick(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) DestroyWindow(reinterpret_cast<HWND>(lParam));
