@@ -61,6 +61,7 @@ enum : UINT {
     KVBM_SETALIGN = WM_USER + 1001,    // button: the caption's alignment wParam (kAlignLeft, kAlignRight, else centred)
     KVKB_SETTARGET = WM_USER + 1002,   // keyboard: the edit window lParam its keys go to
     KVBM_SETREPEAT = WM_USER + 1003,   // button: repeat the click every lParam ms while held
+    KVBM_SETICONRESOURCE = WM_USER + 1004,  // button: its icon is resource wParam of module lParam (0: none)
 };
 
 // A row of KVLB_ADDROWS: its text (the list copies it) and its item data (the list owns it

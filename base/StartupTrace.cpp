@@ -13,6 +13,9 @@ ULONGLONG UnixMicros(const FILETIME& t) {
     v.HighPart = t.dwHighDateTime;
     return v.QuadPart > kEpochDifference100ns ? (v.QuadPart - kEpochDifference100ns) / 10 : 0;
 }
+
+// The one trace that records, from its start to its Write (user-interface thread only).
+StartupTrace* g_recording = nullptr;
 }  // namespace
 
 StartupTrace::StartupTrace() {
@@ -26,9 +29,18 @@ StartupTrace::StartupTrace() {
     anchorMicros_ = UnixMicros(now);
     FILETIME created, exited, kernel, user;
     if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
-        points_[count_++] = {"process created", UnixMicros(created)};
+        points_[count_++] = {"process created", UnixMicros(created), 0};
     }
-    points_[count_++] = {"entry", anchorMicros_};
+    points_[count_++] = {"entry", anchorMicros_, CpuMicros()};
+    g_recording = this;
+}
+
+StartupTrace::~StartupTrace() {
+    if (g_recording == this) g_recording = nullptr;
+}
+
+void StartupTrace::MarkStep(const char* step) {
+    if (g_recording) g_recording->Mark(step);
 }
 
 ULONGLONG StartupTrace::MicrosNow() const {
@@ -39,19 +51,32 @@ ULONGLONG StartupTrace::MicrosNow() const {
            ticks % frequency_.QuadPart * 1000000ULL / frequency_.QuadPart;
 }
 
+ULONGLONG StartupTrace::CpuMicros() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    ULARGE_INTEGER k, u;
+    k.LowPart = kernel.dwLowDateTime;
+    k.HighPart = kernel.dwHighDateTime;
+    u.LowPart = user.dwLowDateTime;
+    u.HighPart = user.dwHighDateTime;
+    return (k.QuadPart + u.QuadPart) / 10;
+}
+
 void StartupTrace::Mark(const char* step) {
     if (!on_ || count_ >= kMaxPoints) return;
-    points_[count_++] = {step, MicrosNow()};
+    points_[count_++] = {step, MicrosNow(), CpuMicros()};
 }
 
 void StartupTrace::Write() {
     if (!on_) return;
     on_ = false;
+    if (g_recording == this) g_recording = nullptr;
     UniqueHandle file(CreateFileW(path_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
     for (int i = 0; i < count_; ++i) {
         char line[160];
-        const int len = snprintf(line, sizeof line, "%s\t%llu\n", points_[i].step, points_[i].micros);
+        const int len =
+            snprintf(line, sizeof line, "%s\t%llu\t%llu\n", points_[i].step, points_[i].micros, points_[i].cpuMicros);
         if (len <= 0 || len >= static_cast<int>(sizeof line)) continue;
         DWORD written = 0;
         WriteFile(file.Get(), line, static_cast<DWORD>(len), &written, nullptr);

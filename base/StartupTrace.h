@@ -6,25 +6,33 @@
 // nothing else. When on, Write puts one line per step into that file: the step's name, a
 // tab and the wall-clock time at which the step ended, in microseconds since 1970 (the clock
 // the bench's own timestamps use, so it can place the steps after the process's exec). The
-// first line is the process's creation as the system recorded it.
+// first line is the process's creation as the system recorded it. A third column holds the
+// processor time the process had used by then (user and kernel, microseconds): a step's share
+// of it changes far less with the machine's load than its wall-clock time.
 class StartupTrace {
 public:
     StartupTrace();
     StartupTrace(const StartupTrace&) = delete;
     StartupTrace& operator=(const StartupTrace&) = delete;
+    ~StartupTrace();
 
     bool On() const { return on_; }
     // step: a string that lives as long as the process (a literal).
     void Mark(const char* step);
+    // Marks a step on the trace that is recording in this process, if any: for the parts of
+    // the start-up that do not see the trace's owner (a screen's own steps).
+    static void MarkStep(const char* step);
     // Writes what was marked and stops recording; later calls do nothing.
     void Write();
 
 private:
     ULONGLONG MicrosNow() const;
+    static ULONGLONG CpuMicros();
 
     struct Point {
         const char* step;
         ULONGLONG micros;
+        ULONGLONG cpuMicros;
     };
     static constexpr int kMaxPoints = 48;
     Point points_[kMaxPoints] = {};

@@ -179,8 +179,11 @@ Gdiplus::Bitmap* FaceOf(ButtonState& s, ButtonSkin* skin, int look) {
     return s.face[look].get();
 }
 
+// A button that cannot be seen is not drawn: showing it invalidates it, and its WM_PAINT then
+// draws the look it has by then. Screens set the icons and latches of dozens of buttons before
+// they show, and each of those draws would cost a face and a copy to the display for nothing.
 void DrawLook(HWND hwnd, ButtonState& s, int look) {
-    if (!s.surface.Valid()) return;
+    if (!s.surface.Valid() || !IsWindowVisible(hwnd)) return;
     ButtonSkin* skin = SkinOf(hwnd);
     Gdiplus::Graphics& g = *s.surface.Graphics();
     Gdiplus::Bitmap* face = FaceOf(s, skin, look);
@@ -350,6 +353,16 @@ void SetIcon(HWND hwnd, ButtonState& s, WPARAM kind, HICON icon) {
     DrawLook(hwnd, s, CurrentLook(s));
 }
 
+// The icon read once, straight at the size the button draws it: a copy of an icon loaded at
+// another size would read the resource a second time.
+void SetIconResource(HWND hwnd, ButtonState& s, int number, HINSTANCE module) {
+    s.icon.Reset();
+    if (number)
+        s.icon.Reset(static_cast<HICON>(
+            LoadImageW(module, MAKEINTRESOURCEW(number), IMAGE_ICON, s.iconSize, s.iconSize, LR_DEFAULTCOLOR)));
+    DrawLook(hwnd, s, CurrentLook(s));
+}
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) {
         OnCreate(hwnd, reinterpret_cast<CREATESTRUCTW*>(lParam));
@@ -378,6 +391,9 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case BM_SETIMAGE:
         SetIcon(hwnd, *s, wParam, reinterpret_cast<HICON>(lParam));
+        return 0;
+    case KVBM_SETICONRESOURCE:
+        SetIconResource(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<HINSTANCE>(lParam));
         return 0;
     case KVBM_SETALIGN:
         if (s->format)
@@ -438,11 +454,7 @@ void UnregisterButtonClass(HINSTANCE instance) {
 
 void SetButtonIcon(HINSTANCE instance, HWND button, int iconNumber) {
     if (!button) return;
-    // An own (not shared) handle: the button keeps a copy of it, so it goes after the message.
-    UniqueIcon icon(iconNumber ? static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconNumber), IMAGE_ICON, 0,
-                                                               0, LR_DEFAULTSIZE))
-                               : nullptr);
-    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon.Get()));
+    SendMessageW(button, KVBM_SETICONRESOURCE, static_cast<WPARAM>(iconNumber), reinterpret_cast<LPARAM>(instance));
 }
 
 void SetButtonIcon(HINSTANCE instance, HWND parent, int id, int iconNumber) {

@@ -11,7 +11,7 @@ int RegisterButtonClass(HINSTANCE instance);
 void UnregisterButtonClass(HINSTANCE instance);
 
 // Gives button `id` of `parent` the icon `iconNumber` from the instance's resources;
-// 0 removes the icon. The button keeps its own copy, at its own icon size.
+// 0 removes the icon. The button reads it once, at its own icon size, and keeps it.
 void SetButtonIcon(HINSTANCE instance, HWND parent, int id, int iconNumber);
 // The same for a button at hand.
 void SetButtonIcon(HINSTANCE instance, HWND button, int iconNumber);

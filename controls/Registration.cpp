@@ -1,4 +1,5 @@
 #include "controls/Registration.h"
+#include "base/StartupTrace.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/Edit.h"
@@ -9,6 +10,7 @@
 
 void RegisterTouchControls(HINSTANCE instance) {
     RegisterButtonClass(instance);
+    StartupTrace::MarkStep("touch controls: button skin");
     RegisterListBoxClass(instance);
     RegisterSliderClass(instance);
     RegisterScrollBarClass(instance);

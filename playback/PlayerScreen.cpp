@@ -1,6 +1,7 @@
 #include "playback/PlayerScreen.h"
 #include "base/MessageBox.h"
 #include "base/Messages.h"
+#include "base/StartupTrace.h"
 #include "controls/Button.h"
 #include "controls/ControlIds.h"
 #include "controls/Draw.h"
@@ -80,6 +81,7 @@ PlayerScreen::PlayerScreen(SharedContext* context)
       queue_(context->store, this),
       saves_(SaveSchedule::kMaxPlayLostMs, kPanelPeriodMs) {
     HINSTANCE instance = context_->instance;
+    StartupTrace::MarkStep("player: COM, queue");
 
     win::ClassSpec spec;
     spec.name = kPlayerClass;
@@ -90,17 +92,22 @@ PlayerScreen::PlayerScreen(SharedContext* context)
     RegisterGraphEventClass(instance);
     RegisterTickerClass(instance);
     RegisterSpectrumClass(instance);
+    StartupTrace::MarkStep("player: window classes");
 
     CreateDrawingObjects();
+    StartupTrace::MarkStep("player: drawing objects, fonts");
 
     RECT main = {};
     GetClientRect(context_->mainWindow, &main);
     CreateWindowExW(0, kPlayerClass, L"Rovix play window", WS_CHILD | WS_CLIPCHILDREN, 0, 0, main.right,
                     main.bottom - B_, context_->mainWindow, nullptr, instance, static_cast<win::WindowHost*>(this));
+    StartupTrace::MarkStep("player: window");
     CreateControls();
+    StartupTrace::MarkStep("player: queue list, slider, texts");
     graph_.SetClippingWindow(window_);
     graph_.CreateEventWindow(instance, window_, this);
     if (window_) popup_.reset(new PopupWindow(instance, window_, B_, &popupWindow_, store_));
+    StartupTrace::MarkStep("player: popup");
     SetWindowTextW(Control(kIdTitleLine), kIdleTitle);
     if (popupWindow_) SetWindowTextW(popupWindow_, kIdleTitle);
 
@@ -109,6 +116,7 @@ PlayerScreen::PlayerScreen(SharedContext* context)
         return;
     }
     if (store_) store_->LoadPlayingList(queue_.List());
+    StartupTrace::MarkStep("player: saved queue");
 }
 
 // The members go in reverse order of declaration after the window: the popup and the drawing
@@ -169,6 +177,7 @@ void PlayerScreen::CreateControls() {
         if (latch == kLatchFromSetting) latch = spec.id == kIdShuffle ? shuffle : spec.id == kIdRepeat ? repeat : traffic;
         CreateSpecButton(context_->instance, window_, spec, p.x, p.y, p.width, p.height, latch);
     }
+    StartupTrace::MarkStep("player: buttons");
 
     PlaceOf(B_, client_.right, client_.bottom, kIdQueue, &p);
     listWindow_ = CreateWindowExW(0, KV_LISTBOX_CLASS, L"",

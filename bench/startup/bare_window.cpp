@@ -4,6 +4,11 @@
 // entry and the end of its first paint the way Tunedeck writes its steps.
 #include <windows.h>
 #include "base/StartupTrace.h"
+#ifdef TD_BARE_WITH_IMPORTS
+#include <objbase.h>
+#include <shlobj.h>
+#include <gdiplus.h>
+#endif
 
 namespace {
 const wchar_t kClass[] = L"TD_BAREWINDOW";
@@ -17,6 +22,14 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 }  // namespace
+
+#ifdef TD_BARE_WITH_IMPORTS
+// The variant that imports the DLLs Tunedeck.exe imports, one function of each, never called:
+// the difference to the plain bare window is what the loader alone costs for them.
+void* volatile g_imports[] = {reinterpret_cast<void*>(&Gdiplus::GdiplusStartup),
+                              reinterpret_cast<void*>(&CoInitialize), reinterpret_cast<void*>(&SHGetFolderPathW),
+                              reinterpret_cast<void*>(&RegOpenKeyExW), reinterpret_cast<void*>(&CreateSolidBrush)};
+#endif
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     StartupTrace trace;

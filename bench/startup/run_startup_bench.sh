@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up of Tunedeck.exe under Wine with a large library and a saved queue, beside a bare
-# window program built with the same toolchain (build/bench/bare_window.exe), in one run:
-# each from the exec of its process to its main window being shown (mapped on the X display),
-# the two started in turn, median of the runs. Then Tunedeck's own steps, from the start-up
+# window program built with the same toolchain (build/bench/bare_window.exe) and the same
+# window importing Tunedeck.exe's DLLs (bare_window_imports.exe: the loader's share), in one
+# run: each from the exec of its process to its main window being shown (mapped on the X
+# display), the three started in turn, median of the runs. Then Tunedeck's own steps, from the start-up
 # trace it writes when TD_STARTUP_TRACE names a file (base/StartupTrace.h).
 #   bench/startup/run_startup_bench.sh [library file] [runs]
 # The library file defaults to the one scan_bench made from 50,000 files. Each run starts
@@ -16,8 +17,10 @@ library=${1:-$build/benchdata/tunedeck50000/Tunedeck.sql}
 runs=${2:-7}
 work=$build/benchdata/startup
 bare=$build/bench/bare_window.exe
+bare_imports=$build/bench/bare_window_imports.exe
 [ -f "$library" ] || { echo "no library $library: run bench/scan/run_scan_bench.sh first" >&2; exit 1; }
 [ -f "$bare" ] || { echo "no $bare: cmake --build build --target bare_window" >&2; exit 1; }
+[ -f "$bare_imports" ] || { echo "no $bare_imports: cmake --build build --target bare_window_imports" >&2; exit 1; }
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree=d;mshtml=d"
 export WINEPREFIX=$work/prefix
@@ -86,42 +89,51 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); library: $library ($(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT count(*)-1 FROM Tmedia').fetchone()[0])" "$library") titles)"
 # The prefix's first start of each program is left out.
 start_program "$bare" '^Bare window$' "$work/traces/bare-0.txt" >/dev/null
+start_program "$bare_imports" '^Bare window$' "$work/traces/imports-0.txt" >/dev/null
 start_tunedeck "$work/Tunedeck.sql" "$work/traces/tunedeck-0.txt" >/dev/null
-bare_ms=(); td_ms=()
+bare_ms=(); imports_ms=(); td_ms=()
 for i in $(seq "$runs"); do
   bare_ms+=("$(start_program "$bare" '^Bare window$' "$work/traces/bare-$i.txt")")
+  imports_ms+=("$(start_program "$bare_imports" '^Bare window$' "$work/traces/imports-$i.txt")")
   td_ms+=("$(start_tunedeck "$work/Tunedeck.sql" "$work/traces/tunedeck-$i.txt")")
 done
-bm=$(median "${bare_ms[@]}"); tm=$(median "${td_ms[@]}")
+bm=$(median "${bare_ms[@]}"); im=$(median "${imports_ms[@]}"); tm=$(median "${td_ms[@]}")
 echo "to the shown window, $runs runs each, taken in turn (ms):"
 echo "  bare window:                   median $bm ($(printf '%s\n' "${bare_ms[@]}" | sort -n | tr '\n' ' '))"
+echo "  bare window, Tunedeck's DLLs:  median $im ($(printf '%s\n' "${imports_ms[@]}" | sort -n | tr '\n' ' '))"
 echo "  Tunedeck, 12 titles queued:    median $tm ($(printf '%s\n' "${td_ms[@]}" | sort -n | tr '\n' ' '))"
 echo "  ratio of the medians:          $(awk -v a="$tm" -v b="$bm" 'BEGIN {printf "%.2f", a / b}')x (goal: at most 1.5x)"
 
 # Each step's time: from the end of the step before it (the exec for the first) to its own end,
-# median over the runs; the steps in the order the program marks them.
+# median over the runs; the steps in the order the program marks them. Beside it the processor
+# time the process used in the step (from the trace's third column), which the machine's load
+# changes far less than the wall-clock time.
 python3 - "$work/traces" "$runs" <<'PY'
 import os, statistics, sys
 folder, runs = sys.argv[1], int(sys.argv[2])
 def read(name):
     rows = [l.rstrip('\n').split('\t') for l in open(os.path.join(folder, name)) if '\t' in l]
-    marks = [(k, int(v)) for k, v in rows]
-    extra = dict(marks[-2:])  # exec and mapped, added by the bench
-    steps, prev = [], extra['exec']
-    for step, at in marks[:-2]:
-        steps.append((step, (at - prev) / 1000.0, (at - extra['exec']) / 1000.0))
+    marks = [(r[0], int(r[1]), int(r[2]) if len(r) > 2 else None) for r in rows]
+    extra = {k: v for k, v, _ in marks[-2:]}  # exec and mapped, added by the bench
+    steps, prev, prev_cpu = [], extra['exec'], None
+    for step, at, cpu in marks[:-2]:
+        used = (cpu - prev_cpu) / 1000.0 if cpu is not None and prev_cpu is not None and cpu else None
+        steps.append((step, (at - prev) / 1000.0, (at - extra['exec']) / 1000.0, used))
         prev = at
-    steps.append(('(window mapped, seen by xdotool)', None, (extra['mapped (seen by xdotool)'] - extra['exec']) / 1000.0))
+        if cpu: prev_cpu = cpu
+    steps.append(('(window mapped, seen by xdotool)', None, (extra['mapped (seen by xdotool)'] - extra['exec']) / 1000.0, None))
     return steps
-for program, title in (('bare', 'bare window'), ('tunedeck', 'Tunedeck')):
+for program, title in (('bare', 'bare window'), ('imports', "bare window with Tunedeck's DLLs"), ('tunedeck', 'Tunedeck')):
     table = [dict((s[0], s[1:]) for s in read(f'{program}-{i}.txt')) for i in range(1, runs + 1)]
     names = [s[0] for s in read(f'{program}-1.txt')]
-    print(f'{title}: each step, median ms [its end after the exec, median ms]')
+    print(f'{title}: each step, median ms [its end after the exec, median ms] (processor time in the step, median ms)')
     for name in names:
         took = [t[name][0] for t in table if name in t and t[name][0] is not None]
         end = [t[name][1] for t in table if name in t]
+        cpu = [t[name][2] for t in table if name in t and t[name][2] is not None]
         took_text = f'{statistics.median(took):8.1f}' if took else ' ' * 8
-        print(f'  {name:34s} {took_text}   [{statistics.median(end):7.1f}]')
+        cpu_text = f'({statistics.median(cpu):6.1f})' if cpu else ''
+        print(f'  {name:34s} {took_text}   [{statistics.median(end):7.1f}]  {cpu_text}')
 PY
 old=()
 for i in 1 2 3; do old+=("$(start_tunedeck "$work/Tunedeck-old.sql" "$work/traces/old-$i.txt")"); done

@@ -189,6 +189,51 @@ TEST(Button, LatchedButtonClicksAndStaysLatched) {
     EXPECT_EQ(WindowPixel(b, 50, 30), kIdleInside);
 }
 
+// A screen sets up its buttons before it shows, and changes their latches while another screen
+// covers it: when it shows, each button has the look of the latch and icon it has then.
+TEST(Button, ButtonsOfAHiddenScreenShowTheirLatestLookWhenItShows) {
+    ControlHost host;
+    HWND screen = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 400, 300, host.Window(), nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(screen, nullptr);
+    struct Case {
+        const char* what;
+        int firstLatch;   // while hidden before the first show
+        int laterLatch;   // while hidden again, after the screen was seen once
+        COLORREF first, later;
+    } cases[] = {
+        {"disabled, then enabled", kLatchDisabled, kLatchNormal, kDisabledInside, kIdleInside},
+        {"on, then disabled", kLatchOn, kLatchDisabled, kPressedInside, kDisabledInside},
+        {"normal, then on", kLatchNormal, kLatchOn, kIdleInside, kPressedInside},
+    };
+    std::vector<HWND> buttons;
+    int id = 20;
+    for (const Case& k : cases) {
+        HWND b = MakeButton(screen, id, 10 + 110 * (id - 20), 10, 100, 60);
+        SetButtonIcon(GetModuleHandleW(nullptr), b, IDI_KEY_CARET_RIGHT);
+        SendMessageW(b, BM_SETCHECK, static_cast<WPARAM>(k.firstLatch), 0);
+        buttons.push_back(b);
+        ++id;
+    }
+    ShowWindow(screen, SW_SHOW);
+    PumpFor(20);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        // Beside the icon: the face's inside colour of the look.
+        EXPECT_EQ(WindowPixel(buttons[i], 25, 30), cases[i].first);
+    }
+    ShowWindow(screen, SW_HIDE);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        SendMessageW(buttons[i], BM_SETCHECK, static_cast<WPARAM>(cases[i].laterLatch), 0);
+    ShowWindow(screen, SW_SHOW);
+    PumpFor(20);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(WindowPixel(buttons[i], 25, 30), cases[i].later);
+    }
+    DestroyWindow(screen);
+}
+
 TEST(Button, FaceKeepsTheSkinCornersAtEverySize) {
     HBITMAP skin = static_cast<HBITMAP>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_BUTTON_IDLE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
@@ -255,6 +300,48 @@ TEST(Button, ResizeRebuildsTheFaceAndIconFollows) {
         SetButtonIcon(GetModuleHandleW(nullptr), host.Window(), 2, 0);
         EXPECT_EQ(WindowPixel(ib, k.w / 2, k.h / 2), kIdleInside) << "icon removed";
         DestroyWindow(ib);
+    }
+}
+
+// A screen names its buttons' icons by resource number; the button reads each at the size it
+// draws it (32 pixels from 48 up, else 16). A number the module lacks leaves the button plain.
+TEST(Button, IconByResourceNumberAtTheButtonsIconSize) {
+    ControlHost host;
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    struct Case {
+        const char* what;
+        int w, h, number;
+        int iconSize;  // 0: no icon drawn
+    } cases[] = {
+        {"48 x 48", 48, 48, IDI_KEY_CARET_RIGHT, 32},
+        {"100 x 40", 100, 40, IDI_KEY_CARET_RIGHT, 16},
+        {"no such resource", 48, 48, 31999, 0},
+        {"none", 48, 48, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HWND b = MakeButton(host.Window(), 2, 200, 0, k.w, k.h);
+        SendMessageW(b, KVBM_SETICONRESOURCE, static_cast<WPARAM>(k.number), reinterpret_cast<LPARAM>(module));
+        // The caret's shaft runs through the middle row; the white run across it.
+        int first = -1, last = -1;
+        for (int x = 0; x < k.w; ++x) {
+            const COLORREF c = WindowPixel(b, x, k.h / 2);
+            if (GetRValue(c) > 230 && GetGValue(c) > 230 && GetBValue(c) > 230) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (k.iconSize == 0) {
+            EXPECT_EQ(first, -1);
+            EXPECT_EQ(WindowPixel(b, k.w / 2, k.h / 2), kIdleInside);
+        } else {
+            ASSERT_GE(first, 0);
+            const int x0 = (k.w - k.iconSize) / 2;
+            EXPECT_GE(first, x0);
+            EXPECT_LE(last, x0 + k.iconSize - 1);
+            EXPECT_GT(last - first + 1, k.iconSize * 6 / 10);
+        }
+        DestroyWindow(b);
     }
 }
 
