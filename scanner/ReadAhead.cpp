@@ -1,4 +1,5 @@
 #include "scanner/ReadAhead.h"
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -21,7 +22,9 @@ bool SameFile(const FileReadAhead::File& a, const FileReadAhead::File& b) {
 
 }  // namespace
 
-FileReadAhead::FileReadAhead(Prepare prepare) : prepare_(prepare), reader_([this] { Run(); }) {}
+FileReadAhead::FileReadAhead(Prepare prepare) : prepare_(prepare) {
+    for (int i = 0; i < kReadAheadReaders; ++i) readers_.emplace_back([this] { Run(); });
+}
 
 FileReadAhead::~FileReadAhead() {
     {
@@ -32,7 +35,7 @@ FileReadAhead::~FileReadAhead() {
     }
     WakeAllConditionVariable(&work_);
     WakeAllConditionVariable(&handed_);
-    reader_.join();
+    for (std::thread& reader : readers_) reader.join();
 }
 
 unsigned long FileReadAhead::ReadAheadCount() const {
@@ -52,7 +55,8 @@ unsigned long FileReadAhead::WalkWaits() const {
 
 void FileReadAhead::Expect(const std::vector<File>& files) {
     std::deque<std::shared_ptr<Job>> jobs;
-    bool wake = false;
+    size_t waiting = 0;
+    size_t wakes = 0;
     {
         Hold hold(lock_);
         // Both lists are in the walk's order: an expected file is looked for after the one
@@ -71,15 +75,17 @@ void FileReadAhead::Expect(const std::vector<File>& files) {
                 job = std::make_shared<Job>();
                 job->file = file;
             }
-            if (job->state == kWaiting) wake = true;
+            if (job->state == kWaiting) ++waiting;
             jobs.push_back(std::move(job));
         }
         for (const std::shared_ptr<Job>& old : jobs_)
             if (old) old->dropped = true;
         jobs_.swap(jobs);
-        wake = wake && readerIdle_;
+        // A reader asleep for each group waiting to be read, no more: a reader woken for
+        // nothing is a thread switch for nothing.
+        wakes = std::min((waiting + kReadAheadGroup - 1) / kReadAheadGroup, static_cast<size_t>(idleReaders_));
     }
-    if (wake) WakeConditionVariable(&work_);
+    for (size_t i = 0; i < wakes; ++i) WakeConditionVariable(&work_);
     // Jobs no longer expected go here, outside the lock (one being read is kept alive by
     // the reader until it is done).
 }
@@ -145,9 +151,9 @@ void FileReadAhead::Run() {
                     if (group.size() == kReadAheadGroup) break;
                 }
                 if (!group.empty()) break;
-                readerIdle_ = true;
+                ++idleReaders_;
                 SleepConditionVariableSRW(&work_, &lock_, INFINITE, 0);
-                readerIdle_ = false;
+                --idleReaders_;
                 ++readerWakes_;
             }
         }

@@ -1,16 +1,16 @@
 #pragma once
 // Media files read ahead of the walk. While the Scanner thread waits for the report window
-// to take a count, or writes to the library, a second thread opens, hashes and reads the
-// tags of the next files of the folder being walked. Under Wine a file's open and a
-// cross-thread report are each a few round trips to the server and a thread switch; side
-// by side they cost little more than the longer of the two. What is stored, and when, stays
-// the walk's business: the reader only prepares, and a file it has not reached in time is
-// read by the walk itself.
+// to take a count, or writes to the library, two reader threads open, hash and read the
+// tags of the next files of the folder being walked. Under Wine a file's open is a few round
+// trips to the server and the conversion of its path, most of it waiting: two readers side by
+// side took the first scan of 10,000 files from 3.2 to 2.5 s on two cores, a third added
+// nothing. What is stored, and when, stays the walk's business: the readers only prepare,
+// and a file no reader has reached in time is read by the walk itself.
 //
-// Files go between the two threads in groups: the walk hands the reader the listing's next
-// files a group at a time, and the reader hands back a group of read files at once. Each
-// hand-over that finds the other thread asleep wakes it, and a wake per file cost more than
-// the file's own open and read. The lock and the waits are the system's slim lock and
+// Files go between the threads in groups: the walk hands the readers the listing's next
+// files a group at a time, and a reader takes a group and hands back its read files at once.
+// Each hand-over that finds the other side asleep wakes it, and a wake per file cost more
+// than the file's own open and read. The lock and the waits are the system's slim lock and
 // condition variables, which Wine runs without a round trip to its server.
 #include "scanner/MediaFiles.h"
 #include "scanner/ScanWalk.h"
@@ -28,6 +28,8 @@ constexpr size_t kReadAheadEntries = 16;
 // on when this many of its read-ahead entries are used, and the reader takes up to this
 // many files at a time and hands them back together.
 constexpr size_t kReadAheadGroup = 8;
+// How many threads read ahead.
+constexpr int kReadAheadReaders = 2;
 
 class FileReadAhead {
 public:
@@ -40,7 +42,7 @@ public:
     // How a file is read: PrepareScannedFile, or a stand-in in the tests.
     typedef bool (*Prepare)(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file);
 
-    // Starts the reader thread.
+    // Starts the reader threads.
     explicit FileReadAhead(Prepare prepare = &PrepareScannedFile);
     // Stops it after the file it is reading.
     virtual ~FileReadAhead();
@@ -74,17 +76,17 @@ private:
 
     Prepare prepare_;
     mutable SRWLOCK lock_ = SRWLOCK_INIT;
-    CONDITION_VARIABLE work_ = CONDITION_VARIABLE_INIT;    // the reader waits for files
+    CONDITION_VARIABLE work_ = CONDITION_VARIABLE_INIT;    // the readers wait for files
     CONDITION_VARIABLE handed_ = CONDITION_VARIABLE_INIT;  // the walk waits for a group
     std::deque<std::shared_ptr<Job>> jobs_;
     std::atomic<bool> stopping_{false};
-    bool readerIdle_ = false;
+    int idleReaders_ = 0;  // readers asleep, waiting for files
     bool walkWaiting_ = false;
     unsigned long readAhead_ = 0;
     unsigned long readerWakes_ = 0;
     unsigned long walkWaits_ = 0;
     std::atomic<unsigned long> filesRead_{0};
-    std::thread reader_;
+    std::vector<std::thread> readers_;
 };
 
 // The directory listing of the walk, read a few entries ahead; the media files among them
