@@ -7,11 +7,16 @@ constexpr wchar_t kTraceVariable[] = L"TD_STARTUP_TRACE";
 // FILETIME counts 100 ns from 1601; the bench counts from 1970.
 constexpr ULONGLONG kEpochDifference100ns = 116444736000000000ULL;
 
-ULONGLONG UnixMicros(const FILETIME& t) {
+ULONGLONG Ticks100ns(const FILETIME& t) {
     ULARGE_INTEGER v;
     v.LowPart = t.dwLowDateTime;
     v.HighPart = t.dwHighDateTime;
-    return v.QuadPart > kEpochDifference100ns ? (v.QuadPart - kEpochDifference100ns) / 10 : 0;
+    return v.QuadPart;
+}
+
+ULONGLONG UnixMicros(const FILETIME& t) {
+    const ULONGLONG ticks = Ticks100ns(t);
+    return ticks > kEpochDifference100ns ? (ticks - kEpochDifference100ns) / 10 : 0;
 }
 
 // The one trace that records, from its start to its Write (user-interface thread only).
@@ -54,12 +59,7 @@ ULONGLONG StartupTrace::MicrosNow() const {
 ULONGLONG StartupTrace::CpuMicros() {
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-    ULARGE_INTEGER k, u;
-    k.LowPart = kernel.dwLowDateTime;
-    k.HighPart = kernel.dwHighDateTime;
-    u.LowPart = user.dwLowDateTime;
-    u.HighPart = user.dwHighDateTime;
-    return (k.QuadPart + u.QuadPart) / 10;
+    return (Ticks100ns(kernel) + Ticks100ns(user)) / 10;
 }
 
 void StartupTrace::Mark(const char* step) {

@@ -346,20 +346,9 @@ void OnSize(ButtonState& s, int width, int height) {
     s.height = height;
 }
 
-void SetIcon(HWND hwnd, ButtonState& s, WPARAM kind, HICON icon) {
-    s.icon.Reset();
-    if (kind == IMAGE_ICON && icon)
-        s.icon.Reset(static_cast<HICON>(CopyImage(icon, IMAGE_ICON, s.iconSize, s.iconSize, LR_COPYFROMRESOURCE)));
-    DrawLook(hwnd, s, CurrentLook(s));
-}
-
-// The icon read once, straight at the size the button draws it: a copy of an icon loaded at
-// another size would read the resource a second time.
-void SetIconResource(HWND hwnd, ButtonState& s, int number, HINSTANCE module) {
-    s.icon.Reset();
-    if (number)
-        s.icon.Reset(static_cast<HICON>(
-            LoadImageW(module, MAKEINTRESOURCEW(number), IMAGE_ICON, s.iconSize, s.iconSize, LR_DEFAULTCOLOR)));
+// The button's own icon, already at its icon size (null: none).
+void TakeIcon(HWND hwnd, ButtonState& s, HICON own) {
+    s.icon.Reset(own);
     DrawLook(hwnd, s, CurrentLook(s));
 }
 
@@ -390,10 +379,18 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DrawLook(hwnd, *s, CurrentLook(*s));
         return 0;
     case BM_SETIMAGE:
-        SetIcon(hwnd, *s, wParam, reinterpret_cast<HICON>(lParam));
+        TakeIcon(hwnd, *s,
+                 wParam == IMAGE_ICON && lParam ? static_cast<HICON>(CopyImage(reinterpret_cast<HICON>(lParam), IMAGE_ICON,
+                                                                           s->iconSize, s->iconSize, LR_COPYFROMRESOURCE))
+                                                : nullptr);
         return 0;
     case KVBM_SETICONRESOURCE:
-        SetIconResource(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<HINSTANCE>(lParam));
+        // Read once, straight at the size the button draws it: a copy of an icon loaded at
+        // another size would read the resource a second time.
+        TakeIcon(hwnd, *s,
+                 wParam ? static_cast<HICON>(LoadImageW(reinterpret_cast<HINSTANCE>(lParam), MAKEINTRESOURCEW(wParam),
+                                                        IMAGE_ICON, s->iconSize, s->iconSize, LR_DEFAULTCOLOR))
+                        : nullptr);
         return 0;
     case KVBM_SETALIGN:
         if (s->format)

@@ -115,6 +115,17 @@ void BackBuffer::CopyTo(HDC target, int x, int y) const {
     BitBlt(target, x, y, width_, height_, dc_.Get(), 0, 0, SRCCOPY);
 }
 
+int BackBuffer::Fit(int width, int height) {
+    if (Valid() && width_ == width && height_ == height) return 1;
+    return Reset(width, height);
+}
+
+void BackBuffer::CopyRowsTo(HDC target, int top) const {
+    if (!graphics_ || !target || top >= height_) return;
+    graphics_->Flush(Gdiplus::FlushIntentionSync);
+    BitBlt(target, 0, top, width_, height_ - top, dc_.Get(), 0, top, SRCCOPY);
+}
+
 void BackBuffer::CopyToWindow(HWND window) const {
     if (!graphics_ || !window) return;
     HDC dc = GetDC(window);

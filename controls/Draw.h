@@ -89,6 +89,9 @@ public:
 
     // (Re)makes the buffer; 0 when the size is empty or the buffer cannot be made.
     int Reset(int width, int height);
+    // Keeps the buffer when it is width x height already, else makes it so; 0 when there
+    // is none of that size.
+    int Fit(int width, int height);
     void Release();
     bool Valid() const { return graphics_ != nullptr; }
     int Width() const { return width_; }
@@ -97,6 +100,8 @@ public:
     Gdiplus::Graphics* Graphics() const { return graphics_.get(); }
     // Flushes GDI+ and copies the buffer to (x, y) of the target context.
     void CopyTo(HDC target, int x = 0, int y = 0) const;
+    // Flushes GDI+ and copies the buffer's rows from `top` down to the same rows of the target.
+    void CopyRowsTo(HDC target, int top) const;
     // The same to the window, through its own context: also right when WM_PAINT is sent
     // directly and the window has nothing invalid.
     void CopyToWindow(HWND window) const;

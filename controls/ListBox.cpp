@@ -149,9 +149,7 @@ void DrawEmptyRows(ListState& s) {
     // The buffer is the list's size and kept: a new bitmap for every paint of a short list
     // cost more than drawing its rows.
     draw::BackBuffer& area = s.empty;
-    if ((area.Width() != inner.right || area.Height() != inner.bottom) && !area.Reset(inner.right, inner.bottom))
-        return;
-    if (!area.Valid()) return;
+    if (!area.Fit(inner.right, inner.bottom)) return;
     Gdiplus::Graphics& g = *area.Graphics();
     g.FillRectangle(s.lightBrush.get(), 0, y0, static_cast<int>(inner.right), static_cast<int>(inner.bottom) - y0);
     const int capacity = inner.bottom / itemHeight;
@@ -162,10 +160,9 @@ void DrawEmptyRows(ListState& s) {
         else
             g.FillRectangle(s.lightBrush.get(), itemHeight, y, static_cast<int>(inner.right) - itemHeight, itemHeight);
     }
-    g.Flush(Gdiplus::FlushIntentionSync);
     HDC dc = GetDC(s.inner);
     if (!dc) return;
-    BitBlt(dc, 0, y0, inner.right, inner.bottom - y0, area.Dc(), 0, y0, SRCCOPY);
+    area.CopyRowsTo(dc, y0);
     ReleaseDC(s.inner, dc);
 }
 

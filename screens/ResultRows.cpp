@@ -48,7 +48,7 @@ void ResultRows::DrawItem(const DRAWITEMSTRUCT& d, int cellWidth, bool selectedB
     if (d.itemID == static_cast<UINT>(-1)) return;
     const int w = d.rcItem.right - d.rcItem.left, h = d.rcItem.bottom - d.rcItem.top;
     if (w <= 0 || h <= 0) return;
-    if (row_.Width() != w || row_.Height() != h) row_.Reset(w, h);
+    row_.Fit(w, h);
     if (!row_.Valid()) return;
     Gdiplus::Graphics& g = *row_.Graphics();
     const bool selected = (d.itemState & ODS_SELECTED) != 0;
@@ -80,9 +80,7 @@ void ResultRows::DrawFreeRows(HWND inner, int cellWidth) {
     if (firstFree >= rows) return;
     // Kept at the list's size: a new bitmap for every paint of a short list cost more than
     // drawing its rows.
-    if ((free_.Width() != client.right || free_.Height() != client.bottom) && !free_.Reset(client.right, client.bottom))
-        return;
-    if (!free_.Valid()) return;
+    if (!free_.Fit(client.right, client.bottom)) return;
     Gdiplus::Graphics& g = *free_.Graphics();
     for (int i = firstFree; i <= rows; ++i) {
         Gdiplus::GraphicsContainer c = g.BeginContainer();
@@ -90,9 +88,8 @@ void ResultRows::DrawFreeRows(HWND inner, int cellWidth) {
         FillRow(g, resultrows::FreeFill(i), cellWidth, client.right, h);
         g.EndContainer(c);
     }
-    g.Flush(Gdiplus::FlushIntentionSync);
     HDC dc = GetDC(inner);
     if (!dc) return;
-    BitBlt(dc, 0, firstFree * h, client.right, client.bottom - firstFree * h, free_.Dc(), 0, firstFree * h, SRCCOPY);
+    free_.CopyRowsTo(dc, firstFree * h);
     ReleaseDC(inner, dc);
 }

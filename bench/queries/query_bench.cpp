@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
                     }));
                 }
             Print(oneByOne ? "filled a row at a time" : "filled in one go", fills);
-            Print(oneByOne ? "its paint" : "its paint", fillPaints);
+            Print("its paint", fillPaints);
             long long filling = MessagesSent([&] {
                 SendMessageW(list, LB_RESETCONTENT, 0, 0);
                 store.SearchTitles(L"s", list);

@@ -149,21 +149,23 @@ void TimeStages(LibraryStore& store, const std::wstring& tree, size_t limit) {
     ListTree(tree, files, limit);
     const double walk = Since(at);
     const double n = files.empty() ? 1.0 : static_cast<double>(files.size());
+    auto openFile = [](const std::pair<std::wstring, std::wstring>& file) {
+        return CreateFileW((file.first + L"\\" + file.second).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    };
     for (const auto& file : files) {
-        HANDLE h = CreateFileW((file.first + L"\\" + file.second).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
+        HANDLE h = openFile(file);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
-    const double open = Since(at);
+    const double opened = Since(at);
     for (const auto& file : files) {
-        HANDLE h = CreateFileW((file.first + L"\\" + file.second).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
+        HANDLE h = openFile(file);
         if (h != INVALID_HANDLE_VALUE) {
             HashFile(h);
             CloseHandle(h);
         }
     }
-    const double hash = Since(at) - open;
+    const double hash = Since(at) - opened;
     std::vector<ScannedFile> prepared(files.size());
     for (size_t i = 0; i < files.size(); ++i)
         PrepareScannedFile(files[i].first.c_str(), files[i].second.c_str(), false, prepared[i]);
@@ -181,7 +183,7 @@ void TimeStages(LibraryStore& store, const std::wstring& tree, size_t limit) {
     const double stored = Since(at);
     printf("stages over %zu files, microseconds per file: walk %.0f, open and close %.0f, reads and hash %.0f, "
            "tag and path %.0f, store %.0f (%.1f statements, %.0f VM steps per file)\n",
-           files.size(), 1e6 * walk / n, 1e6 * open / n, 1e6 * hash / n, 1e6 * (prepare - open - hash) / n,
+           files.size(), 1e6 * walk / n, 1e6 * opened / n, 1e6 * hash / n, 1e6 * (prepare - opened - hash) / n,
            1e6 * stored / n, double(gStatements) / n, double(gSteps) / n);
 }
 
