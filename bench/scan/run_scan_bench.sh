@@ -7,6 +7,10 @@
 # Set SYNCS="OFF NORMAL FULL" to run the Scanner once per sync setting, side by side; the last
 # one's first scan is the one compared with mpd (default: one run with the store's own setting).
 # Set RATE_EVERY=20000 to print the first scan's files/s over each 20,000 files.
+# Both first scans start from the same file cache: the tree is read whole just before each
+# (this VM's page cache does not keep a tree from one run to the next, and reading it back
+# from the disk costs more than the scan itself: 107 s for 250,000 files). Set CACHE=cold to
+# drop the system's caches before each instead (root only), as a disk met for the first time.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${TUNEDECK_BUILD:-$here/build}
@@ -24,11 +28,18 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
+settle() {
+  if [ "${CACHE:-warm}" = cold ]; then
+    sync; echo 3 >/proc/sys/vm/drop_caches
+  else
+    find "$1" -type f -print0 | xargs -0 cat >/dev/null
+  fi
+}
 mpc_() { mpc -q -h 127.0.0.1 -p 6611 "$@"; }
 now() { date +%s.%N; }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs); load: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); mpd: $(mpd --version | head -1)"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); mpd: $(mpd --version | head -1); file cache before each first scan: ${CACHE:-warm}"
 wineserver -p 30 || true  # one server for all runs (fails harmlessly when one is up)
 for n in "${sizes[@]}"; do
   tree=$data/lib$((n / 1000))k
@@ -41,6 +52,7 @@ for n in "${sizes[@]}"; do
   datapath="Z:${data//\//\\}\\tunedeck$n"
   for sync in ${SYNCS:-store}; do
     sync_args=(); [ "$sync" = store ] || sync_args=(--synchronous "$sync")
+    settle "$tree"
     /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
       ${NO_INDEXES:+--no-indexes} ${RATE_EVERY:+--rate-every "$RATE_EVERY"} "${sync_args[@]}" | tee "$out"
     echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
@@ -72,6 +84,7 @@ CONF
   }
   conf "$m/empty"; start_mpd; mpc_ update --wait; kill $mpd_pid; wait $mpd_pid || true
   conf "$tree"; start_mpd
+  settle "$tree"
   t0=$(now); mpc_ update --wait; t1=$(now)
   mpc_ update --wait; t2=$(now)
   songs=$(mpc -h 127.0.0.1 -p 6611 stats | awk '/Songs/ {print $2}')
