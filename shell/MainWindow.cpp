@@ -111,6 +111,7 @@ void MainWindow::OnAfterShow() {
     RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     trace_.Mark("painted");
     CreateRemainingScreens();
+    SendToSlot(kSlotPlayer, PM_FIRSTPICTURE, 0, 0);
     trace_.Mark("ready");
     trace_.Write();
 }

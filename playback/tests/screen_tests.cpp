@@ -484,6 +484,11 @@ std::wstring TextOf(HWND hwnd) {
 
 class PopupTest : public ScreenTest {
 protected:
+    // The player as the main window leaves it once its first picture is up: the popup made.
+    void CreatePainted() {
+        Create();
+        SendMessageW(player_->Window(), PM_FIRSTPICTURE, 0, 0);
+    }
     HWND Popup() { return player_->Popup() ? player_->Popup()->Window() : nullptr; }
     bool Shown() { return IsWindowVisible(Popup()) != 0; }
     HWND PopupChildWindow(int id) { return GetDlgItem(Popup(), id); }
@@ -501,7 +506,7 @@ protected:
 };
 
 TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
-    Create();
+    CreatePainted();
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(GetParent(Popup()), nullptr);
     EXPECT_EQ(GetWindowLongW(Popup(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
@@ -556,7 +561,7 @@ TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
 }
 
 TEST_F(PopupTest, CountdownPauseNextAndTheWaysToHide) {
-    Create();
+    CreatePainted();
     store.SetConfigBool("Popup", 1);
     Restore(toneId_, 0);
     CoverWindow cover;
@@ -632,7 +637,7 @@ TEST_F(PopupTest, CountdownPauseNextAndTheWaysToHide) {
 }
 
 TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
-    Create();
+    CreatePainted();
     store.SetConfigBool("Popup", 1);
     // A start without a saved title: the queue is filled, nothing plays.
     Restore(0, 0);
@@ -661,7 +666,7 @@ TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
 // player's popup its title and its countdown, and the player's popup still answers after the
 // second one is gone.
 TEST_F(PopupTest, ASecondPopupLeavesThePlayersOwnAlone) {
-    Create();
+    CreatePainted();
     ASSERT_NE(Popup(), nullptr);
     {
         HWND otherWindow = nullptr;
@@ -678,6 +683,58 @@ TEST_F(PopupTest, ASecondPopupLeavesThePlayersOwnAlone) {
     }
     SetWindowTextW(Popup(), L"Next title");
     EXPECT_STREQ(player_->Popup()->Text(), L"Next title");
+}
+
+// The popup is made after the main window's first picture, or at once when a title is started
+// by the user sooner; made late, it shows what it would have shown had it been there from the
+// start: the title, and the pause latch the player's pause gave it.
+TEST_F(PopupTest, MadeLateItShowsOnItsFirstUseWithTheTitleAndThePause) {
+    store.SetConfigBool("Popup", 1);
+    const struct {
+        const char* what;
+        bool painted;  // the first picture comes before the user starts a title
+        bool paused;   // the restored title is paused first (and no title is started)
+    } cases[] = {
+        {"a title started before the first picture", false, false},
+        {"a title started after the first picture", true, false},
+        {"the first picture while paused", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Create();
+        // The restored title plays without the popup.
+        Restore(toneId_, 0);
+        EXPECT_EQ(Popup(), nullptr);
+        ASSERT_EQ(player_->Graph().State(), kGraphRunning);
+        if (c.paused) {
+            Command(kIdPause);
+            ASSERT_EQ(player_->Graph().State(), kGraphPaused);
+        }
+        if (c.painted) {
+            SendMessageW(player_->Window(), PM_FIRSTPICTURE, 0, 0);
+            ASSERT_NE(Popup(), nullptr);
+            EXPECT_FALSE(Shown());
+            EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Artist - Tone");
+            EXPECT_EQ(PopupLatch(kPopupPauseId), c.paused ? 1 : 0);
+            EXPECT_EQ(PopupLatch(kPopupPauseId), Latch(kIdPause));
+        }
+        if (!c.paused) {
+            CoverWindow cover;
+            SendMessageW(player_->Window(), PM_PLAYNOW, 0, reinterpret_cast<LPARAM>(store.ReadRecord(toneId_)));
+            PumpFor(100);
+            ASSERT_NE(Popup(), nullptr);
+            EXPECT_TRUE(Shown());
+            EXPECT_EQ(std::wstring(player_->Popup()->Text()), player_->TitleText());
+            EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Artist - Tone");
+            EXPECT_EQ(TextOf(PopupChildWindow(kPopupHideId)), L"HIDE");
+            EXPECT_LE(player_->Popup()->Progress(), 4);
+            PopupTap(kPopupHideId);
+            EXPECT_FALSE(Shown());
+        }
+        delete player_;
+        player_ = nullptr;
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 // The power can go at any moment: the title, its position and the queue are on file soon

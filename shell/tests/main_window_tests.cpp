@@ -34,6 +34,7 @@ std::string Describe(UINT msg) {
     case PM_SETVIDEOWINDOW: return "SETVIDEOWINDOW";
     case PM_REPAINTVIDEO: return "REPAINTVIDEO";
     case PM_ATTENUATE: return "ATTENUATE";
+    case PM_FIRSTPICTURE: return "FIRSTPICTURE";
     case WM_COMMAND: return "COMMAND";
     default: return std::string();
     }
@@ -209,6 +210,7 @@ TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestor
             }
         }
         EXPECT_EQ(built, c.beforeShow);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "player<FIRSTPICTURE:0:0"), 0) << "told before the show";
         EXPECT_EQ(restores, 1u);
         EXPECT_GT(restoreAt, lastBuild) << "the player restored before the video window existed";
         EXPECT_EQ(app->CurrentScreen(), c.runMode == 1 ? kSlotTuner : kSlotPlayer);
@@ -220,6 +222,8 @@ TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestor
             if (IsBuild(line)) built.push_back(line);
         EXPECT_EQ(built, c.afterPaint);
         EXPECT_EQ(std::count(log.begin(), log.end(), "player<RESTORESTATE:0:0"), 0) << "restored twice";
+        // The player is told once, after the first paint, to make what it left for later.
+        EXPECT_EQ(std::count(log.begin(), log.end(), "player<FIRSTPICTURE:0:0"), 1);
         delete app;
         app = nullptr;
     }
