@@ -13,6 +13,7 @@
 #include "playback/PlayerLayout.h"
 #include "playback/PopupLayout.h"
 #include "resources/ResourceIds.h"
+#include "scanner/MediaFiles.h"
 #include <evcode.h>
 #include <cstdio>
 #include <vector>
@@ -216,6 +217,18 @@ void PlayerScreen::SetPauseLatch(int state) {
     if (popupWindow_) SendDlgItemMessageW(popupWindow_, kPopupPauseId, BM_SETCHECK, state, 0);
 }
 
+// The video screen is built after the main window's first picture. A video title started
+// sooner (the restored one) needs it first: the renderer takes its clipping window once, when
+// the graph is built, and only the video screen's window shows the picture.
+void PlayerScreen::AskForVideoScreen(const MediaRecord* record) {
+    if (graph_.VideoTarget() || !context_->mainWindow) return;
+    wchar_t* path = nullptr;
+    const int count = store_->GetFieldText(record, kFieldFile, &path);
+    const bool video = count > 1 && path && IsMediaExtension(path, true);
+    if (path) GlobalFree(path);
+    if (video) SendMessageW(context_->mainWindow, AM_NEEDVIDEOSCREEN, 0, 0);
+}
+
 void PlayerScreen::SetPopupText(const wchar_t* text) {
     lstrcpynW(popupText_, text, static_cast<int>(sizeof popupText_ / sizeof popupText_[0]));
     if (popupWindow_) SetWindowTextW(popupWindow_, popupText_);
@@ -295,6 +308,7 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
     }
     queue_.BecomeCurrent(record);
     RequestSave();
+    AskForVideoScreen(record);
     if (FAILED(graph_.BuildGraph())) {
         queue_.Refill();
         FreeMediaRecord(record);

@@ -95,6 +95,7 @@ private:
     // The popup's title text, kept for a popup made later.
     void SetPopupText(const wchar_t* text);
     PopupWindow* BuildPopup();
+    void AskForVideoScreen(const MediaRecord* record);
     HWND Control(int id) const { return GetDlgItem(window_, id); }
 
     // Now-playing display: texts, the time panel and the queue rows.

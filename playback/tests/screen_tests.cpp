@@ -23,6 +23,7 @@ struct MainStandIn {
     HWND player = nullptr;
     int userPlay = 0;
     int registered = 0;
+    int videoScreenAsked = 0;
 };
 MainStandIn* gMain = nullptr;
 
@@ -37,6 +38,9 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return SendMessageW(gMain->player, msg, wParam, lParam);
         case PM_USERPLAY:
             ++gMain->userPlay;
+            return 0;
+        case AM_NEEDVIDEOSCREEN:
+            ++gMain->videoScreenAsked;
             return 0;
         }
     }
@@ -735,6 +739,39 @@ TEST_F(PopupTest, MadeLateItShowsOnItsFirstUseWithTheTitleAndThePause) {
         player_ = nullptr;
     }
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// The video screen comes after the main window's first picture; a video title started sooner
+// (the restored one) asks for it before its graph is built, an audio title does not, and
+// nothing asks once the player has a window to draw video into.
+TEST_F(ScreenTest, AVideoTitleAsksForTheVideoScreenUntilThePlayerHasOne) {
+    const std::string clip = NarrowAnsi(FixturePath(L"pattern.avi"));
+    Scan("Clips", "Album", "Pattern", clip.c_str(), 88);
+    const int clipId = IdOfHash(88);
+    const struct {
+        const char* what;
+        bool video;
+        bool target;  // the player was told a video window first
+        int asked;
+    } cases[] = {
+        {"an audio title", false, false, 0},
+        {"a video title", true, false, 1},
+        {"a video title with a video window", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main_.videoScreenAsked = 0;
+        Create();
+        HWND stage = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, mainWindow_, nullptr,
+                                     context_.instance, nullptr);
+        if (c.target) SendMessageW(player_->Window(), PM_SETVIDEOWINDOW, reinterpret_cast<WPARAM>(stage), 0);
+        Restore(c.video ? clipId : toneId_, 0);
+        EXPECT_EQ(main_.videoScreenAsked, c.asked);
+        SendMessageW(player_->Window(), PM_SETVIDEOWINDOW, 0, 0);
+        delete player_;
+        player_ = nullptr;
+        DestroyWindow(stage);
+    }
 }
 
 // The power can go at any moment: the title, its position and the queue are on file soon

@@ -185,12 +185,13 @@ TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestor
         Log afterPaint;  // built by the message loop
     } cases[] = {
         {0,
-         {"build player hidden", "build video hidden"},
-         {"build tuner painted", "build playlists painted", "build sorted painted", "build search painted",
-          "build settings painted"}},
+         {"build player hidden"},
+         {"build video painted", "build tuner painted", "build playlists painted", "build sorted painted",
+          "build search painted", "build settings painted"}},
         {1,
-         {"build player hidden", "build video hidden", "build tuner hidden"},
-         {"build playlists painted", "build sorted painted", "build search painted", "build settings painted"}},
+         {"build player hidden", "build tuner hidden"},
+         {"build video painted", "build playlists painted", "build sorted painted", "build search painted",
+          "build settings painted"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("RunMode " + std::to_string(c.runMode));
@@ -227,6 +228,31 @@ TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestor
         delete app;
         app = nullptr;
     }
+}
+
+// A video title started before the first paint (the restored one) has the video screen built
+// there and then, alone and once: the others still wait for the paint.
+TEST_F(MainWindowTest, AVideoTitleBeforeTheFirstPaintHasTheVideoScreenBuiltAlone) {
+    Launch(&kLoggedScreens);
+    TakeLog();
+    // The screens built, without the window's stage.
+    auto builds = [](const Log& log) {
+        Log built;
+        for (const std::string& line : log)
+            if (IsBuild(line)) built.push_back(line.substr(0, line.rfind(' ')));
+        return built;
+    };
+    for (int asked = 0; asked < 2; ++asked) {
+        SCOPED_TRACE(asked == 0 ? "first asked" : "asked again");
+        SendMessageW(app->Window(), AM_NEEDVIDEOSCREEN, 0, 0);
+        EXPECT_EQ(builds(TakeLog()), asked == 0 ? Log{"build video"} : Log{});
+    }
+    HWND video = nullptr;
+    PumpPending();
+    EXPECT_EQ(builds(TakeLog()),
+              (Log{"build tuner", "build playlists", "build sorted", "build search", "build settings"}));
+    SendMessageW(app->Window(), AM_GETSCREENWINDOW, kSlotVideo, reinterpret_cast<LPARAM>(&video));
+    EXPECT_NE(video, nullptr);
 }
 
 // Whatever needs a hidden screen before the first paint has been handled builds the remaining
