@@ -91,6 +91,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::OnCreate(HWND hwnd) {
+    trace_.Mark("main window created");
     window_ = hwnd;
     context_.mainWindow = hwnd;
     GetClientRect(hwnd, &client_);
