@@ -13,7 +13,6 @@
 #include "playback/PlayerLayout.h"
 #include "playback/PopupLayout.h"
 #include "resources/ResourceIds.h"
-#include "scanner/MediaFiles.h"
 #include <evcode.h>
 #include <cstdio>
 #include <vector>
@@ -217,16 +216,12 @@ void PlayerScreen::SetPauseLatch(int state) {
     if (popupWindow_) SendDlgItemMessageW(popupWindow_, kPopupPauseId, BM_SETCHECK, state, 0);
 }
 
-// The video screen is built after the main window's first picture. A video title started
-// sooner (the restored one) needs it first: the renderer takes its clipping window once, when
-// the graph is built, and only the video screen's window shows the picture.
-void PlayerScreen::AskForVideoScreen(const MediaRecord* record) {
-    if (graph_.VideoTarget() || !context_->mainWindow) return;
-    wchar_t* path = nullptr;
-    const int count = store_->GetFieldText(record, kFieldFile, &path);
-    const bool video = count > 1 && path && IsMediaExtension(path, true);
-    if (path) GlobalFree(path);
-    if (video) SendMessageW(context_->mainWindow, AM_NEEDVIDEOSCREEN, 0, 0);
+// The video screen is built after the main window's first picture. A title started sooner
+// (the restored one) needs it first, whatever its file's name says: the renderer takes its
+// clipping window once, when the graph is built, and any file may hold a picture (a cover in
+// an MP3, a damaged file that decodes as one).
+void PlayerScreen::AskForVideoScreen() {
+    if (!graph_.VideoTarget() && context_->mainWindow) SendMessageW(context_->mainWindow, AM_NEEDVIDEOSCREEN, 0, 0);
 }
 
 void PlayerScreen::SetPopupText(const wchar_t* text) {
@@ -308,7 +303,7 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
     }
     queue_.BecomeCurrent(record);
     RequestSave();
-    AskForVideoScreen(record);
+    AskForVideoScreen();
     if (FAILED(graph_.BuildGraph())) {
         queue_.Refill();
         FreeMediaRecord(record);

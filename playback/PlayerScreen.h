@@ -95,7 +95,7 @@ private:
     // The popup's title text, kept for a popup made later.
     void SetPopupText(const wchar_t* text);
     PopupWindow* BuildPopup();
-    void AskForVideoScreen(const MediaRecord* record);
+    void AskForVideoScreen();
     HWND Control(int id) const { return GetDlgItem(window_, id); }
 
     // Now-playing display: texts, the time panel and the queue rows.

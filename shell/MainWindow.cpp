@@ -138,7 +138,7 @@ void MainWindow::CreateButtons() {
 // Before the window shows, only what its first picture and the player's restore need: the
 // player (its queue is on it, and it is the audio source) and the screen shown first. The
 // player restores as soon as they exist, so the resumed title is heard as early as before; a
-// restored video title has the video screen built first (AM_NEEDVIDEOSCREEN).
+// restored title has the video screen built first (AM_NEEDVIDEOSCREEN).
 void MainWindow::CreateScreens(int firstPicture) {
     for (int slot : kCreateOrder) {
         if (firstPicture && slot != kSlotPlayer && slot != currentScreen_) continue;

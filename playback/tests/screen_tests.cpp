@@ -741,10 +741,10 @@ TEST_F(PopupTest, MadeLateItShowsOnItsFirstUseWithTheTitleAndThePause) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
-// The video screen comes after the main window's first picture; a video title started sooner
-// (the restored one) asks for it before its graph is built, an audio title does not, and
-// nothing asks once the player has a window to draw video into.
-TEST_F(ScreenTest, AVideoTitleAsksForTheVideoScreenUntilThePlayerHasOne) {
+// The video screen comes after the main window's first picture; a title started sooner (the
+// restored one), audio or video, asks for it before its graph is built, and nothing asks once
+// the player has a window to draw video into.
+TEST_F(ScreenTest, ATitleAsksForTheVideoScreenUntilThePlayerHasOne) {
     const std::string clip = NarrowAnsi(FixturePath(L"pattern.avi"));
     Scan("Clips", "Album", "Pattern", clip.c_str(), 88);
     const int clipId = IdOfHash(88);
@@ -754,7 +754,7 @@ TEST_F(ScreenTest, AVideoTitleAsksForTheVideoScreenUntilThePlayerHasOne) {
         bool target;  // the player was told a video window first
         int asked;
     } cases[] = {
-        {"an audio title", false, false, 0},
+        {"an audio title", false, false, 1},
         {"a video title", true, false, 1},
         {"a video title with a video window", true, true, 0},
     };

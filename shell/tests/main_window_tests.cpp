@@ -230,9 +230,9 @@ TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestor
     }
 }
 
-// A video title started before the first paint (the restored one) has the video screen built
-// there and then, alone and once: the others still wait for the paint.
-TEST_F(MainWindowTest, AVideoTitleBeforeTheFirstPaintHasTheVideoScreenBuiltAlone) {
+// A title started before the first paint (the restored one) has the video screen built there
+// and then, alone and once: the others still wait for the paint.
+TEST_F(MainWindowTest, ATitleBeforeTheFirstPaintHasTheVideoScreenBuiltAlone) {
     Launch(&kLoggedScreens);
     TakeLog();
     // The screens built, without the window's stage.
