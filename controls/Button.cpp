@@ -16,24 +16,34 @@ constexpr UINT_PTR kRepeatTimer = 1;
 constexpr int kMaxCaption = 98;
 
 // Shared by every button of the process; built at registration, deleted at unregistration.
+// Buttons live on the user-interface thread only, and one draws at a time, start to end: they
+// share one drawing surface, as large as the largest of them, rather than a bitmap, a device
+// context and a GDI+ surface each, which cost as much to make as the button's window.
 struct ButtonSkin {
     GdipPtr<Gdiplus::Bitmap> source[kLookCount];
     GdipPtr<Gdiplus::SolidBrush> caption[kLookCount];
     GdipPtr<Gdiplus::Bitmap> canvas[kLookCount];
     GdipPtr<Gdiplus::Font> font;
+    draw::BackBuffer surface;
 };
+// The skin of the registered class; null before the registration and after the unregistration.
+ButtonSkin* gSkin = nullptr;
 
 struct ButtonState {
     int id = 0;
     int width = 0;
     int height = 0;
     HWND parent = nullptr;
-    draw::BackBuffer surface;
     GdipPtr<Gdiplus::Font> ownFont;
     Gdiplus::RectF captionRect[kLookCount];
     GdipPtr<Gdiplus::Bitmap> face[kLookCount];
     GdipPtr<Gdiplus::StringFormat> format;
     UniqueIcon icon;  // the button's own copy, at its icon size
+    // An icon named by resource, read when the button is first drawn (0: none waiting), at the
+    // icon size the button had when it was named.
+    HINSTANCE iconModule = nullptr;
+    int iconNumber = 0;
+    int iconReadSize = 0;
     int iconX = 0;
     int iconY = 0;
     int iconSize = 16;
@@ -45,7 +55,6 @@ struct ButtonState {
 };
 
 ButtonState* StateOf(HWND hwnd) { return ctl::StateOf<ButtonState>(hwnd); }
-ButtonSkin* SkinOf(HWND hwnd) { return reinterpret_cast<ButtonSkin*>(GetClassLongPtrW(hwnd, 0)); }
 
 // ---- skin -------------------------------------------------------------------------------------
 
@@ -140,11 +149,6 @@ std::unique_ptr<ButtonSkin> BuildSkin(HINSTANCE instance) {
     return skin;
 }
 
-// The class data is only reachable through a window of the class.
-HWND TemporaryButton(HINSTANCE instance) {
-    return CreateWindowExW(0, KV_DESTBUTTON_CLASS, L"", WS_DISABLED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-}
-
 // ---- painting ---------------------------------------------------------------------------------
 
 Gdiplus::Bitmap* FaceOf(ButtonState& s, ButtonSkin* skin, int look) {
@@ -183,9 +187,14 @@ Gdiplus::Bitmap* FaceOf(ButtonState& s, ButtonSkin* skin, int look) {
 // draws the look it has by then. Screens set the icons and latches of dozens of buttons before
 // they show, and each of those draws would cost a face and a copy to the display for nothing.
 void DrawLook(HWND hwnd, ButtonState& s, int look) {
-    if (!s.surface.Valid() || !IsWindowVisible(hwnd)) return;
-    ButtonSkin* skin = SkinOf(hwnd);
-    Gdiplus::Graphics& g = *s.surface.Graphics();
+    ButtonSkin* skin = gSkin;
+    if (!skin || s.width <= 0 || s.height <= 0 || !IsWindowVisible(hwnd)) return;
+    draw::BackBuffer& surface = skin->surface;
+    // Grown to the largest button drawn so far; what lies outside this button is never copied.
+    if (surface.Width() < s.width || surface.Height() < s.height)
+        surface.Reset(std::max(surface.Width(), s.width), std::max(surface.Height(), s.height));
+    if (!surface.Valid()) return;
+    Gdiplus::Graphics& g = *surface.Graphics();
     Gdiplus::Bitmap* face = FaceOf(s, skin, look);
     if (face) {
         g.DrawImage(face, Gdiplus::Rect(0, 0, s.width, s.height), 0, 0, s.width, s.height, Gdiplus::UnitPixel);
@@ -194,10 +203,15 @@ void DrawLook(HWND hwnd, ButtonState& s, int look) {
         Gdiplus::SolidBrush plain(draw::palette::kBlack.Plus());
         g.FillRectangle(&plain, 0, 0, s.width, s.height);
     }
+    if (s.iconNumber) {
+        s.icon.Reset(static_cast<HICON>(LoadImageW(s.iconModule, MAKEINTRESOURCEW(s.iconNumber), IMAGE_ICON,
+                                                   s.iconReadSize, s.iconReadSize, LR_DEFAULTCOLOR)));
+        s.iconNumber = 0;
+    }
     if (s.icon) {
         g.Flush(Gdiplus::FlushIntentionSync);
         const int shift = look == kLookIdle ? 0 : 1;
-        DrawIconEx(s.surface.Dc(), s.iconX + shift, s.iconY + shift, s.icon.Get(), s.iconSize, s.iconSize, 0, nullptr,
+        DrawIconEx(surface.Dc(), s.iconX + shift, s.iconY + shift, s.icon.Get(), s.iconSize, s.iconSize, 0, nullptr,
                    DI_NORMAL);
     }
     wchar_t caption[kMaxCaption + 1];
@@ -205,7 +219,7 @@ void DrawLook(HWND hwnd, ButtonState& s, int look) {
     Gdiplus::Font* font = s.ownFont ? s.ownFont.get() : (skin ? skin->font.get() : nullptr);
     if (n > 0 && font && s.format && skin && skin->caption[look])
         g.DrawString(caption, n, font, s.captionRect[look], s.format.get(), skin->caption[look].get());
-    s.surface.CopyToWindow(hwnd);
+    surface.CopyToWindow(hwnd, s.width, s.height);
 }
 
 int CurrentLook(const ButtonState& s) {
@@ -319,7 +333,6 @@ void OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     s->parent = cs->hwndParent;
     DeriveFromSize(*s);
     s->format = draw::MakeLineFormat(Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter);
-    s->surface.Reset(s->width, s->height);
     ctl::AttachState(hwnd, s);
 }
 
@@ -329,7 +342,6 @@ void OnDestroy(HWND hwnd) {
 }
 
 void OnSize(ButtonState& s, int width, int height) {
-    s.surface.Reset(width, height);
     for (auto& f : s.face) f.reset();
     if (!s.derived) {
         s.width = width;
@@ -349,6 +361,18 @@ void OnSize(ButtonState& s, int width, int height) {
 // The button's own icon, already at its icon size (null: none).
 void TakeIcon(HWND hwnd, ButtonState& s, HICON own) {
     s.icon.Reset(own);
+    s.iconNumber = 0;
+    DrawLook(hwnd, s, CurrentLook(s));
+}
+
+// Screens name the icons of dozens of buttons before they are shown; each is read when its
+// button is first drawn, once, straight at the size the button draws it (a copy of an icon
+// loaded at another size would read the resource a second time).
+void NameIcon(HWND hwnd, ButtonState& s, HINSTANCE module, int number) {
+    s.icon.Reset();
+    s.iconModule = module;
+    s.iconNumber = number;
+    s.iconReadSize = s.iconSize;
     DrawLook(hwnd, s, CurrentLook(s));
 }
 
@@ -385,12 +409,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                                                 : nullptr);
         return 0;
     case KVBM_SETICONRESOURCE:
-        // Read once, straight at the size the button draws it: a copy of an icon loaded at
-        // another size would read the resource a second time.
-        TakeIcon(hwnd, *s,
-                 wParam ? static_cast<HICON>(LoadImageW(reinterpret_cast<HINSTANCE>(lParam), MAKEINTRESOURCEW(wParam),
-                                                        IMAGE_ICON, s->iconSize, s->iconSize, LR_DEFAULTCOLOR))
-                        : nullptr);
+        NameIcon(hwnd, *s, reinterpret_cast<HINSTANCE>(lParam), static_cast<int>(wParam));
         return 0;
     case KVBM_SETALIGN:
         if (s->format)
@@ -430,22 +449,16 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int RegisterButtonClass(HINSTANCE instance) {
     // The skin is built once, with the class; a second registration keeps the first skin.
-    if (!ctl::RegisterControlClass(instance, KV_DESTBUTTON_CLASS, ButtonProc, sizeof(void*))) return 0;
-    std::unique_ptr<ButtonSkin> skin = BuildSkin(instance);
-    HWND temp = TemporaryButton(instance);
-    if (!temp) return 1;
-    // From here the class holds the skin until UnregisterButtonClass takes it back.
-    SetClassLongPtrW(temp, 0, reinterpret_cast<LONG_PTR>(skin.release()));
-    DestroyWindow(temp);
+    if (!ctl::RegisterControlClass(instance, KV_DESTBUTTON_CLASS, ButtonProc)) return 0;
+    delete gSkin;
+    gSkin = BuildSkin(instance).release();
     return 1;
 }
 
+// The skin holds GDI+ objects: it goes here, before GDI+ shuts down, not at the process's end.
 void UnregisterButtonClass(HINSTANCE instance) {
-    HWND temp = TemporaryButton(instance);
-    if (temp) {
-        std::unique_ptr<ButtonSkin> skin(reinterpret_cast<ButtonSkin*>(SetClassLongPtrW(temp, 0, 0)));
-        DestroyWindow(temp);
-    }
+    delete gSkin;
+    gSkin = nullptr;
     UnregisterClassW(KV_DESTBUTTON_CLASS, instance);
 }
 

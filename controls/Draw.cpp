@@ -1,4 +1,5 @@
 #include "controls/Draw.h"
+#include <algorithm>
 
 namespace draw {
 
@@ -127,10 +128,15 @@ void BackBuffer::CopyRowsTo(HDC target, int top) const {
 }
 
 void BackBuffer::CopyToWindow(HWND window) const {
+    CopyToWindow(window, width_, height_);
+}
+
+void BackBuffer::CopyToWindow(HWND window, int width, int height) const {
     if (!graphics_ || !window) return;
     HDC dc = GetDC(window);
     if (!dc) return;
-    CopyTo(dc);
+    graphics_->Flush(Gdiplus::FlushIntentionSync);
+    BitBlt(dc, 0, 0, std::min(width, width_), std::min(height, height_), dc_.Get(), 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
 }
 

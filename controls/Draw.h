@@ -105,6 +105,8 @@ public:
     // The same to the window, through its own context: also right when WM_PAINT is sent
     // directly and the window has nothing invalid.
     void CopyToWindow(HWND window) const;
+    // Only its top-left width x height: a buffer shared by windows of several sizes.
+    void CopyToWindow(HWND window, int width, int height) const;
 
 private:
     // Torn down from the bottom up: the GDI+ surface, the bitmap taken out of the context,

@@ -106,10 +106,8 @@ PlayerScreen::PlayerScreen(SharedContext* context)
     StartupTrace::MarkStep("player: queue list, slider, texts");
     graph_.SetClippingWindow(window_);
     graph_.CreateEventWindow(instance, window_, this);
-    if (window_) popup_.reset(new PopupWindow(instance, window_, B_, &popupWindow_, store_));
-    StartupTrace::MarkStep("player: popup");
     SetWindowTextW(Control(kIdTitleLine), kIdleTitle);
-    if (popupWindow_) SetWindowTextW(popupWindow_, kIdleTitle);
+    SetPopupText(kIdleTitle);
 
     if (!com_.Ready()) {
         ShowMessageBoxW(nullptr, L"CoInit failed", L"Error", MB_OK);
@@ -214,7 +212,34 @@ void PlayerScreen::SetLatch(int id, int state) {
 
 void PlayerScreen::SetPauseLatch(int state) {
     SetLatch(kIdPause, state);
+    popupPause_ = state;
     if (popupWindow_) SendDlgItemMessageW(popupWindow_, kPopupPauseId, BM_SETCHECK, state, 0);
+}
+
+// The video screen is built after the main window's first picture. A title started sooner
+// (the restored one) needs it first, whatever its file's name says: the renderer takes its
+// clipping window once, when the graph is built, and any file may hold a picture (a cover in
+// an MP3, a damaged file that decodes as one).
+void PlayerScreen::AskForVideoScreen() {
+    if (!graph_.VideoTarget() && context_->mainWindow) SendMessageW(context_->mainWindow, AM_NEEDVIDEOSCREEN, 0, 0);
+}
+
+void PlayerScreen::SetPopupText(const wchar_t* text) {
+    lstrcpynW(popupText_, text, static_cast<int>(sizeof popupText_ / sizeof popupText_[0]));
+    if (popupWindow_) SetWindowTextW(popupWindow_, popupText_);
+}
+
+// Nobody sees the popup before a title starts with the player out of view, so it is not made
+// before the main window's first picture: it is made after it, or at its first use if a title
+// is started sooner. Made late, it takes the text and the pause latch it would have been given.
+PopupWindow* PlayerScreen::BuildPopup() {
+    if (popup_ || !window_) return popup_.get();
+    popup_.reset(new PopupWindow(context_->instance, window_, B_, &popupWindow_, store_));
+    if (popupWindow_) {
+        SetWindowTextW(popupWindow_, popupText_);
+        SendDlgItemMessageW(popupWindow_, kPopupPauseId, BM_SETCHECK, popupPause_, 0);
+    }
+    return popup_.get();
 }
 
 void PlayerScreen::show(int flag) {
@@ -278,6 +303,7 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
     }
     queue_.BecomeCurrent(record);
     RequestSave();
+    AskForVideoScreen();
     if (FAILED(graph_.BuildGraph())) {
         queue_.Refill();
         FreeMediaRecord(record);
@@ -299,11 +325,11 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
     ComposeTexts(record);
     graph_.OpenTitle(path_);
     RefreshTimePanel();
-    if (userStart && popup_) popup_->show(1);
+    if (userStart && BuildPopup()) popup_->show(1);
     graph_.ApplyVolume();
     if (userStart) graph_.Run();
     PlaceTexts();
-    if (popupWindow_) SetWindowTextW(popupWindow_, titleText_);
+    SetPopupText(titleText_);
 
     if (graph_.DetectVideo()) {
         HWND target = graph_.VideoTarget();
@@ -670,6 +696,9 @@ LRESULT PlayerScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case PM_RESTORESTATE:
         RestoreState();
         queue_.Refill();
+        return 0;
+    case PM_FIRSTPICTURE:
+        BuildPopup();
         return 0;
     case PM_PAUSE:
         SetPaused(lParam != 0);

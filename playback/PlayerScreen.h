@@ -35,6 +35,8 @@ public:
     const wchar_t* TitleText() const { return titleText_; }
     const wchar_t* AlbumText() const { return albumText_; }
     const wchar_t* ScoreText() const { return scoreText_; }
+    // Null until the main window's first picture (PM_FIRSTPICTURE) or a title started by the
+    // user, whichever comes first.
     PopupWindow* Popup() const { return popup_.get(); }
 
     // QueueHost
@@ -90,6 +92,10 @@ private:
     void SetLatch(int id, int state);
     // The pause latch of the player and of the popup, which always agree.
     void SetPauseLatch(int state);
+    // The popup's title text, kept for a popup made later.
+    void SetPopupText(const wchar_t* text);
+    PopupWindow* BuildPopup();
+    void AskForVideoScreen();
     HWND Control(int id) const { return GetDlgItem(window_, id); }
 
     // Now-playing display: texts, the time panel and the queue rows.
@@ -138,6 +144,8 @@ private:
     HWND removeDialog_ = nullptr;
     std::unique_ptr<PopupWindow> popup_;
     HWND popupWindow_ = nullptr;
+    wchar_t popupText_[66] = {};
+    int popupPause_ = 0;
     int stateSaved_ = 0;
     SaveSchedule saves_;
     int emptyMessageShown_ = 0;

@@ -91,6 +91,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::OnCreate(HWND hwnd) {
+    trace_.Mark("main window created");
     window_ = hwnd;
     context_.mainWindow = hwnd;
     GetClientRect(hwnd, &client_);
@@ -111,6 +112,7 @@ void MainWindow::OnAfterShow() {
     RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     trace_.Mark("painted");
     CreateRemainingScreens();
+    SendToSlot(kSlotPlayer, PM_FIRSTPICTURE, 0, 0);
     trace_.Mark("ready");
     trace_.Write();
 }
@@ -134,23 +136,28 @@ void MainWindow::CreateButtons() {
 }
 
 // Before the window shows, only what its first picture and the player's restore need: the
-// player (its queue is on it, and it is the audio source), the video window (a restored video
-// title plays into it) and the screen shown first. The player restores as soon as they exist,
-// so the resumed title is heard as early as before. Each slot is tried once; its bit is set
-// before its factory runs, so what the factory sends here cannot build it again.
+// player (its queue is on it, and it is the audio source) and the screen shown first. The
+// player restores as soon as they exist, so the resumed title is heard as early as before; a
+// restored title has the video screen built first (AM_NEEDVIDEOSCREEN).
 void MainWindow::CreateScreens(int firstPicture) {
     for (int slot : kCreateOrder) {
-        if (built_ & (1 << slot)) continue;
-        if (firstPicture && slot != kSlotPlayer && slot != kSlotVideo && slot != currentScreen_) continue;
-        built_ |= 1 << slot;
-        if (factories_.create[slot]) screens_[slot].reset(factories_.create[slot](&context_));
-        trace_.Mark(kScreenSteps[slot]);
+        if (firstPicture && slot != kSlotPlayer && slot != currentScreen_) continue;
+        CreateScreen(slot);
     }
     if (!restored_) {
         restored_ = 1;
         SendToSlot(kSlotPlayer, PM_RESTORESTATE, 0, 0);
         trace_.Mark("queue restore");
     }
+}
+
+// Each slot is tried once; its bit is set before its factory runs, so what the factory sends
+// here cannot build it again.
+void MainWindow::CreateScreen(int slot) {
+    if (built_ & (1 << slot)) return;
+    built_ |= 1 << slot;
+    if (factories_.create[slot]) screens_[slot].reset(factories_.create[slot](&context_));
+    trace_.Mark(kScreenSteps[slot]);
 }
 
 // The hidden screens, in the order of creation. Called after the first paint, and earlier by
@@ -397,6 +404,9 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SetPlayerPaused(0);
             runMode_ = 0;
         }
+        return 0;
+    case AM_NEEDVIDEOSCREEN:
+        CreateScreen(kSlotVideo);
         return 0;
     case AM_GETSCREENWINDOW: {
         int slot = LOWORD(wParam);

@@ -47,6 +47,7 @@ private:
     void CreateButtons();
     // firstPicture 1: only the screens the window shows first; 0: every screen not built yet.
     void CreateScreens(int firstPicture);
+    void CreateScreen(int slot);
     void CreateRemainingScreens();
     void DeleteScreens();
     // moveSource 0: only the screen changes, the audio source stays as it is.

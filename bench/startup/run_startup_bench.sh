@@ -10,6 +10,8 @@
 # from the same copy of the library and of a configuration whose saved queue holds 12 titles
 # (the player empties the saved queue when it loads it) and is ended by its process id.
 # The first run of a file without the indexes is timed on its own: it makes them.
+# TUNEDECK_BEFORE=<another Tunedeck.exe> times that program as well, in turn with the others
+# (the same library, configuration and prefix): a change's worth, measured in one run.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${TUNEDECK_BUILD:-$here/build}
@@ -74,10 +76,10 @@ start_program() {
   printf 'exec\t%s\nmapped (seen by xdotool)\t%s\n' $((t0 / 1000)) $((t1 / 1000)) >>"$3"
   echo $(( (t1 - t0) / 1000000 ))
 }
-start_tunedeck() {  # library-file trace-file
+start_tunedeck() {  # library-file trace-file [program]
   mkdir -p "$datadir"
   cp "$1" "$datadir/Tunedeck.sql"; cp "$work/Tunedeck.cfg" "$datadir/Tunedeck.cfg"
-  start_program "$build/Tunedeck.exe" '^TRAVO Media Player$' "$2"
+  start_program "${3:-$build/Tunedeck.exe}" '^TRAVO Media Player$' "$2"
   # The player takes the saved queue out of the file when it loads it, and puts it back with
   # its first save (which writes CurrentState): rows left without that save were never loaded.
   loaded=$(python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); print(int(c.execute('SELECT count(*) FROM Tplaying').fetchone()[0] == 0 or c.execute(\"SELECT count(*) FROM Tconfig WHERE tag='CurrentState'\").fetchone()[0] > 0))" "$datadir/Tunedeck.cfg")
@@ -91,11 +93,14 @@ echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); library: $library ($(python3 -c "i
 start_program "$bare" '^Bare window$' "$work/traces/bare-0.txt" >/dev/null
 start_program "$bare_imports" '^Bare window$' "$work/traces/imports-0.txt" >/dev/null
 start_tunedeck "$work/Tunedeck.sql" "$work/traces/tunedeck-0.txt" >/dev/null
-bare_ms=(); imports_ms=(); td_ms=()
+before=${TUNEDECK_BEFORE:-}
+[ -z "$before" ] || start_tunedeck "$work/Tunedeck.sql" "$work/traces/before-0.txt" "$before" >/dev/null
+bare_ms=(); imports_ms=(); td_ms=(); before_ms=()
 for i in $(seq "$runs"); do
   bare_ms+=("$(start_program "$bare" '^Bare window$' "$work/traces/bare-$i.txt")")
   imports_ms+=("$(start_program "$bare_imports" '^Bare window$' "$work/traces/imports-$i.txt")")
   td_ms+=("$(start_tunedeck "$work/Tunedeck.sql" "$work/traces/tunedeck-$i.txt")")
+  [ -z "$before" ] || before_ms+=("$(start_tunedeck "$work/Tunedeck.sql" "$work/traces/before-$i.txt" "$before")")
 done
 bm=$(median "${bare_ms[@]}"); im=$(median "${imports_ms[@]}"); tm=$(median "${td_ms[@]}")
 echo "to the shown window, $runs runs each, taken in turn (ms):"
@@ -103,12 +108,17 @@ echo "  bare window:                   median $bm ($(printf '%s\n' "${bare_ms[@]
 echo "  bare window, Tunedeck's DLLs:  median $im ($(printf '%s\n' "${imports_ms[@]}" | sort -n | tr '\n' ' '))"
 echo "  Tunedeck, 12 titles queued:    median $tm ($(printf '%s\n' "${td_ms[@]}" | sort -n | tr '\n' ' '))"
 echo "  ratio of the medians:          $(awk -v a="$tm" -v b="$bm" 'BEGIN {printf "%.2f", a / b}')x (goal: at most 1.5x)"
+if [ -n "$before" ]; then
+  om=$(median "${before_ms[@]}")
+  echo "  $before:"
+  echo "                                 median $om ($(printf '%s\n' "${before_ms[@]}" | sort -n | tr '\n' ' ')), ratio $(awk -v a="$om" -v b="$bm" 'BEGIN {printf "%.2f", a / b}')x"
+fi
 
 # Each step's time: from the end of the step before it (the exec for the first) to its own end,
 # median over the runs; the steps in the order the program marks them. Beside it the processor
 # time the process used in the step (from the trace's third column), which the machine's load
 # changes far less than the wall-clock time.
-python3 - "$work/traces" "$runs" <<'PY'
+python3 - "$work/traces" "$runs" "$before" <<'PY'
 import os, statistics, sys
 folder, runs = sys.argv[1], int(sys.argv[2])
 def read(name):
@@ -123,7 +133,10 @@ def read(name):
         if cpu: prev_cpu = cpu
     steps.append(('(window mapped, seen by xdotool)', None, (extra['mapped (seen by xdotool)'] - extra['exec']) / 1000.0, None))
     return steps
-for program, title in (('bare', 'bare window'), ('imports', "bare window with Tunedeck's DLLs"), ('tunedeck', 'Tunedeck')):
+programs = [('bare', 'bare window'), ('imports', "bare window with Tunedeck's DLLs"), ('tunedeck', 'Tunedeck')]
+if len(sys.argv) > 3 and sys.argv[3]:
+    programs.append(('before', sys.argv[3]))
+for program, title in programs:
     table = [dict((s[0], s[1:]) for s in read(f'{program}-{i}.txt')) for i in range(1, runs + 1)]
     names = [s[0] for s in read(f'{program}-1.txt')]
     print(f'{title}: each step, median ms [its end after the exec, median ms] (processor time in the step, median ms)')

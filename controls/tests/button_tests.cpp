@@ -345,6 +345,56 @@ TEST(Button, IconByResourceNumberAtTheButtonsIconSize) {
     }
 }
 
+// A screen names its buttons' icons while it is hidden; each icon is read when its button is
+// first drawn, and the last one named is the one shown.
+TEST(Button, IconsNamedWhileHiddenShowWithTheScreen) {
+    ControlHost host;
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HWND screen = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 400, 300, host.Window(), nullptr, module, nullptr);
+    ASSERT_NE(screen, nullptr);
+    struct Case {
+        const char* what;
+        int first, last;  // the icons named, one after the other, while hidden
+        bool shown;       // the caret is seen once the screen shows
+    } cases[] = {
+        {"one icon", IDI_KEY_CARET_RIGHT, IDI_KEY_CARET_RIGHT, true},
+        {"named, then taken away", IDI_KEY_CARET_RIGHT, 0, false},
+        {"none, then named", 0, IDI_KEY_CARET_RIGHT, true},
+        {"a number the module lacks", IDI_KEY_CARET_RIGHT, 31999, false},
+    };
+    std::vector<HWND> buttons;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        HWND b = MakeButton(screen, static_cast<int>(20 + i), 10 + 60 * static_cast<int>(i), 10, 48, 48);
+        SetButtonIcon(module, b, cases[i].first);
+        SetButtonIcon(module, b, cases[i].last);
+        buttons.push_back(b);
+    }
+    ShowWindow(screen, SW_SHOW);
+    PumpFor(20);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        // The caret's shaft runs through the middle row, inside the 32-pixel icon.
+        int first = -1, last = -1;
+        for (int x = 0; x < 48; ++x) {
+            const COLORREF c = WindowPixel(buttons[i], x, 24);
+            if (GetRValue(c) > 230 && GetGValue(c) > 230 && GetBValue(c) > 230) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (cases[i].shown) {
+            ASSERT_GE(first, 0);
+            EXPECT_GE(first, 8);
+            EXPECT_LE(last, 39);
+            EXPECT_GT(last - first + 1, 32 * 6 / 10);
+        } else {
+            EXPECT_EQ(first, -1);
+            EXPECT_EQ(WindowPixel(buttons[i], 24, 24), kIdleInside);
+        }
+    }
+    DestroyWindow(screen);
+}
+
 // A click handler that destroys the button (a screen switch) must not bring the button down.
 LRESULT CALLBACK DestroyOnClick(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) DestroyWindow(reinterpret_cast<HWND>(lParam));

@@ -23,6 +23,7 @@ struct MainStandIn {
     HWND player = nullptr;
     int userPlay = 0;
     int registered = 0;
+    int videoScreenAsked = 0;
 };
 MainStandIn* gMain = nullptr;
 
@@ -37,6 +38,9 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return SendMessageW(gMain->player, msg, wParam, lParam);
         case PM_USERPLAY:
             ++gMain->userPlay;
+            return 0;
+        case AM_NEEDVIDEOSCREEN:
+            ++gMain->videoScreenAsked;
             return 0;
         }
     }
@@ -484,6 +488,11 @@ std::wstring TextOf(HWND hwnd) {
 
 class PopupTest : public ScreenTest {
 protected:
+    // The player as the main window leaves it once its first picture is up: the popup made.
+    void CreatePainted() {
+        Create();
+        SendMessageW(player_->Window(), PM_FIRSTPICTURE, 0, 0);
+    }
     HWND Popup() { return player_->Popup() ? player_->Popup()->Window() : nullptr; }
     bool Shown() { return IsWindowVisible(Popup()) != 0; }
     HWND PopupChildWindow(int id) { return GetDlgItem(Popup(), id); }
@@ -501,7 +510,7 @@ protected:
 };
 
 TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
-    Create();
+    CreatePainted();
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(GetParent(Popup()), nullptr);
     EXPECT_EQ(GetWindowLongW(Popup(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
@@ -556,7 +565,7 @@ TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
 }
 
 TEST_F(PopupTest, CountdownPauseNextAndTheWaysToHide) {
-    Create();
+    CreatePainted();
     store.SetConfigBool("Popup", 1);
     Restore(toneId_, 0);
     CoverWindow cover;
@@ -632,7 +641,7 @@ TEST_F(PopupTest, CountdownPauseNextAndTheWaysToHide) {
 }
 
 TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
-    Create();
+    CreatePainted();
     store.SetConfigBool("Popup", 1);
     // A start without a saved title: the queue is filled, nothing plays.
     Restore(0, 0);
@@ -661,7 +670,7 @@ TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
 // player's popup its title and its countdown, and the player's popup still answers after the
 // second one is gone.
 TEST_F(PopupTest, ASecondPopupLeavesThePlayersOwnAlone) {
-    Create();
+    CreatePainted();
     ASSERT_NE(Popup(), nullptr);
     {
         HWND otherWindow = nullptr;
@@ -678,6 +687,91 @@ TEST_F(PopupTest, ASecondPopupLeavesThePlayersOwnAlone) {
     }
     SetWindowTextW(Popup(), L"Next title");
     EXPECT_STREQ(player_->Popup()->Text(), L"Next title");
+}
+
+// The popup is made after the main window's first picture, or at once when a title is started
+// by the user sooner; made late, it shows what it would have shown had it been there from the
+// start: the title, and the pause latch the player's pause gave it.
+TEST_F(PopupTest, MadeLateItShowsOnItsFirstUseWithTheTitleAndThePause) {
+    store.SetConfigBool("Popup", 1);
+    const struct {
+        const char* what;
+        bool painted;  // the first picture comes before the user starts a title
+        bool paused;   // the restored title is paused first (and no title is started)
+    } cases[] = {
+        {"a title started before the first picture", false, false},
+        {"a title started after the first picture", true, false},
+        {"the first picture while paused", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Create();
+        // The restored title plays without the popup.
+        Restore(toneId_, 0);
+        EXPECT_EQ(Popup(), nullptr);
+        ASSERT_EQ(player_->Graph().State(), kGraphRunning);
+        if (c.paused) {
+            Command(kIdPause);
+            ASSERT_EQ(player_->Graph().State(), kGraphPaused);
+        }
+        if (c.painted) {
+            SendMessageW(player_->Window(), PM_FIRSTPICTURE, 0, 0);
+            ASSERT_NE(Popup(), nullptr);
+            EXPECT_FALSE(Shown());
+            EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Artist - Tone");
+            EXPECT_EQ(PopupLatch(kPopupPauseId), c.paused ? 1 : 0);
+            EXPECT_EQ(PopupLatch(kPopupPauseId), Latch(kIdPause));
+        }
+        if (!c.paused) {
+            CoverWindow cover;
+            SendMessageW(player_->Window(), PM_PLAYNOW, 0, reinterpret_cast<LPARAM>(store.ReadRecord(toneId_)));
+            PumpFor(100);
+            ASSERT_NE(Popup(), nullptr);
+            EXPECT_TRUE(Shown());
+            EXPECT_EQ(std::wstring(player_->Popup()->Text()), player_->TitleText());
+            EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Artist - Tone");
+            EXPECT_EQ(TextOf(PopupChildWindow(kPopupHideId)), L"HIDE");
+            EXPECT_LE(player_->Popup()->Progress(), 4);
+            PopupTap(kPopupHideId);
+            EXPECT_FALSE(Shown());
+        }
+        delete player_;
+        player_ = nullptr;
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// The video screen comes after the main window's first picture; a title started sooner (the
+// restored one), audio or video, asks for it before its graph is built, and nothing asks once
+// the player has a window to draw video into.
+TEST_F(ScreenTest, ATitleAsksForTheVideoScreenUntilThePlayerHasOne) {
+    const std::string clip = NarrowAnsi(FixturePath(L"pattern.avi"));
+    Scan("Clips", "Album", "Pattern", clip.c_str(), 88);
+    const int clipId = IdOfHash(88);
+    const struct {
+        const char* what;
+        bool video;
+        bool target;  // the player was told a video window first
+        int asked;
+    } cases[] = {
+        {"an audio title", false, false, 1},
+        {"a video title", true, false, 1},
+        {"a video title with a video window", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main_.videoScreenAsked = 0;
+        Create();
+        HWND stage = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, mainWindow_, nullptr,
+                                     context_.instance, nullptr);
+        if (c.target) SendMessageW(player_->Window(), PM_SETVIDEOWINDOW, reinterpret_cast<WPARAM>(stage), 0);
+        Restore(c.video ? clipId : toneId_, 0);
+        EXPECT_EQ(main_.videoScreenAsked, c.asked);
+        SendMessageW(player_->Window(), PM_SETVIDEOWINDOW, 0, 0);
+        delete player_;
+        player_ = nullptr;
+        DestroyWindow(stage);
+    }
 }
 
 // The power can go at any moment: the title, its position and the queue are on file soon

@@ -34,6 +34,7 @@ std::string Describe(UINT msg) {
     case PM_SETVIDEOWINDOW: return "SETVIDEOWINDOW";
     case PM_REPAINTVIDEO: return "REPAINTVIDEO";
     case PM_ATTENUATE: return "ATTENUATE";
+    case PM_FIRSTPICTURE: return "FIRSTPICTURE";
     case WM_COMMAND: return "COMMAND";
     default: return std::string();
     }
@@ -184,12 +185,13 @@ TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestor
         Log afterPaint;  // built by the message loop
     } cases[] = {
         {0,
-         {"build player hidden", "build video hidden"},
-         {"build tuner painted", "build playlists painted", "build sorted painted", "build search painted",
-          "build settings painted"}},
+         {"build player hidden"},
+         {"build video painted", "build tuner painted", "build playlists painted", "build sorted painted",
+          "build search painted", "build settings painted"}},
         {1,
-         {"build player hidden", "build video hidden", "build tuner hidden"},
-         {"build playlists painted", "build sorted painted", "build search painted", "build settings painted"}},
+         {"build player hidden", "build tuner hidden"},
+         {"build video painted", "build playlists painted", "build sorted painted", "build search painted",
+          "build settings painted"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("RunMode " + std::to_string(c.runMode));
@@ -209,6 +211,7 @@ TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestor
             }
         }
         EXPECT_EQ(built, c.beforeShow);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "player<FIRSTPICTURE:0:0"), 0) << "told before the show";
         EXPECT_EQ(restores, 1u);
         EXPECT_GT(restoreAt, lastBuild) << "the player restored before the video window existed";
         EXPECT_EQ(app->CurrentScreen(), c.runMode == 1 ? kSlotTuner : kSlotPlayer);
@@ -220,9 +223,36 @@ TEST_F(MainWindowTest, HiddenScreensAreBuiltAfterTheFirstPaintAndThePlayerRestor
             if (IsBuild(line)) built.push_back(line);
         EXPECT_EQ(built, c.afterPaint);
         EXPECT_EQ(std::count(log.begin(), log.end(), "player<RESTORESTATE:0:0"), 0) << "restored twice";
+        // The player is told once, after the first paint, to make what it left for later.
+        EXPECT_EQ(std::count(log.begin(), log.end(), "player<FIRSTPICTURE:0:0"), 1);
         delete app;
         app = nullptr;
     }
+}
+
+// A title started before the first paint (the restored one) has the video screen built there
+// and then, alone and once: the others still wait for the paint.
+TEST_F(MainWindowTest, ATitleBeforeTheFirstPaintHasTheVideoScreenBuiltAlone) {
+    Launch(&kLoggedScreens);
+    TakeLog();
+    // The screens built, without the window's stage.
+    auto builds = [](const Log& log) {
+        Log built;
+        for (const std::string& line : log)
+            if (IsBuild(line)) built.push_back(line.substr(0, line.rfind(' ')));
+        return built;
+    };
+    for (int asked = 0; asked < 2; ++asked) {
+        SCOPED_TRACE(asked == 0 ? "first asked" : "asked again");
+        SendMessageW(app->Window(), AM_NEEDVIDEOSCREEN, 0, 0);
+        EXPECT_EQ(builds(TakeLog()), asked == 0 ? Log{"build video"} : Log{});
+    }
+    HWND video = nullptr;
+    PumpPending();
+    EXPECT_EQ(builds(TakeLog()),
+              (Log{"build tuner", "build playlists", "build sorted", "build search", "build settings"}));
+    SendMessageW(app->Window(), AM_GETSCREENWINDOW, kSlotVideo, reinterpret_cast<LPARAM>(&video));
+    EXPECT_NE(video, nullptr);
 }
 
 // Whatever needs a hidden screen before the first paint has been handled builds the remaining
