@@ -9,12 +9,11 @@ namespace ctl {
 // Class style 0, arrow cursor, no background (the control paints all of its area), no icon,
 // 4 bytes of window extra data. 1 when this call registered the class; 0 when it existed
 // already (harmless: the first registration stays) or could not be registered.
-inline int RegisterControlClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, int classExtra = 0) {
+inline int RegisterControlClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc) {
     if (win::ClassExists(instance, name)) return 0;
     win::ClassSpec spec;
     spec.name = name;
     spec.proc = proc;
-    spec.classExtra = classExtra;
     spec.windowExtra = 4;
     return win::RegisterWindowClass(instance, spec);
 }
