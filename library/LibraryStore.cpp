@@ -125,6 +125,7 @@ void LibraryStore::Init(const char* folder) {
 }
 
 LibraryStore::~LibraryStore() {
+    EmptyReadPlayingList();
     CloseUserConnection();
     CloseScannerConnection();
     config_.Close();
@@ -471,6 +472,7 @@ int LibraryStore::DeleteLibrary() {
 }
 
 void LibraryStore::DeleteConfiguration() {
+    savedQueueRead_ = false;
     config_.Close();
     DeleteFileA(configPath_);
     OpenConfiguration();

@@ -169,6 +169,12 @@ public:
     // ---- Now-playing list, history and stations (Playing.cpp), config connection ----
     // Appends the queue saved at the last exit to the list, then empties the saved queue.
     void LoadPlayingList(HWND queue);
+    // The same in two steps. Emptying the saved queue is a synced write of the configuration
+    // file, which the start-up need not wait for: ReadPlayingList only appends, and
+    // EmptyReadPlayingList empties what it read, unless a save of the queue has replaced it
+    // since. A queue read and not yet emptied is emptied when the store closes.
+    void ReadPlayingList(HWND queue);
+    void EmptyReadPlayingList();
     // records: null-terminated, in queue order; titles taken from the history are skipped.
     void SavePlayingList(MediaRecord* const* records);
     // Writes the resume point in one transaction: all of it, or (a statement failed, the power
@@ -281,6 +287,8 @@ private:
     bool userRolledBack_ = false;
     // A change memory cannot follow was seen: only reading every text again helps.
     bool searchMustRead_ = false;
+    // The saved queue was read whole and is still on file, waiting to be emptied.
+    bool savedQueueRead_ = false;
     // Scanner thread only: answers of its open transaction (see ScanMemo).
     ScanMemo scanMemo_;
 

@@ -20,6 +20,11 @@ int SilentScalar(sqlite3* db, const char* sql) {
 }  // namespace
 
 void LibraryStore::LoadPlayingList(HWND queue) {
+    ReadPlayingList(queue);
+    EmptyReadPlayingList();
+}
+
+void LibraryStore::ReadPlayingList(HWND queue) {
     sqlite3* db = config_.Get();
     if (!db || !queue) return;
     SqlTable ids;
@@ -35,7 +40,13 @@ void LibraryStore::LoadPlayingList(HWND queue) {
         SqlText sql(sqlite3_mprintf("SELECT %s WHERE id=%d", kMediaColumns, storesql::Int(ids, row, 0)));
         if (!sql || ListRows(sql.Get(), queue, 0, false) != SQLITE_OK) allRead = false;
     }
-    if (allRead) storesql::ExecOnce(db, "DELETE FROM Tplaying;");
+    if (allRead) savedQueueRead_ = true;
+}
+
+void LibraryStore::EmptyReadPlayingList() {
+    if (!savedQueueRead_) return;
+    savedQueueRead_ = false;
+    if (config_.Get()) storesql::ExecOnce(config_.Get(), "DELETE FROM Tplaying;");
 }
 
 void LibraryStore::SavePlayingList(MediaRecord* const* records) {
@@ -48,7 +59,7 @@ void LibraryStore::SavePlayingList(MediaRecord* const* records) {
         storesql::ExecOnce(db, sql.Get());
     }
     // The saved queue is the queue of this save, also when an earlier one was not restored.
-    storesql::ExecOnce(db, "DELETE FROM Tplaying;");
+    if (storesql::ExecOnce(db, "DELETE FROM Tplaying;") == SQLITE_OK) savedQueueRead_ = false;
     storesql::ExecOnce(db, "INSERT INTO Tplaying (x, id) SELECT x, id FROM TplayingTmp;");
     // Gone again, so that a later save in the same run starts from an empty table.
     storesql::ExecOnce(db, "DROP TABLE TplayingTmp;");
@@ -80,7 +91,11 @@ int LibraryStore::SavePlayerState(const PlayerResumePoint& point, bool report) {
         rc = sql ? sqlite3_exec(db, sql.Get(), nullptr, nullptr, &error) : SQLITE_NOMEM;
         if (rc != SQLITE_OK) break;
     }
-    if (rc == SQLITE_OK) return 1;
+    if (rc == SQLITE_OK) {
+        // The queue on file is this save's now: the one read at start is no longer there.
+        if (point.writeQueue) savedQueueRead_ = false;
+        return 1;
+    }
     // Rolled back before anything is shown: a box's message loop runs the player's timers,
     // and a save from there must not find this one's transaction still open.
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);

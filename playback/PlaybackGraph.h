@@ -54,6 +54,7 @@ public:
 
     // The hidden RVIX_DSHW window, owned by the player window; events reach sink through it.
     HWND CreateEventWindow(HINSTANCE instance, HWND owner, GraphEventSink* sink);
+    HWND EventWindow() const { return eventWindow_.Get(); }
     // The window whose area the renderer may draw in until a video window is given.
     void SetClippingWindow(HWND window) { clippingWindow_ = window; }
 

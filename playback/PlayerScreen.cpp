@@ -105,7 +105,6 @@ PlayerScreen::PlayerScreen(SharedContext* context)
     CreateControls();
     StartupTrace::MarkStep("player: queue list, slider, texts");
     graph_.SetClippingWindow(window_);
-    graph_.CreateEventWindow(instance, window_, this);
     SetWindowTextW(Control(kIdTitleLine), kIdleTitle);
     SetPopupText(kIdleTitle);
 
@@ -113,7 +112,8 @@ PlayerScreen::PlayerScreen(SharedContext* context)
         ShowMessageBoxW(nullptr, L"CoInit failed", L"Error", MB_OK);
         return;
     }
-    if (store_) store_->LoadPlayingList(queue_.List());
+    // Emptied on file after the first picture (PM_FIRSTPICTURE).
+    if (store_) store_->ReadPlayingList(queue_.List());
     StartupTrace::MarkStep("player: saved queue");
 }
 
@@ -242,6 +242,13 @@ PopupWindow* PlayerScreen::BuildPopup() {
     return popup_.get();
 }
 
+// The graph's events arrive through a hidden window of their own, needed only once a title
+// is built: it is made after the first picture, or before the first graph if a title starts
+// sooner (a hidden owned window is an X window of its own under Wine, a few milliseconds).
+void PlayerScreen::BuildEventWindow() {
+    if (!graph_.EventWindow() && window_) graph_.CreateEventWindow(context_->instance, window_, this);
+}
+
 void PlayerScreen::show(int flag) {
     if (!window_) return;
     if (flag) {
@@ -304,6 +311,7 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
     queue_.BecomeCurrent(record);
     RequestSave();
     AskForVideoScreen();
+    BuildEventWindow();
     if (FAILED(graph_.BuildGraph())) {
         queue_.Refill();
         FreeMediaRecord(record);
@@ -699,6 +707,8 @@ LRESULT PlayerScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         return 0;
     case PM_FIRSTPICTURE:
         BuildPopup();
+        BuildEventWindow();
+        if (store_) store_->EmptyReadPlayingList();
         return 0;
     case PM_PAUSE:
         SetPaused(lParam != 0);

@@ -95,6 +95,7 @@ private:
     // The popup's title text, kept for a popup made later.
     void SetPopupText(const wchar_t* text);
     PopupWindow* BuildPopup();
+    void BuildEventWindow();
     void AskForVideoScreen();
     HWND Control(int id) const { return GetDlgItem(window_, id); }
 

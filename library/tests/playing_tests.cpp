@@ -62,6 +62,61 @@ TEST_F(PlayingTest, QueueSurvivesARestartWithoutHistoryTitlesAndIsRestoredOnce) 
     EXPECT_EQ(Scalar(next.ConfigDb(), "SELECT count(*) FROM Tplaying;"), "2");
 }
 
+// The start-up reads the saved queue before the window shows and empties it on file only
+// afterwards. A save of the queue in between is the queue on file from then on: the late
+// emptying must not take it away, or the next start resumes without a queue.
+TEST_F(PlayingTest, AQueueReadAtStartIsEmptiedLaterUnlessASaveReplacedIt) {
+    const int one = Title("one"), two = Title("two"), three = Title("three");
+    const std::string saved = std::to_string(one) + "," + std::to_string(two);
+    const struct {
+        const char* what;
+        int saveBetween;  // 0 none; 1 the resume point with the queue; 2 without it; 3 the list
+        bool closeInstead;  // the store closes before the emptying was asked for
+        bool savedKept;  // the queue on file afterwards is the one saved in between, else none
+    } cases[] = {
+        {"nothing saved in between", 0, false, false},
+        {"the resume point wrote the queue", 1, false, true},
+        {"the resume point left the queue alone", 2, false, false},
+        {"the queue list was saved", 3, false, true},
+        {"closed before the emptying", 0, true, false},
+        {"closed after a save of the queue", 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sqlite3_exec(store.ConfigDb(),
+                               ("DELETE FROM Tplaying; INSERT INTO Tplaying (id) VALUES(" + std::to_string(one) +
+                                "); INSERT INTO Tplaying (id) VALUES(" + std::to_string(two) + ");")
+                                   .c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        {
+            LibraryStore next(folder.Path().c_str());
+            next.OpenAll();
+            TestList list;
+            next.ReadPlayingList(list.Get());
+            EXPECT_EQ(list.Ids(), (std::vector<int>{one, two}));
+            // Still on file until asked: a power cut now restores it again.
+            EXPECT_EQ(Scalar(next.ConfigDb(), "SELECT group_concat(id) FROM (SELECT id FROM Tplaying ORDER BY x);"),
+                      saved);
+            if (c.saveBetween == 1 || c.saveBetween == 2) {
+                PlayerResumePoint point;
+                point.media = three;
+                point.writeQueue = c.saveBetween == 1;
+                if (point.writeQueue) point.queue = {three};
+                ASSERT_EQ(next.SavePlayerState(point, true), 1);
+            } else if (c.saveBetween == 3) {
+                MediaRecordPtr record(next.ReadRecord(three));
+                MediaRecord* records[] = {record.Get(), nullptr};
+                next.SavePlayingList(records);
+            }
+            if (!c.closeInstead) next.EmptyReadPlayingList();
+        }
+        EXPECT_EQ(Scalar(store.ConfigDb(), "SELECT ifnull(group_concat(id), '') FROM Tplaying;"),
+                  c.savedKept ? std::to_string(three) : std::string());
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(PlayingTest, HistoryKeepsTheNewestHundred) {
     for (int i = 1; i <= 150; ++i) {
         MediaRecord played = {};
