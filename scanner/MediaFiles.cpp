@@ -22,23 +22,23 @@ UniqueHandle OpenForReading(const wchar_t* path) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// The ID3v1 trailer of a file already open.
-bool ReadId3v1TagFrom(HANDLE file, char* title, char* artist, char* album, int size, char* year, int* genre,
-                      int* track) {
+// The ID3v1 trailer of a file already open, whose size is known: under Wine each size asked
+// for, also the one a seek from the end asks for itself, is a stat and an attribute read.
+bool ReadId3v1TagFrom(HANDLE file, uint64_t fileSize, char* title, char* artist, char* album, int size, char* year,
+                      int* genre, int* track) {
     title[0] = '\0';
-    LARGE_INTEGER fileSize;
-    if (!GetFileSizeEx(file, &fileSize) || fileSize.QuadPart < kId3v1Size) return false;
+    if (fileSize < kId3v1Size) return false;
     LARGE_INTEGER at;
-    at.QuadPart = -kId3v1Size;
-    if (!SetFilePointerEx(file, at, nullptr, FILE_END)) return false;
+    at.QuadPart = static_cast<LONGLONG>(fileSize - kId3v1Size);
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
     unsigned char trailer[kId3v1Size];
     DWORD got = 0;
     if (!ReadFile(file, trailer, kId3v1Size, &got, nullptr) || got != kId3v1Size) return false;
     return ParseId3v1Tag(trailer, got, title, artist, album, size, year, genre, track);
 }
 
-typedef bool (*OpenFileTagReader)(HANDLE file, char* title, char* artist, char* album, int size, char* year,
-                                  int* genre, int* track);
+typedef bool (*OpenFileTagReader)(HANDLE file, uint64_t fileSize, char* title, char* artist, char* album, int size,
+                                  char* year, int* genre, int* track);
 
 struct TagReaderEntry {
     const wchar_t* extension;  // null: used for every file
@@ -153,31 +153,47 @@ bool IsMediaExtension(const wchar_t* fileName, bool video) {
     return false;
 }
 
-unsigned long HashFile(HANDLE file) {
-    DWORD high = 0;
-    DWORD size = GetFileSize(file, &high);
-    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
+namespace {
+
+unsigned long HashFileOfSize(HANDLE file, uint64_t size) {
     ContentHash hash(size);
     LARGE_INTEGER start;
     start.QuadPart = static_cast<LONGLONG>(ContentHash::StartOffset(size));
     if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return 0;
-    unsigned char block[kHashBlock];
+    // A block yields fewer samples than the hash takes, so every file with the data is read
+    // for two blocks at least: the first read takes both (each read is a system call), the
+    // next ones a block each, as far as the hash goes on wanting them.
+    unsigned char blocks[2 * kHashBlock];
+    DWORD want = sizeof blocks;
     for (;;) {
         DWORD got = 0;
         // A read error (a range locked by another process) must not pass for the end of the
         // file: the sample would be missing and unrelated files would share a hash.
-        if (!ReadFile(file, block, kHashBlock, &got, nullptr)) return 0;
-        if (got == 0 || hash.AddBlock(block, got)) break;
+        if (!ReadFile(file, blocks, want, &got, nullptr)) return 0;
+        if (got == 0) break;
+        for (DWORD at = 0; at < got; at += kHashBlock)
+            if (hash.AddBlock(blocks + at, got - at < kHashBlock ? got - at : kHashBlock)) return hash.Value();
+        want = kHashBlock;
     }
     return hash.Value();
+}
+
+}  // namespace
+
+unsigned long HashFile(HANDLE file) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return 0;
+    return HashFileOfSize(file, static_cast<uint64_t>(size.QuadPart));
 }
 
 bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
                   int* genre, int* track) {
     if (size <= kId3v1FieldLength) return false;
     UniqueHandle file = OpenForReading(path);
-    if (!file) return false;
-    return ReadId3v1TagFrom(file.Get(), title, artist, album, size, year, genre, track);
+    LARGE_INTEGER fileSize;
+    if (!file || !GetFileSizeEx(file.Get(), &fileSize)) return false;
+    return ReadId3v1TagFrom(file.Get(), static_cast<uint64_t>(fileSize.QuadPart), title, artist, album, size, year,
+                            genre, track);
 }
 
 bool TitleFromFileName(const wchar_t* path, char* title, char*, char*, int size, char*, int*, int*) {
@@ -227,8 +243,10 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
     widePath[n] = L'\0';
     if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return false;
     UniqueHandle handle = OpenForReading(widePath);
-    if (!handle) return false;
-    file.hash = HashFile(handle.Get());
+    LARGE_INTEGER size;
+    if (!handle || !GetFileSizeEx(handle.Get(), &size)) return false;
+    const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
+    file.hash = HashFileOfSize(handle.Get(), fileSize);
     if (file.hash == 0) return false;
 
     wchar_t extension[kExtensionChars + 1];
@@ -238,7 +256,8 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
         if (entry.extension && wcscmp(entry.extension, extension) != 0) continue;
         const bool done =
             entry.fromOpenFile
-                ? entry.fromOpenFile(handle.Get(), t.title, t.artist, t.album, kTagTextSize, t.year, &t.genre, &t.track)
+                ? entry.fromOpenFile(handle.Get(), fileSize, t.title, t.artist, t.album, kTagTextSize, t.year, &t.genre,
+                                     &t.track)
                 : entry.reader(widePath, t.title, t.artist, t.album, kTagTextSize, t.year, &t.genre, &t.track);
         if (done) break;
     }

@@ -62,19 +62,38 @@ db.commit()
 PY
 
 # One start of a program: prints the time in ms from the exec of the process to its window
-# being mapped, and leaves the process's start-up trace in $4 (its exec time on the first line).
+# being mapped as the X server reports it (MapNotify, taken by an xev listening on the root
+# window), then the same to xdotool finding the window mapped, and leaves the process's
+# start-up trace in $3 (its exec time on the first line). xdotool is a process started every
+# 5 ms, so it finds the window between 5 and 40 ms after its map, later the busier the
+# program keeps the processors after the map; the X server's own report has no such lag.
 #   start_program exe window-title trace-file
 start_program() {
-  local t0 t1 pid
+  local t0 t1 pid id hex listener mapped=""
+  (stdbuf -oL xev -root -event substructure 2>/dev/null & echo $! >"$3.xev"; wait) |
+    while IFS= read -r line; do
+      case $line in MapNotify*) IFS= read -r next; echo "${EPOCHREALTIME/./} $next" ;; esac
+    done >"$3.maps" &
+  listener=$!
+  for _ in $(seq 100); do [ -s "$3.xev" ] && break; sleep 0.01; done
+  sleep 0.2  # xev has selected the root window's events
   t0=$(date +%s%N)
   TD_STARTUP_TRACE="Z:${3//\//\\}" wine "$1" & pid=$!
-  until xdotool search --onlyvisible --name "$2" >/dev/null 2>&1; do sleep 0.005; done
+  until id=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -1) && [ -n "$id" ]; do sleep 0.005; done
   t1=$(date +%s%N)
   # The trace is written once the window is painted; the process ends after that.
   for _ in $(seq 400); do [ -s "$3" ] && break; sleep 0.01; done
   kill $pid; wait $pid 2>/dev/null || true
-  printf 'exec\t%s\nmapped (seen by xdotool)\t%s\n' $((t0 / 1000)) $((t1 / 1000)) >>"$3"
-  echo $(( (t1 - t0) / 1000000 ))
+  kill "$(cat "$3.xev")" 2>/dev/null || true
+  wait "$listener" 2>/dev/null || true
+  hex=$(printf '0x%x' "$id")
+  mapped=$(awk -v w="$hex" '{for (i = 2; i <= NF; i++) if ($i == "window" && $(i + 1) == w ",") {print $1; exit}}' "$3.maps")
+  if [ -z "$mapped" ]; then
+    echo "warning: no MapNotify seen for $hex; the xdotool time stands for it" >&2
+    mapped=$((t1 / 1000))
+  fi
+  printf 'exec\t%s\nmapped (X server)\t%s\nmapped (seen by xdotool)\t%s\n' $((t0 / 1000)) "$mapped" $((t1 / 1000)) >>"$3"
+  echo "$(( (mapped - t0 / 1000) / 1000 )) $(( (t1 - t0) / 1000000 ))"
 }
 start_tunedeck() {  # library-file trace-file [program]
   mkdir -p "$datadir"
@@ -95,24 +114,33 @@ start_program "$bare_imports" '^Bare window$' "$work/traces/imports-0.txt" >/dev
 start_tunedeck "$work/Tunedeck.sql" "$work/traces/tunedeck-0.txt" >/dev/null
 before=${TUNEDECK_BEFORE:-}
 [ -z "$before" ] || start_tunedeck "$work/Tunedeck.sql" "$work/traces/before-0.txt" "$before" >/dev/null
-bare_ms=(); imports_ms=(); td_ms=(); before_ms=()
+# Each start gives two figures, the X server's map and xdotool's: two arrays per program.
+bare_ms=(); imports_ms=(); td_ms=(); before_ms=(); bare_seen=(); imports_seen=(); td_seen=(); before_seen=()
 for i in $(seq "$runs"); do
-  bare_ms+=("$(start_program "$bare" '^Bare window$' "$work/traces/bare-$i.txt")")
-  imports_ms+=("$(start_program "$bare_imports" '^Bare window$' "$work/traces/imports-$i.txt")")
-  td_ms+=("$(start_tunedeck "$work/Tunedeck.sql" "$work/traces/tunedeck-$i.txt")")
-  [ -z "$before" ] || before_ms+=("$(start_tunedeck "$work/Tunedeck.sql" "$work/traces/before-$i.txt" "$before")")
+  read -r a b <<<"$(start_program "$bare" '^Bare window$' "$work/traces/bare-$i.txt")"; bare_ms+=("$a"); bare_seen+=("$b")
+  read -r a b <<<"$(start_program "$bare_imports" '^Bare window$' "$work/traces/imports-$i.txt")"; imports_ms+=("$a"); imports_seen+=("$b")
+  read -r a b <<<"$(start_tunedeck "$work/Tunedeck.sql" "$work/traces/tunedeck-$i.txt")"; td_ms+=("$a"); td_seen+=("$b")
+  if [ -n "$before" ]; then
+    read -r a b <<<"$(start_tunedeck "$work/Tunedeck.sql" "$work/traces/before-$i.txt" "$before")"; before_ms+=("$a"); before_seen+=("$b")
+  fi
 done
-bm=$(median "${bare_ms[@]}"); im=$(median "${imports_ms[@]}"); tm=$(median "${td_ms[@]}")
-echo "to the shown window, $runs runs each, taken in turn (ms):"
-echo "  bare window:                   median $bm ($(printf '%s\n' "${bare_ms[@]}" | sort -n | tr '\n' ' '))"
-echo "  bare window, Tunedeck's DLLs:  median $im ($(printf '%s\n' "${imports_ms[@]}" | sort -n | tr '\n' ' '))"
-echo "  Tunedeck, 12 titles queued:    median $tm ($(printf '%s\n' "${td_ms[@]}" | sort -n | tr '\n' ' '))"
-echo "  ratio of the medians:          $(awk -v a="$tm" -v b="$bm" 'BEGIN {printf "%.2f", a / b}')x (goal: at most 1.5x)"
-if [ -n "$before" ]; then
-  om=$(median "${before_ms[@]}")
-  echo "  $before:"
-  echo "                                 median $om ($(printf '%s\n' "${before_ms[@]}" | sort -n | tr '\n' ' ')), ratio $(awk -v a="$om" -v b="$bm" 'BEGIN {printf "%.2f", a / b}')x"
-fi
+sorted() { printf '%s\n' "$@" | sort -n | tr '\n' ' '; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+for how in "the window's map, as the X server reports it" "xdotool finding the window mapped (polled every 5 ms)"; do
+  if [ "${how:0:3}" = the ]; then b=("${bare_ms[@]}"); m=("${imports_ms[@]}"); t=("${td_ms[@]}"); o=("${before_ms[@]}")
+  else b=("${bare_seen[@]}"); m=("${imports_seen[@]}"); t=("${td_seen[@]}"); o=("${before_seen[@]}"); fi
+  bm=$(median "${b[@]}"); im=$(median "${m[@]}"); tm=$(median "${t[@]}")
+  echo "to the shown window, $runs runs each, taken in turn, to $how (ms):"
+  echo "  bare window:                   median $bm ($(sorted "${b[@]}"))"
+  echo "  bare window, Tunedeck's DLLs:  median $im ($(sorted "${m[@]}"))"
+  echo "  Tunedeck, 12 titles queued:    median $tm ($(sorted "${t[@]}"))"
+  echo "  ratio of the medians:          $(ratio "$tm" "$bm")x (goal: at most 1.5x)"
+  if [ -n "$before" ]; then
+    om=$(median "${o[@]}")
+    echo "  $before:"
+    echo "                                 median $om ($(sorted "${o[@]}")), ratio $(ratio "$om" "$bm")x"
+  fi
+done
 
 # Each step's time: from the end of the step before it (the exec for the first) to its own end,
 # median over the runs; the steps in the order the program marks them. Beside it the processor
@@ -124,13 +152,14 @@ folder, runs = sys.argv[1], int(sys.argv[2])
 def read(name):
     rows = [l.rstrip('\n').split('\t') for l in open(os.path.join(folder, name)) if '\t' in l]
     marks = [(r[0], int(r[1]), int(r[2]) if len(r) > 2 else None) for r in rows]
-    extra = {k: v for k, v, _ in marks[-2:]}  # exec and mapped, added by the bench
+    extra = {k: v for k, v, _ in marks[-3:]}  # exec and the two maps, added by the bench
     steps, prev, prev_cpu = [], extra['exec'], None
-    for step, at, cpu in marks[:-2]:
+    for step, at, cpu in marks[:-3]:
         used = (cpu - prev_cpu) / 1000.0 if cpu is not None and prev_cpu is not None and cpu else None
         steps.append((step, (at - prev) / 1000.0, (at - extra['exec']) / 1000.0, used))
         prev = at
         if cpu: prev_cpu = cpu
+    steps.append(('(window mapped, X server)', None, (extra['mapped (X server)'] - extra['exec']) / 1000.0, None))
     steps.append(('(window mapped, seen by xdotool)', None, (extra['mapped (seen by xdotool)'] - extra['exec']) / 1000.0, None))
     return steps
 programs = [('bare', 'bare window'), ('imports', "bare window with Tunedeck's DLLs"), ('tunedeck', 'Tunedeck')]
@@ -149,6 +178,6 @@ for program, title in programs:
         print(f'  {name:34s} {took_text}   [{statistics.median(end):7.1f}]  {cpu_text}')
 PY
 old=()
-for i in 1 2 3; do old+=("$(start_tunedeck "$work/Tunedeck-old.sql" "$work/traces/old-$i.txt")"); done
+for i in 1 2 3; do read -r a _ <<<"$(start_tunedeck "$work/Tunedeck-old.sql" "$work/traces/old-$i.txt")"; old+=("$a"); done
 echo "first start with a library file without the indexes (they are made during it): ${old[*]} ms"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -68,6 +68,23 @@ TEST(HashFile, SampledBlocksGiveKnownValues) {
     }
 }
 
+// The file is read in pieces of its own choosing; the value is the one of the bytes in memory,
+// whatever the size, and however many blocks the sample takes.
+TEST(HashFile, ReadFromTheFileItIsTheValueOfItsBytes) {
+    WideTemp dir;
+    std::vector<size_t> sizes = {1, 255, 256, 257, 300, 511, 512, 513, 767, 768, 769, 1024, 2500, 70000};
+    for (size_t size : sizes) {
+        for (int kind = 0; kind < 3; ++kind) {
+            // Varied bytes; a run of zeros that takes three blocks before the data; one value.
+            Bytes bytes = kind == 0 ? Body(size, static_cast<unsigned>(size % 97)) : Bytes(size, kind == 1 ? 0 : 9);
+            if (kind == 1)
+                for (size_t k = size * 2 / 3; k < size; ++k) bytes[k] = static_cast<unsigned char>(k % 200 + 1);
+            SCOPED_TRACE(std::to_string(size) + " bytes, kind " + std::to_string(kind));
+            EXPECT_EQ(HashOf(dir, bytes), HashBytes(bytes.data(), bytes.size()));
+        }
+    }
+}
+
 TEST(HashFile, ShortLastBlockDependsOnlyOnTheFilesBytes) {
     WideTemp dir;
     // The same 300 bytes hashed after a file that leaves other bytes behind in memory.
