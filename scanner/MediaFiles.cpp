@@ -22,6 +22,14 @@ UniqueHandle OpenForReading(const wchar_t* path) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// Under Wine each size asked for is a stat and an attribute read: a file's is asked once.
+bool SizeOf(HANDLE file, uint64_t& size) {
+    LARGE_INTEGER got;
+    if (!GetFileSizeEx(file, &got)) return false;
+    size = static_cast<uint64_t>(got.QuadPart);
+    return true;
+}
+
 // The ID3v1 trailer of a file already open, whose size is known: under Wine each size asked
 // for, also the one a seek from the end asks for itself, is a stat and an attribute read.
 bool ReadId3v1TagFrom(HANDLE file, uint64_t fileSize, char* title, char* artist, char* album, int size, char* year,
@@ -181,19 +189,17 @@ unsigned long HashFileOfSize(HANDLE file, uint64_t size) {
 }  // namespace
 
 unsigned long HashFile(HANDLE file) {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) return 0;
-    return HashFileOfSize(file, static_cast<uint64_t>(size.QuadPart));
+    uint64_t size = 0;
+    return SizeOf(file, size) ? HashFileOfSize(file, size) : 0;
 }
 
 bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
                   int* genre, int* track) {
     if (size <= kId3v1FieldLength) return false;
     UniqueHandle file = OpenForReading(path);
-    LARGE_INTEGER fileSize;
-    if (!file || !GetFileSizeEx(file.Get(), &fileSize)) return false;
-    return ReadId3v1TagFrom(file.Get(), static_cast<uint64_t>(fileSize.QuadPart), title, artist, album, size, year,
-                            genre, track);
+    uint64_t fileSize = 0;
+    if (!file || !SizeOf(file.Get(), fileSize)) return false;
+    return ReadId3v1TagFrom(file.Get(), fileSize, title, artist, album, size, year, genre, track);
 }
 
 bool TitleFromFileName(const wchar_t* path, char* title, char*, char*, int size, char*, int*, int*) {
@@ -243,9 +249,8 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
     widePath[n] = L'\0';
     if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return false;
     UniqueHandle handle = OpenForReading(widePath);
-    LARGE_INTEGER size;
-    if (!handle || !GetFileSizeEx(handle.Get(), &size)) return false;
-    const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
+    uint64_t fileSize = 0;
+    if (!handle || !SizeOf(handle.Get(), fileSize)) return false;
     file.hash = HashFileOfSize(handle.Get(), fileSize);
     if (file.hash == 0) return false;
 

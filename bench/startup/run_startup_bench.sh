@@ -65,7 +65,7 @@ PY
 # being mapped as the X server reports it (MapNotify, taken by an xev listening on the root
 # window), then the same to xdotool finding the window mapped, and leaves the process's
 # start-up trace in $3 (its exec time on the first line). xdotool is a process started every
-# 5 ms, so it finds the window between 5 and 40 ms after its map, later the busier the
+# 5 ms, so it finds the window between 5 and 50 ms after its map, later the busier the
 # program keeps the processors after the map; the X server's own report has no such lag.
 #   start_program exe window-title trace-file
 start_program() {
@@ -126,9 +126,13 @@ for i in $(seq "$runs"); do
 done
 sorted() { printf '%s\n' "$@" | sort -n | tr '\n' ' '; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-for how in "the window's map, as the X server reports it" "xdotool finding the window mapped (polled every 5 ms)"; do
-  if [ "${how:0:3}" = the ]; then b=("${bare_ms[@]}"); m=("${imports_ms[@]}"); t=("${td_ms[@]}"); o=("${before_ms[@]}")
-  else b=("${bare_seen[@]}"); m=("${imports_seen[@]}"); t=("${td_seen[@]}"); o=("${before_seen[@]}"); fi
+for clock in map xdotool; do
+  case $clock in
+    map) how="the window's map, as the X server reports it"
+         b=("${bare_ms[@]}"); m=("${imports_ms[@]}"); t=("${td_ms[@]}"); o=("${before_ms[@]}") ;;
+    *) how="xdotool finding the window mapped (polled every 5 ms)"
+       b=("${bare_seen[@]}"); m=("${imports_seen[@]}"); t=("${td_seen[@]}"); o=("${before_seen[@]}") ;;
+  esac
   bm=$(median "${b[@]}"); im=$(median "${m[@]}"); tm=$(median "${t[@]}")
   echo "to the shown window, $runs runs each, taken in turn, to $how (ms):"
   echo "  bare window:                   median $bm ($(sorted "${b[@]}"))"

@@ -8,6 +8,7 @@
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 class LibraryFixture : public ::testing::Test {
 protected:
@@ -24,6 +25,16 @@ protected:
     }
     Rows Lib(const std::string& sql) { return Query(store.UserDb(), sql); }
     std::string LibScalar(const std::string& sql) { return Scalar(store.UserDb(), sql); }
+    // The saved play queue in the configuration file: replaced by ids, as an exit saves it;
+    // read back as "id,id,..." in queue order ("" when empty).
+    void SaveQueueOnFile(const std::vector<int>& ids) {
+        std::string sql = "DELETE FROM Tplaying;";
+        for (int id : ids) sql += " INSERT INTO Tplaying (id) VALUES(" + std::to_string(id) + ");";
+        ASSERT_EQ(sqlite3_exec(store.ConfigDb(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    std::string QueueOnFile() {
+        return Scalar(store.ConfigDb(), "SELECT ifnull(group_concat(id), '') FROM (SELECT id FROM Tplaying ORDER BY x);");
+    }
     int Scan(const char* artist, const char* album, const char* title, const char* path, unsigned long hash,
              int genre = 17, int year = 1999, int track = 1) {
         return store.StoreScannedFile(artist, album, title, genre, year, path, track, hash);

@@ -83,12 +83,7 @@ TEST_F(PlayingTest, AQueueReadAtStartIsEmptiedLaterUnlessASaveReplacedIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(sqlite3_exec(store.ConfigDb(),
-                               ("DELETE FROM Tplaying; INSERT INTO Tplaying (id) VALUES(" + std::to_string(one) +
-                                "); INSERT INTO Tplaying (id) VALUES(" + std::to_string(two) + ");")
-                                   .c_str(),
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        SaveQueueOnFile({one, two});
         {
             LibraryStore next(folder.Path().c_str());
             next.OpenAll();
@@ -96,8 +91,7 @@ TEST_F(PlayingTest, AQueueReadAtStartIsEmptiedLaterUnlessASaveReplacedIt) {
             next.ReadPlayingList(list.Get());
             EXPECT_EQ(list.Ids(), (std::vector<int>{one, two}));
             // Still on file until asked: a power cut now restores it again.
-            EXPECT_EQ(Scalar(next.ConfigDb(), "SELECT group_concat(id) FROM (SELECT id FROM Tplaying ORDER BY x);"),
-                      saved);
+            EXPECT_EQ(QueueOnFile(), saved);
             if (c.saveBetween == 1 || c.saveBetween == 2) {
                 PlayerResumePoint point;
                 point.media = three;
@@ -111,8 +105,7 @@ TEST_F(PlayingTest, AQueueReadAtStartIsEmptiedLaterUnlessASaveReplacedIt) {
             }
             if (!c.closeInstead) next.EmptyReadPlayingList();
         }
-        EXPECT_EQ(Scalar(store.ConfigDb(), "SELECT ifnull(group_concat(id), '') FROM Tplaying;"),
-                  c.savedKept ? std::to_string(three) : std::string());
+        EXPECT_EQ(QueueOnFile(), c.savedKept ? std::to_string(three) : std::string());
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }

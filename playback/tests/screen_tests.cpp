@@ -774,32 +774,22 @@ TEST_F(ScreenTest, ATitleAsksForTheVideoScreenUntilThePlayerHasOne) {
     }
 }
 
-// The power can go at any moment: the title, its position and the queue are on file soon
-// after each title starts, without waiting for the exit.
 // What only a playing title needs waits for the main window's first picture: the saved queue
 // is shown at once but emptied on file after the picture, and the graph's event window is
 // made then (or before the first graph: ATitleThatBreaksOffEndsReportedAndTheNextPlays).
 TEST_F(ScreenTest, TheSavedQueueIsEmptiedOnFileAndTheEventWindowMadeAfterTheFirstPicture) {
     const int other = IdOfHash(101);
     const std::string saved = std::to_string(toneId_) + "," + std::to_string(other);
-    ASSERT_EQ(sqlite3_exec(store.ConfigDb(),
-                           ("INSERT INTO Tplaying (id) VALUES(" + std::to_string(toneId_) +
-                            "); INSERT INTO Tplaying (id) VALUES(" + std::to_string(other) + ");")
-                               .c_str(),
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    auto onFile = [&] {
-        return Scalar(store.ConfigDb(), "SELECT ifnull(group_concat(id), '') FROM (SELECT id FROM Tplaying ORDER BY x);");
-    };
+    SaveQueueOnFile({toneId_, other});
     Create();
     ASSERT_EQ(player_->Queue().Count(), 2);
     EXPECT_EQ(player_->Queue().RecordAt(0)->id, toneId_);
     EXPECT_EQ(player_->Queue().RecordAt(1)->id, other);
-    EXPECT_EQ(onFile(), saved);
+    EXPECT_EQ(QueueOnFile(), saved);
     EXPECT_EQ(player_->Graph().EventWindow(), nullptr);
 
     SendMessageW(player_->Window(), PM_FIRSTPICTURE, 0, 0);
-    EXPECT_EQ(onFile(), "");
+    EXPECT_EQ(QueueOnFile(), "");
     ASSERT_NE(player_->Graph().EventWindow(), nullptr);
     // Owned by the player window, which hands the ownership to its top-level window.
     EXPECT_EQ(GetWindow(player_->Graph().EventWindow(), GW_OWNER), mainWindow_);
@@ -807,6 +797,8 @@ TEST_F(ScreenTest, TheSavedQueueIsEmptiedOnFileAndTheEventWindowMadeAfterTheFirs
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// The power can go at any moment: the title, its position and the queue are on file soon
+// after each title starts, without waiting for the exit.
 TEST_F(ScreenTest, ResumePointIsOnFileSoonAfterEachTitleStarts) {
     Create();
     Restore(toneId_, 10);
