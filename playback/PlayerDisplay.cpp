@@ -12,9 +12,6 @@
 using namespace player;
 
 namespace {
-constexpr UINT_PTR kTimerPanel = 1;
-constexpr UINT kPanelPeriodMs = 1000;
-
 // Copies as much of text as fits, always terminated.
 template <size_t N>
 void CopyCut(wchar_t (&buffer)[N], const wchar_t* text) {

@@ -32,6 +32,15 @@ enum PlayerControlId {
     kIdSpectrum = 1126,
     kIdTrafficAnnouncement = 1127,
 };
+
+// The player window's timers: the screen sets them and its drawing re-arms the time panel's.
+enum PlayerTimer : UINT_PTR {
+    kTimerPanel = 1,     // the time panel, once a second for the life of the window
+    kTimerHelp = 2,      // help mode ends after 5 s without a command
+    kTimerEmptyLibrary = 3,
+    kTimerSaveSoon = 4,  // once, after a title start
+};
+constexpr UINT kPanelPeriodMs = 1000;
 }  // namespace player
 
 struct PlayerUnits {

@@ -23,13 +23,6 @@ namespace {
 const wchar_t kPlayerClass[] = L"RVIX_PLYR";
 const wchar_t kIdleTitle[] = L"TRAVO media player";
 
-enum PlayerTimer : UINT_PTR {
-    kTimerPanel = 1,     // the time panel, once a second for the life of the window
-    kTimerHelp = 2,      // help mode ends after 5 s without a command
-    kTimerEmptyLibrary = 3,
-    kTimerSaveSoon = 4,  // once, after a title start
-};
-constexpr UINT kPanelPeriodMs = 1000;
 constexpr UINT kHelpPeriodMs = 5000;
 constexpr UINT kEmptyCheckPeriodMs = 1000;
 constexpr int kRepeatPeriodMs = 1500;

@@ -11,10 +11,17 @@
 # (this VM's page cache does not keep a tree from one run to the next, and reading it back
 # from the disk costs more than the scan itself: 107 s for 250,000 files). Set CACHE=cold to
 # drop the system's caches before each instead (root only), as a disk met for the first time.
+# Set TREES=/dev/shm/tdtrees to make and keep the trees in a memory file system instead of
+# build/benchdata: a file system without swap behind it, whose pages the system cannot
+# page out during a run (on this VM proactive reclaim pages out the file cache of a tree
+# read a minute before, so a long scan reads part of its tree from the disk again).
+# Each first scan prints what the system read from its disks meanwhile (pgpgin of
+# /proc/vmstat): 0 MB when the whole tree came from memory.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${TUNEDECK_BUILD:-$here/build}
 data=$build/benchdata
+trees=${TREES:-$data}
 sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(10000 50000)
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
 # The Scanner reports to a window: without a display it cannot be made and no count arrives.
@@ -37,12 +44,18 @@ settle() {
 }
 mpc_() { mpc -q -h 127.0.0.1 -p 6611 "$@"; }
 now() { date +%s.%N; }
+pgpgin() { awk '/^pgpgin / {print $2}' /proc/vmstat; }
+disk_read() { echo "read from the disks during the $1: $(( ($(pgpgin) - $2) / 1024 )) MB"; }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); mpd: $(mpd --version | head -1); file cache before each first scan: ${CACHE:-warm}"
-wineserver -p 30 || true  # one server for all runs (fails harmlessly when one is up)
+mkdir -p "$data" "$trees"
+# One server for all runs. A persistent server keeps Wine's own service processes alive
+# after the last program (one of them takes about 2 % of a core for good), so the server
+# is stopped at the end when it was started here (starting one fails when one is up).
+if wineserver -p 30 2>/dev/null; then trap 'wineserver -k 2>/dev/null || true' EXIT; fi
 for n in "${sizes[@]}"; do
-  tree=$data/lib$((n / 1000))k
+  tree=$trees/lib$((n / 1000))k
   [ -f "$tree.manifest.tsv" ] || python3 "$here/tools/fixtures/make_fixtures.py" "$tree" --files "$n" --per-folder 50 --clean >/dev/null
   echo "== $n files: $tree"
 
@@ -53,8 +66,10 @@ for n in "${sizes[@]}"; do
   for sync in ${SYNCS:-store}; do
     sync_args=(); [ "$sync" = store ] || sync_args=(--synchronous "$sync")
     settle "$tree"
+    in0=$(pgpgin)
     /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
       ${NO_INDEXES:+--no-indexes} ${RATE_EVERY:+--rate-every "$RATE_EVERY"} "${sync_args[@]}" | tee "$out"
+    disk_read "Scanner's first scan and rescan" "$in0"
     echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
   done
   td_first=$(awk '/^first scan/ {for (i=1;i<=NF;i++) if ($i=="s:") print $(i-1)}' "$out")
@@ -85,7 +100,9 @@ CONF
   conf "$m/empty"; start_mpd; mpc_ update --wait; kill $mpd_pid; wait $mpd_pid || true
   conf "$tree"; start_mpd
   settle "$tree"
+  in0=$(pgpgin)
   t0=$(now); mpc_ update --wait; t1=$(now)
+  disk_read "mpd build" "$in0"
   mpc_ update --wait; t2=$(now)
   songs=$(mpc -h 127.0.0.1 -p 6611 stats | awk '/Songs/ {print $2}')
   mpd_rss=$(awk '/VmHWM/ {print $2}' /proc/$mpd_pid/status)
