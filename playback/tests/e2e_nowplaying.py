@@ -112,7 +112,9 @@ class NowPlaying(PlayerLibrary, E2ETestCase):
         return sum(1 for x in range(x0, x0 + 6 * B - 14) if near(image.pixel(x, y), BLUE))
 
     def test_popup_announces_titles_while_another_program_covers_the_player(self):
-        ids, paths = self.make_library([6, 30, 30, 14, 30])
+        # One artist per title: the popup's line shows "artist - title" and is narrower than
+        # that, so titles of one artist would look alike on the screen until the line scrolls.
+        ids, paths = self.make_library([6, 30, 30, 14, 30], per_folder=1, albums=1)
         short, second, gone, third, fourth = ids
         os.remove(paths[gone])
         self.s.set_config(CurrentMedia=short, CurrentPosition=0, Shuffle=0, Popup=1)

@@ -16,9 +16,10 @@ SCANFOLDER = os.path.join(tdharness.BUILD, 'playback', 'scanfolder.exe')
 class PlayerLibrary:
     """Mixed into an E2ETestCase (it uses self.s and the assertions)."""
 
-    def make_library(self, durations):
+    def make_library(self, durations, per_folder=20, albums=10):
         lib = os.path.join(self.s.out, 'lib')
-        subprocess.run([sys.executable, FIXTURES, lib, '--files', str(len(durations)), '--per-folder', '20',
+        subprocess.run([sys.executable, FIXTURES, lib, '--files', str(len(durations)), '--per-folder', str(per_folder),
+                        '--albums', str(albums),
                         '--untagged-every', '0', '--duration', *[str(d) for d in durations],
                         '--cache', os.path.join(tdharness.BUILD, 'e2e-out', 'fixture-cache')],
                        check=True, stdout=subprocess.DEVNULL)
