@@ -178,16 +178,33 @@ std::wstring FolderOfPattern(const wchar_t* pattern) {
     return folder;
 }
 
+bool IsSubfolder(const WIN32_FIND_DATAW& entry) {
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcscmp(entry.cFileName, L".") != 0 &&
+           wcscmp(entry.cFileName, L"..") != 0;
+}
+
 }  // namespace
 
+ReadAheadLister::~ReadAheadLister() { DropNext(); }
+
 HANDLE ReadAheadLister::First(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
-    HANDLE handle = FolderLister::First(pattern, data);
-    if (handle == INVALID_HANDLE_VALUE) return handle;
-    auto listing = std::make_unique<Listing>();
-    listing->handle = handle;
-    listing->folder = FolderOfPattern(pattern);
-    listing->current = *data;
-    Fill(*listing);
+    if (!open_.empty()) open_.back()->entering = false;
+    std::unique_ptr<Listing> listing;
+    if (next_ && nextPattern_ == pattern) {
+        listing = std::move(next_);
+        nextPattern_.clear();
+        *data = listing->current;
+    } else {
+        DropNext();
+        HANDLE handle = FolderLister::First(pattern, data);
+        if (handle == INVALID_HANDLE_VALUE) return handle;
+        listing = std::make_unique<Listing>();
+        listing->handle = handle;
+        listing->folder = FolderOfPattern(pattern);
+        listing->current = *data;
+        Fill(*listing);
+    }
+    HANDLE handle = listing->handle;
     open_.push_back(std::move(listing));
     Publish();
     return handle;
@@ -202,11 +219,13 @@ bool ReadAheadLister::Next(HANDLE handle, WIN32_FIND_DATAW* data) {
     *data = listing->ahead.front();
     listing->ahead.pop_front();
     listing->current = *data;
+    // A subfolder taken is the folder listed next; one left behind (skipped) no longer is.
+    const bool wasEntering = listing->entering;
+    listing->entering = IsSubfolder(*data);
     // The files already handed over stay expected; new ones go over a group at a time.
-    if (listing->ahead.size() + kReadAheadGroup <= kReadAheadEntries && !listing->ended) {
-        Fill(*listing);
-        Publish();
-    }
+    const bool refill = listing->ahead.size() + kReadAheadGroup <= kReadAheadEntries && !listing->ended;
+    if (refill) Fill(*listing);
+    if (refill || wasEntering || listing->entering) Publish();
     return true;
 }
 
@@ -232,18 +251,70 @@ void ReadAheadLister::Fill(Listing& listing) {
     }
 }
 
+std::wstring ReadAheadLister::NextPattern(std::vector<const WIN32_FIND_DATAW*>& between) const {
+    if (open_.empty()) return std::wstring();
+    // As the walk forms a subfolder's pattern; a path it would not enter is not listed.
+    auto patternOf = [](const Listing& in, const WIN32_FIND_DATAW& entry) {
+        std::wstring sub = in.folder;
+        if (sub.empty() || sub.back() != L'\\') sub += L'\\';
+        sub += entry.cFileName;
+        return sub.size() > kMaxFolderChars ? std::wstring() : sub + L"\\*";
+    };
+    const Listing& listing = *open_.back();
+    if (listing.entering) return patternOf(listing, listing.current);
+    for (const WIN32_FIND_DATAW& entry : listing.ahead)
+        if (IsSubfolder(entry)) return patternOf(listing, entry);
+    if (!listing.ended || open_.size() < 2) return std::wstring();
+    const Listing& parent = *open_[open_.size() - 2];
+    for (const WIN32_FIND_DATAW& entry : parent.ahead) {
+        if (IsSubfolder(entry)) return patternOf(parent, entry);
+        between.push_back(&entry);
+    }
+    return std::wstring();
+}
+
+void ReadAheadLister::DropNext() {
+    if (next_) FolderLister::Close(next_->handle);
+    next_.reset();
+    nextPattern_.clear();
+}
+
 void ReadAheadLister::Publish() {
+    std::vector<const WIN32_FIND_DATAW*> between;
+    const std::wstring pattern = NextPattern(between);
+    if (pattern != nextPattern_) {
+        DropNext();
+        // Remembered also when it cannot be listed, so that it is tried once.
+        nextPattern_ = pattern;
+        WIN32_FIND_DATAW first;
+        HANDLE handle = pattern.empty() ? INVALID_HANDLE_VALUE : FolderLister::First(pattern.c_str(), &first);
+        if (handle != INVALID_HANDLE_VALUE) {
+            next_ = std::make_unique<Listing>();
+            next_->handle = handle;
+            next_->folder = FolderOfPattern(pattern.c_str());
+            next_->current = first;
+            Fill(*next_);
+        }
+    }
+
     std::vector<FileReadAhead::File> files;
+    auto add = [&](const std::wstring& folder, const WIN32_FIND_DATAW& entry) {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
+        const bool audio = IsMediaExtension(entry.cFileName, false);
+        const bool video = !audio && IsMediaExtension(entry.cFileName, true);
+        if (audio || video) files.push_back({folder, entry.cFileName, video});
+    };
     if (!open_.empty()) {
         const Listing& listing = *open_.back();
-        auto add = [&](const WIN32_FIND_DATAW& entry) {
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
-            const bool audio = IsMediaExtension(entry.cFileName, false);
-            const bool video = !audio && IsMediaExtension(entry.cFileName, true);
-            if (audio || video) files.push_back({listing.folder, entry.cFileName, video});
-        };
-        add(listing.current);
-        for (const WIN32_FIND_DATAW& entry : listing.ahead) add(entry);
+        add(listing.folder, listing.current);
+        for (const WIN32_FIND_DATAW& entry : listing.ahead) add(listing.folder, entry);
+    }
+    if (next_) {
+        // Files of the parent the walk handles before the next folder.
+        if (!between.empty())
+            for (const WIN32_FIND_DATAW* entry : between) add(open_[open_.size() - 2]->folder, *entry);
+        add(next_->folder, next_->current);
+        for (const WIN32_FIND_DATAW& entry : next_->ahead) add(next_->folder, entry);
     }
     files_.Expect(files);
 }

@@ -90,12 +90,23 @@ private:
 };
 
 // The directory listing of the walk, read a few entries ahead; the media files among them
-// are handed to the reader. Only the listing the walk is in (the newest still open) is read
+// are handed to the reader. The listing the walk is in (the newest still open) is read
 // ahead: the walk handles it before anything of its parents. It is read on a group of
 // entries at a time, and only then are its files handed to the reader again.
+//
+// Album folders hold a dozen files, and between two of them the walk lists the next folder
+// and reports both folders to the window, with the readers idle: about 1.3 ms a folder, a
+// third more time for a library of albums than for one of 50-file folders. So the folder the
+// walk will enter next (the first subfolder still ahead in the listing it is in or, once
+// that listing holds only files, in its parent's) is listed early, and its files handed to
+// the reader behind those of the folder being walked. The walk then takes that listing as
+// its own; a folder it does not enter (too deep, its path too long, a stop) is closed again.
 class ReadAheadLister : public FolderLister {
 public:
     explicit ReadAheadLister(FileReadAhead& files) : files_(files) {}
+    ~ReadAheadLister() override;
+    ReadAheadLister(const ReadAheadLister&) = delete;
+    ReadAheadLister& operator=(const ReadAheadLister&) = delete;
     HANDLE First(const wchar_t* pattern, WIN32_FIND_DATAW* data) override;
     bool Next(HANDLE listing, WIN32_FIND_DATAW* data) override;
     void Close(HANDLE listing) override;
@@ -107,11 +118,19 @@ private:
         std::deque<WIN32_FIND_DATAW> ahead;
         bool ended = false;
         WIN32_FIND_DATAW current;  // the entry the walk is handling
+        // current is a subfolder the walk has not entered yet (it may still skip it).
+        bool entering = false;
     };
     void Fill(Listing& listing);
     void Publish();
     Listing* Find(HANDLE handle);
+    // The pattern of the folder the walk will list next, and the files it handles before
+    // it (besides those of the listing it is in); empty when that is not known yet.
+    std::wstring NextPattern(std::vector<const WIN32_FIND_DATAW*>& between) const;
+    void DropNext();
 
     FileReadAhead& files_;
     std::vector<std::unique_ptr<Listing>> open_;
+    std::unique_ptr<Listing> next_;  // listed early, not yet taken by the walk
+    std::wstring nextPattern_;
 };

@@ -409,6 +409,24 @@ private:
     DWORD pauseMs_;
 };
 
+// Walks the folder without a reader and then through the given one: the walk must meet the
+// same files and folders, and each file prepared alike.
+void WalkAsWithoutReadAhead(const std::wstring& folder, FileReadAhead& files, PreparingHost& ahead) {
+    PreparingHost direct(nullptr);
+    ScanWalk plainWalk(direct);
+    plainWalk.AddFolder(0, Request(folder));
+    Drain(plainWalk, direct);
+
+    ReadAheadLister lister(files);
+    ScanWalk walk(ahead, &lister);
+    walk.AddFolder(0, Request(folder));
+    Drain(walk, ahead);
+
+    EXPECT_EQ(direct.files, ahead.files);
+    EXPECT_EQ(direct.folders, ahead.folders);
+    EXPECT_EQ(direct.prepared, ahead.prepared);
+}
+
 TEST(ReadAhead, WalkMeetsTheSameFilesInTheSameOrderWithTheSameContent) {
     WideTemp dir;
     const std::wstring root = dir.Path();
@@ -430,25 +448,69 @@ TEST(ReadAhead, WalkMeetsTheSameFilesInTheSameOrderWithTheSameContent) {
     ASSERT_TRUE(driveS) << "drive S: is not set up (CTest does it)";
     for (const std::wstring& folder : {root, std::wstring(L"S:\\")}) {
         SCOPED_TRACE(NarrowAnsi(folder));
-        PreparingHost direct(nullptr);
-        ScanWalk plainWalk(direct);
-        plainWalk.AddFolder(0, Request(folder));
-        Drain(plainWalk, direct);
-
         FileReadAhead files;
-        ReadAheadLister lister(files);
         PreparingHost ahead(&files);
-        ScanWalk walk(ahead, &lister);
-        walk.AddFolder(0, Request(folder));
-        Drain(walk, ahead);
-
-        EXPECT_EQ(direct.files, ahead.files);
-        EXPECT_EQ(direct.folders, ahead.folders);
-        EXPECT_EQ(direct.prepared, ahead.prepared);
+        WalkAsWithoutReadAhead(folder, files, ahead);
         // The reader gets ahead of the walk (how far depends on the machine's load).
         EXPECT_GE(2 * files.ReadAheadCount(), ahead.files.size());
         printf("[ readahead] %lu of %zu files read ahead\n", files.ReadAheadCount(), ahead.files.size());
     }
+}
+
+// The files the readers have read, by folder (a reader's Prepare stand-in records them).
+SRWLOCK gReadLock = SRWLOCK_INIT;
+std::multiset<std::wstring> gReadFolders;
+bool RecordingPrepare(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file) {
+    AcquireSRWLockExclusive(&gReadLock);
+    gReadFolders.insert(folder);
+    ReleaseSRWLockExclusive(&gReadLock);
+    return PrepareScannedFile(folder, name, video, file);
+}
+
+// Albums side by side: while the walk handles one album's files, the readers already read
+// the next album's, before the walk reports that folder and lists it. A folder with a
+// subfolder among its files and one with no file are walked as without the read-ahead.
+TEST(ReadAhead, TheNextAlbumIsReadWhileTheWalkIsInTheOneBefore) {
+    WideTemp dir;
+    const std::wstring root = dir.Path();
+    for (int a = 1; a <= 4; ++a) {
+        const std::wstring album = root + L"\\A" + std::to_wstring(a);
+        MakeDir(album);
+        for (int t = 0; t < 3; ++t) MakeFile(album + L"\\t" + std::to_wstring(t) + L".mp3", 10 * a + t);
+    }
+    MakeDir(root + L"\\Mixed");
+    MakeFile(root + L"\\Mixed\\a.mp3", 91);
+    MakeDir(root + L"\\Mixed\\Disc 2");
+    MakeFile(root + L"\\Mixed\\Disc 2\\d.mp3", 92);
+    MakeFile(root + L"\\Mixed\\z.mp3", 93);
+    MakeDir(root + L"\\Empty");
+
+    gReadFolders.clear();
+    FileReadAhead files(&RecordingPrepare);
+    PreparingHost ahead(&files);
+    std::vector<std::pair<std::wstring, size_t>> entered;  // top-level folder, its files read by then
+    ahead.onFolder = [&](const std::wstring& folder) {
+        const size_t slash = folder.rfind(L'\\');
+        if (folder.compare(0, slash, root) != 0 || slash != root.size()) return;
+        for (const auto& seen : entered)
+            if (seen.first == folder) return;  // the walk back up reports the parent again
+        AcquireSRWLockExclusive(&gReadLock);
+        const size_t read = gReadFolders.count(folder);
+        ReleaseSRWLockExclusive(&gReadLock);
+        entered.push_back({folder, read});
+    };
+    WalkAsWithoutReadAhead(root, files, ahead);
+    ASSERT_EQ(6u, entered.size());
+    // Four albums among six folders: at least one album follows another. The walk spends
+    // three files' pauses in the one before, time enough for the readers.
+    int followers = 0;
+    for (size_t i = 1; i < entered.size(); ++i) {
+        auto isAlbum = [&](size_t k) { return entered[k].first.compare(root.size() + 1, 1, L"A") == 0; };
+        if (!isAlbum(i - 1) || !isAlbum(i)) continue;
+        ++followers;
+        EXPECT_GT(entered[i].second, 0u) << NarrowAnsi(entered[i].first) << " was not read before the walk entered it";
+    }
+    EXPECT_GE(followers, 1);
 }
 
 TEST(ReadAhead, FilesNoLongerExpectedOrNeverExpectedAreReadWhenTaken) {
