@@ -311,8 +311,7 @@ void ReadAheadLister::Publish() {
     }
     if (next_) {
         // Files of the parent the walk handles before the next folder.
-        if (!between.empty())
-            for (const WIN32_FIND_DATAW* entry : between) add(open_[open_.size() - 2]->folder, *entry);
+        for (const WIN32_FIND_DATAW* entry : between) add(open_[open_.size() - 2]->folder, *entry);
         add(next_->folder, next_->current);
         for (const WIN32_FIND_DATAW& entry : next_->ahead) add(next_->folder, entry);
     }

@@ -45,7 +45,7 @@ settle() {
 mpc_() { mpc -q -h 127.0.0.1 -p 6611 "$@"; }
 now() { date +%s.%N; }
 pgpgin() { awk '/^pgpgin / {print $2}' /proc/vmstat; }
-disk_read() { echo "read from the disks during the $1: $(( ($(pgpgin) - $2) / 1024 )) MB"; }
+disk_read() { echo "read from the disks during the $1: $(( (${3:-$(pgpgin)} - $2) / 1024 )) MB"; }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); mpd: $(mpd --version | head -1); file cache before each first scan: ${CACHE:-warm}"
@@ -102,8 +102,9 @@ CONF
   settle "$tree"
   in0=$(pgpgin)
   t0=$(now); mpc_ update --wait; t1=$(now)
-  disk_read "mpd build" "$in0"
+  in1=$(pgpgin)  # before the update, whose time must not hold the report's
   mpc_ update --wait; t2=$(now)
+  disk_read "mpd build" "$in0" "$in1"
   songs=$(mpc -h 127.0.0.1 -p 6611 stats | awk '/Songs/ {print $2}')
   mpd_rss=$(awk '/VmHWM/ {print $2}' /proc/$mpd_pid/status)
   kill $mpd_pid; wait $mpd_pid || true
