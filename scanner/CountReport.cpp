@@ -1,19 +1,6 @@
 #include "scanner/CountReport.h"
 
-ULONGLONG CountReportClock() {
-    static const LONGLONG frequency = [] {
-        LARGE_INTEGER f;
-        return QueryPerformanceFrequency(&f) && f.QuadPart > 0 ? f.QuadPart : 1;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    const ULONGLONG ticks = static_cast<ULONGLONG>(now.QuadPart);
-    const ULONGLONG f = static_cast<ULONGLONG>(frequency);
-    return ticks / f * 1000000ull + ticks % f * 1000000ull / f;
-}
-
-CountReport::CountReport(Clock clock, ULONGLONG intervalUs)
-    : clock_(clock ? clock : &CountReportClock), intervalUs_(intervalUs) {}
+CountReport::CountReport(Pace::Clock clock, ULONGLONG intervalUs) : pace_(intervalUs, clock) {}
 
 bool CountReport::Counted(unsigned long added, unsigned long updated) {
     added_ = added;
@@ -24,12 +11,9 @@ bool CountReport::Counted(unsigned long added, unsigned long updated) {
     return Due();
 }
 
-bool CountReport::Due() const {
-    return pending_ && (reset_ || !sentBefore_ || clock_() - sentAt_ >= intervalUs_);
-}
+bool CountReport::Due() const { return pending_ && (reset_ || pace_.Wait() == 0); }
 
 void CountReport::Sent() {
     pending_ = reset_ = false;
-    sentBefore_ = true;
-    sentAt_ = clock_();
+    pace_.Happened();
 }

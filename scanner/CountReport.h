@@ -5,19 +5,14 @@
 // refresh. So while files are handled the counts go out at most once per interval; a reset
 // goes out at once, and counts held back go out whenever the walk ends or stops (a message
 // box, a clean-up between two steps), so the counts shown are then exact.
-#include <windows.h>
+#include "base/Pace.h"
 
-constexpr ULONGLONG kCountReportUs = 15000;  // microseconds between two reports during a walk
-
-// Microseconds of the performance counter: GetTickCount64 moves in steps of up to 16 ms on
-// Windows, as long as the interval itself.
-ULONGLONG CountReportClock();
+constexpr ULONGLONG kCountReportUs = kFrameUs;  // microseconds between two reports during a walk
 
 class CountReport {
 public:
-    typedef ULONGLONG (*Clock)();
-    // clock: CountReportClock unless a test wants another.
-    explicit CountReport(Clock clock = nullptr, ULONGLONG intervalUs = kCountReportUs);
+    // clock: MicrosecondClock unless a test wants another.
+    explicit CountReport(Pace::Clock clock = nullptr, ULONGLONG intervalUs = kCountReportUs);
 
     // The counts after a file, or 0 and 0 at a reset. True when they are to go out now: a
     // reset always, other counts once the interval since the last report has passed.
@@ -34,12 +29,9 @@ public:
     unsigned long Updated() const { return updated_; }
 
 private:
-    Clock clock_;
-    ULONGLONG intervalUs_;
+    Pace pace_;
     unsigned long added_ = 0;
     unsigned long updated_ = 0;
     bool pending_ = false;
     bool reset_ = false;
-    bool sentBefore_ = false;
-    ULONGLONG sentAt_ = 0;
 };

@@ -51,6 +51,9 @@ Layout ComputeLayout(int W, int H, int B) {
 using namespace settings;
 
 namespace {
+
+constexpr UINT_PTR kStatusTimer = 1;  // the status line's drawing held back to the next refresh
+
 void Place(HWND control, const Box& b) {
     if (control) MoveWindow(control, b.x, b.y, b.w, b.h, TRUE);
 }
@@ -327,6 +330,13 @@ void SettingsScreen::OnSize() {
 
 void SettingsScreen::DrawStatus() {
     if (!graphics_) return;
+    ++statusDraws_;
+    statusPace_.Happened();
+    // This drawing shows the state a held-back one was for.
+    if (statusTimer_) {
+        KillTimer(Hwnd(), kStatusTimer);
+        statusTimer_ = false;
+    }
     const Layout& l = layout_;
     Gdiplus::Graphics& g = *graphics_;
     g.FillRectangle(white_.get(), l.status.x, l.status.y, l.status.w, l.status.h);
@@ -340,6 +350,36 @@ void SettingsScreen::DrawStatus() {
                                     static_cast<float>(l.statusText.w), static_cast<float>(l.statusText.h)),
                      format_.get(), black_.get());
     g.Flush(Gdiplus::FlushIntentionSync);
+}
+
+RECT SettingsScreen::StatusRect() const {
+    const Box& b = layout_.status;
+    return RECT{b.x, b.y, b.x + b.w, b.y + b.h};
+}
+
+// The Scanner waits until its report is handled, and while it walks it reports a folder
+// every millisecond or two, which is less than it takes to draw the line. So the report only
+// marks the line for the next paint, once the Scanner is on its way again; and the line is
+// drawn at most once per screen refresh, the last state held back until the interval is over.
+void SettingsScreen::StatusChanged() {
+    const ULONGLONG waitUs = statusPace_.Wait();
+    if (waitUs == 0) {
+        InvalidateStatus();
+    } else if (!statusTimer_) {
+        statusTimer_ = SetTimer(Hwnd(), kStatusTimer, static_cast<UINT>((waitUs + 999) / 1000), nullptr) != 0;
+        if (!statusTimer_) InvalidateStatus();  // late rather than never
+    }
+}
+
+void SettingsScreen::InvalidateStatus() {
+    const RECT status = StatusRect();
+    InvalidateRect(Hwnd(), &status, FALSE);
+}
+
+bool SettingsScreen::InsideStatus(const RECT& area) const {
+    const RECT status = StatusRect();
+    return area.left >= status.left && area.top >= status.top && area.right <= status.right &&
+           area.bottom <= status.bottom;
 }
 
 void SettingsScreen::Draw() {
@@ -375,7 +415,10 @@ LRESULT SettingsScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
-        Draw();
+        if (InsideStatus(ps.rcPaint))
+            DrawStatus();
+        else
+            Draw();
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -391,13 +434,20 @@ LRESULT SettingsScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case SCN_FOLDER: {
         const wchar_t* path = reinterpret_cast<const wchar_t*>(wParam);
         folder_ = path ? path : L"";
-        DrawStatus();
+        StatusChanged();
         return 0;
     }
     case SCN_COUNTS:
         added_ = static_cast<unsigned long>(wParam);
         updated_ = static_cast<unsigned long>(lParam);
-        DrawStatus();
+        StatusChanged();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kStatusTimer) {
+            KillTimer(hwnd, kStatusTimer);
+            statusTimer_ = false;
+            StatusChanged();  // a timer a little early waits for the rest of the interval
+        }
         return 0;
     case SELDIR_CHOSEN:
         OnFolderChosen(reinterpret_cast<wchar_t*>(lParam));

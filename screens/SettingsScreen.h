@@ -5,6 +5,7 @@
 #include <string>
 #include "base/Gdiplus.h"
 #include "base/Handles.h"
+#include "base/Pace.h"
 #include "base/Screen.h"
 #include "base/Window.h"
 #include "screens/SettingsOptions.h"
@@ -38,6 +39,8 @@ public:
     Scanner* GetScanner() const { return scanner_.get(); }
     // What the status line shows now.
     std::wstring StatusLine() const { return settings::StatusText(added_, updated_, folder_.c_str()); }
+    // How often the status line has been drawn.
+    int StatusDraws() const { return statusDraws_; }
 
     // The actions of the option table.
     void CleanDatabase();
@@ -62,6 +65,11 @@ private:
     void Rescan();
     void Draw();
     void DrawStatus();
+    void StatusChanged();
+    RECT StatusRect() const;
+    void InvalidateStatus();
+    // True when a paint of `area` needs the status line only.
+    bool InsideStatus(const RECT& area) const;
     HWND Control(int id) const { return GetDlgItem(Hwnd(), id); }
     const settings::OptionRow* SelectedRow(int* index) const;
 
@@ -83,5 +91,8 @@ private:
     unsigned long added_ = 0;
     unsigned long updated_ = 0;
     std::wstring folder_;
+    Pace statusPace_;
+    bool statusTimer_ = false;
+    int statusDraws_ = 0;
     std::wstring lastAdded_;
 };

@@ -1,5 +1,6 @@
 #include "base/Handles.h"
 #include "base/MessageBoxCapture.h"
+#include "base/Pace.h"
 #include "base/Text.h"
 #include "base/Window.h"
 #include <gtest/gtest.h>
@@ -20,6 +21,30 @@ TEST(Text, EmptyAndNull) {
     EXPECT_EQ(WidenAnsi(static_cast<const char*>(nullptr)), L"");
     EXPECT_EQ(NarrowAnsi(static_cast<const wchar_t*>(nullptr)), "");
     EXPECT_EQ(NarrowAnsi(L"Caf\u00e9 'quoted'"), "Caf\xe9 'quoted'");
+}
+
+ULONGLONG gPaceNowUs = 0;
+ULONGLONG PaceTestClock() { return gPaceNowUs; }
+
+// What is left of the interval at each moment, from before the first time on; the clock
+// starts far from zero so that a wrong subtraction would show as a huge wait.
+TEST(Pace, WaitIsWhatIsLeftOfTheIntervalSinceTheLastTime) {
+    gPaceNowUs = 1000000;
+    Pace pace(15000, &PaceTestClock);
+    EXPECT_EQ(pace.Wait(), 0u);  // nothing has happened yet
+    const struct {
+        ULONGLONG now;
+        bool happens;
+        ULONGLONG wait;
+    } steps[] = {
+        {1000000, true, 15000}, {1000001, false, 14999}, {1010000, false, 5000}, {1014999, false, 1},
+        {1015000, false, 0},    {1400000, false, 0},     {1400000, true, 15000}, {1415001, false, 0},
+    };
+    for (const auto& step : steps) {
+        gPaceNowUs = step.now;
+        if (step.happens) pace.Happened();
+        EXPECT_EQ(pace.Wait(), step.wait) << "at " << step.now;
+    }
 }
 
 TEST(MessageBoxSeam, CaptureRecordsTextAndAnswers) {

@@ -3,6 +3,8 @@
 # program's Scanner (scan_bench.exe under Wine) and by mpd building its database on the same
 # trees, side by side. Trees are made once under build/benchdata (about 30 s per 10,000).
 #   bench/scan/run_scan_bench.sh [sizes...]        default: 10000 50000
+# The Scanner reports to the settings screen, which draws its status line as in the program.
+# Set BARE_WINDOW=1 to have it report to a window that draws nothing instead.
 # Set NO_INDEXES=1 to run the Scanner with the indexes dropped, to compare the statements without them.
 # Set SYNCS="OFF NORMAL FULL" to run the Scanner once per sync setting, side by side; the last
 # one's first scan is the one compared with mpd (default: one run with the store's own setting).
@@ -68,7 +70,7 @@ for n in "${sizes[@]}"; do
     settle "$tree"
     in0=$(pgpgin)
     /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
-      ${NO_INDEXES:+--no-indexes} ${RATE_EVERY:+--rate-every "$RATE_EVERY"} "${sync_args[@]}" | tee "$out"
+      ${NO_INDEXES:+--no-indexes} ${BARE_WINDOW:+--bare-window} ${RATE_EVERY:+--rate-every "$RATE_EVERY"} "${sync_args[@]}" | tee "$out"
     disk_read "Scanner's first scan and rescan" "$in0"
     echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
   done

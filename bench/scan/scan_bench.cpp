@@ -4,7 +4,13 @@
 // process's peak memory.
 //
 //   wine scan_bench.exe <tree> <data folder> [--no-indexes] [--synchronous OFF|NORMAL|FULL]
-//                       [--rate-every N] [--stages N]
+//                       [--rate-every N] [--stages N] [--bare-window]
+//
+// The scans go as when a person adds the tree on the settings screen and then taps Rescan:
+// the screen's own Scanner reports to the screen, which draws its status line as it does in
+// the program (the bench counts the reports, the paints and the time the screen spends on
+// each). --bare-window has the Scanner report to a window that draws nothing instead, to
+// tell what the screen costs.
 //
 // The data folder's library and configuration files are deleted first. --no-indexes drops
 // the indexes right after the library is opened: the statements as they run on a file without them.
@@ -14,13 +20,19 @@
 // thread, one after the other, over the tree's first N files (no Scanner thread, no read
 // ahead): the walk, the open and close, the reads and hash, the rest of the preparation (tag
 // and path), the store.
+#include "base/Gdiplus.h"
 #include "base/MessageBoxCapture.h"
 #include "base/Messages.h"
+#include "base/Screen.h"
 #include "base/Window.h"
+#include "controls/Registration.h"
 #include "library/LibraryStore.h"
 #include "scanner/MediaFiles.h"
 #include "scanner/ScanBatch.h"
 #include "scanner/Scanner.h"
+#include "screens/ScreenFactories.h"
+#include "screens/ScreenIds.h"
+#include "screens/SettingsScreen.h"
 #include <windows.h>
 #include <sqlite3.h>
 #include <psapi.h>
@@ -28,6 +40,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,34 +68,55 @@ int CountStatement(unsigned type, void*, void* statement, void*) {
     return 0;
 }
 
-LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == SCN_COUNTS) {
-        ++gReports;
-        gAdded = static_cast<long>(wParam);
-        gUpdated = static_cast<long>(lParam);
-        if (gRateEvery > 0 && gAdded + gUpdated >= gRateNext) {
-            // The store's page traffic over the same files (reset with each line): pages it
-            // had to read from the file, and pages it wrote (journal and library).
-            int misses = 0, writes = 0, high = 0;
-            sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
-            sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_WRITE, &writes, &high, 1);
-            const auto now = std::chrono::steady_clock::now();
-            const double seconds = std::chrono::duration<double>(now - gRateStart).count();
-            const double files = static_cast<double>(gAdded + gUpdated - gRateFrom);
-            const long long steps = gSteps;
-            printf("  files %7ld: %6.0f files/s, %.0f VM steps/file, %.2f pages read/file, %.2f pages written/file\n",
-                   gAdded + gUpdated, files / seconds, double(steps - gRateSteps) / files, misses / files,
-                   writes / files);
-            fflush(stdout);
-            gRateStart = now;
-            gRateFrom = gAdded + gUpdated;
-            gRateSteps = steps;
-            gRateNext = (gAdded + gUpdated) / gRateEvery * gRateEvery + gRateEvery;
-        }
-        return 0;
+void CountReport(WPARAM wParam, LPARAM lParam) {
+    ++gReports;
+    gAdded = static_cast<long>(wParam);
+    gUpdated = static_cast<long>(lParam);
+    if (gRateEvery > 0 && gAdded + gUpdated >= gRateNext) {
+        // The store's page traffic over the same files (reset with each line): pages it
+        // had to read from the file, and pages it wrote (journal and library).
+        int misses = 0, writes = 0, high = 0;
+        sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
+        sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_WRITE, &writes, &high, 1);
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - gRateStart).count();
+        const double files = static_cast<double>(gAdded + gUpdated - gRateFrom);
+        const long long steps = gSteps;
+        printf("  files %7ld: %6.0f files/s, %.0f VM steps/file, %.2f pages read/file, %.2f pages written/file\n",
+               gAdded + gUpdated, files / seconds, double(steps - gRateSteps) / files, misses / files,
+               writes / files);
+        fflush(stdout);
+        gRateStart = now;
+        gRateFrom = gAdded + gUpdated;
+        gRateSteps = steps;
+        gRateNext = (gAdded + gUpdated) / gRateEvery * gRateEvery + gRateEvery;
     }
-    if (message == SCN_FOLDER) return 0;
+}
+
+// The bare report window: counts the reports and draws nothing.
+LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == SCN_COUNTS) CountReport(wParam, lParam);
+    if (message == SCN_COUNTS || message == SCN_FOLDER) return 0;
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The settings screen's own procedure, behind one that counts its reports and paints and
+// the time the screen spends on them.
+WNDPROC gScreenProc = nullptr;
+long gFolderReports = 0;
+long gPaints = 0;
+double gReportSeconds = 0;  // in the screen's handling of reports: the Scanner waits meanwhile
+double gPaintSeconds = 0;
+LRESULT CALLBACK CountingScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == SCN_COUNTS) CountReport(wParam, lParam);
+    if (message == SCN_FOLDER) ++gFolderReports;
+    if (message == WM_PAINT) ++gPaints;
+    const auto start = std::chrono::steady_clock::now();
+    const LRESULT result = CallWindowProcW(gScreenProc, hwnd, message, wParam, lParam);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (message == SCN_COUNTS || message == SCN_FOLDER) gReportSeconds += seconds;
+    if (message == WM_PAINT) gPaintSeconds += seconds;
+    return result;
 }
 
 double PeakMegabytes() {
@@ -92,10 +127,14 @@ double PeakMegabytes() {
 }
 
 // Asks for a walk and answers the Scanner's reports until it is idle again.
-void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
+void Walk(Scanner& scanner, const std::function<void()>& request, const char* name) {
     gStatements = 0;
     gSteps = 0;
     gReports = 0;
+    gFolderReports = 0;
+    gPaints = 0;
+    gReportSeconds = 0;
+    gPaintSeconds = 0;
     auto start = std::chrono::steady_clock::now();
     gRateStart = start;
     gRateNext = gRateEvery;
@@ -104,7 +143,7 @@ void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
     int unused = 0, high = 0;
     sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_MISS, &unused, &high, 1);
     sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_WRITE, &unused, &high, 1);
-    scanner.RequestFolder(flag, tree);
+    request();
     while (scanner.IsBusy()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         MSG msg;
@@ -116,6 +155,9 @@ void Walk(Scanner& scanner, int flag, const wchar_t* tree, const char* name) {
            "%.0f VM steps/file, %ld count reports, peak working set %.1f MB\n",
            name, files, gAdded, gUpdated, seconds, files / seconds, files ? double(gStatements) / files : 0.0,
            files ? double(gSteps) / files : 0.0, gReports, PeakMegabytes());
+    if (gScreenProc)
+        printf("  on the settings screen: %ld folder reports, %.0f ms handling reports, %ld paints, %.0f ms painting\n",
+               gFolderReports, 1e3 * gReportSeconds, gPaints, 1e3 * gPaintSeconds);
     fflush(stdout);
 }
 
@@ -191,14 +233,17 @@ void TimeStages(LibraryStore& store, const std::wstring& tree, size_t limit) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: scan_bench <tree> <data folder> [--no-indexes] [--synchronous OFF|NORMAL|FULL]\n");
+        fprintf(stderr, "usage: scan_bench <tree> <data folder> [--no-indexes] [--synchronous OFF|NORMAL|FULL] "
+                        "[--rate-every N] [--stages N] [--bare-window]\n");
         return 2;
     }
     bool dropIndexes = false;
     size_t stages = 0;
+    bool bareWindow = false;
     const char* synchronous = nullptr;
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "--no-indexes") == 0) dropIndexes = true;
+        if (strcmp(argv[i], "--bare-window") == 0) bareWindow = true;
         if (strcmp(argv[i], "--synchronous") == 0 && i + 1 < argc) synchronous = argv[++i];
         if (strcmp(argv[i], "--rate-every") == 0 && i + 1 < argc) gRateEvery = atol(argv[++i]);
         if (strcmp(argv[i], "--stages") == 0 && i + 1 < argc) stages = static_cast<size_t>(atol(argv[++i]));
@@ -231,31 +276,71 @@ int main(int argc, char** argv) {
     gScannerDb = store.ScannerDb();
 
     std::wstring tree(argv[1], argv[1] + strlen(argv[1]));
-    store.AddRoot(tree.c_str());
-
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    win::ClassSpec spec;
-    spec.name = L"TdScanBenchReport";
-    spec.proc = &ReportProc;
-    win::RegisterWindowClass(instance, spec);
-    HWND report = CreateWindowExW(0, spec.name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
-    printf("scan_bench %s%s, synchronous %s\n", argv[1], dropIndexes ? " (indexes dropped)" : "",
-           synchronous ? synchronous : "as the store sets it");
+    printf("scan_bench %s%s, synchronous %s, reports to %s\n", argv[1], dropIndexes ? " (indexes dropped)" : "",
+           synchronous ? synchronous : "as the store sets it",
+           bareWindow ? "a window that draws nothing" : "the settings screen");
     if (stages) {
         TimeStages(store, tree, stages);
-        DestroyWindow(report);
         return 0;
     }
-    {
-        Scanner scanner(report, &store);
-        Walk(scanner, 1, tree.c_str(), "first scan");
-        Walk(scanner, 0, tree.c_str(), "rescan");
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (bareWindow) {
+        store.AddRoot(tree.c_str());
+        win::ClassSpec spec;
+        spec.name = L"TdScanBenchReport";
+        spec.proc = &ReportProc;
+        win::RegisterWindowClass(instance, spec);
+        HWND report = CreateWindowExW(0, spec.name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
+        {
+            Scanner scanner(report, &store);
+            Walk(scanner, [&] { scanner.RequestFolder(1, tree.c_str()); }, "first scan");
+            Walk(scanner, [&] { scanner.RequestFolder(0, tree.c_str()); }, "rescan");
+        }
+        DestroyWindow(report);
+    } else {
+        // The program's main window at the car screen's size, the settings screen in it.
+        GdiplusScope gdiplus;
+        RegisterTouchControls(instance);
+        win::ClassSpec spec;
+        spec.name = L"TdScanBenchMain";
+        spec.proc = &DefWindowProcW;
+        win::RegisterWindowClass(instance, spec);
+        HWND mainWindow = CreateWindowExW(0, spec.name, L"scan bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 480, nullptr,
+                                          nullptr, instance, nullptr);
+        SharedContext context;
+        context.store = &store;
+        context.instance = instance;
+        context.mainWindow = mainWindow;
+        {
+            std::unique_ptr<SettingsScreen> screen(static_cast<SettingsScreen*>(CreateSettingsScreen(&context)));
+            HWND window = screen->Window();
+            screen->show(1);
+            gScreenProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingScreenProc)));
+            // The path as the folder selection hands it over.
+            auto chosen = [&] {
+                auto* path = static_cast<wchar_t*>(GlobalAlloc(GPTR, (tree.size() + 1) * sizeof(wchar_t)));
+                wcscpy(path, tree.c_str());
+                SendMessageW(window, SELDIR_CHOSEN, tree.size() + 1, reinterpret_cast<LPARAM>(path));
+            };
+            auto rescan = [&] {
+                SendMessageW(window, WM_COMMAND, MAKEWPARAM(kSettingsRescan, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(window, kSettingsRescan)));
+            };
+            Walk(*screen->GetScanner(), chosen, "first scan");
+            Walk(*screen->GetScanner(), rescan, "rescan");
+            std::wstring status = screen->StatusLine();
+            for (size_t lf; (lf = status.find(L"\n\r")) != std::wstring::npos;) status.replace(lf, 2, L" / ");
+            printf("status line at the end: %ls\n", status.c_str());
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gScreenProc));
+        }
+        DestroyWindow(mainWindow);
+        UnregisterTouchControls(instance);
     }
     sqlite3_stmt* count = nullptr;
     sqlite3_prepare_v2(store.UserDb(), "SELECT count(*) - 1 FROM Tmedia;", -1, &count, nullptr);
     int titles = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
     sqlite3_finalize(count);
     printf("titles in the library: %d; message boxes: %u\n", titles, static_cast<unsigned>(boxes.Count()));
-    DestroyWindow(report);
     return 0;
 }

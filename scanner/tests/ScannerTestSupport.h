@@ -29,7 +29,7 @@ public:
 
     std::vector<std::wstring> folders;
     std::vector<std::pair<unsigned long, unsigned long>> counts;
-    std::vector<ULONGLONG> countTimes;  // CountReportClock when each count report arrived
+    std::vector<ULONGLONG> countTimes;  // MicrosecondClock when each count report arrived
     DWORD reportThread = 0;
     std::function<void()> onCounts;
 
@@ -43,7 +43,7 @@ private:
         }
         if (self && msg == SCN_COUNTS) {
             self->counts.push_back({static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam)});
-            self->countTimes.push_back(CountReportClock());
+            self->countTimes.push_back(MicrosecondClock());
             if (self->onCounts) self->onCounts();
             return 0;
         }

@@ -1,7 +1,11 @@
 // The settings screen with its own Scanner walking real folders of the test's temporary
 // folder: options, folders added, removed and rescanned, and the destructive actions.
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 #include "base/Messages.h"
+#include "base/Pace.h"
 #include "controls/ControlIds.h"
 #include "library/tests/DbQuery.h"
 #include "scanner/Scanner.h"
@@ -163,6 +167,50 @@ TEST_F(SettingsTest, AddedFolderIsScannedWithCountsAndNotAddedTwice) {
     // The walk went on past it: every file of the folder still there was seen again.
     EXPECT_EQ(screen->StatusLine().substr(0, 27), L"0 files added, 12 updated\n\r");
     EXPECT_EQ(Titles(), 14);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// While the Scanner walks, its reports come from its own thread faster than the screen
+// refreshes (a folder every millisecond or two), and it waits for each to be handled. The
+// status line is drawn at most once per refresh, and it ends showing the last report, as a
+// full repaint draws it.
+TEST_F(SettingsTest, ReportsFasterThanTheScreenRefreshesShareDrawingsAndEndWithTheLast) {
+    PumpPending();
+    auto statusPixels = [&] {
+        RECT client = {};
+        GetClientRect(window, &client);
+        const settings::Box box = settings::ComputeLayout(client.right, client.bottom, context.unitB).status;
+        const WindowPicture shown(window);
+        std::vector<COLORREF> pixels;
+        for (int y = box.y; y < box.y + box.h; ++y)
+            for (int x = box.x; x < box.x + box.w; ++x) pixels.push_back(shown.At(x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> before = statusPixels();
+    const int drawsBefore = screen->StatusDraws();
+    const std::wstring folder = L"C:\\Music\\Rock";
+    std::atomic<bool> sent{false};
+    const ULONGLONG start = MicrosecondClock();
+    std::thread scanner([&] {
+        for (unsigned long i = 1; i <= 300; ++i) {
+            if (i % 10 == 0) SendMessageW(window, SCN_FOLDER, reinterpret_cast<WPARAM>(folder.c_str()), 0);
+            SendMessageW(window, SCN_COUNTS, i, 0);
+        }
+        sent = true;
+    });
+    const bool done = PumpUntil([&] { return sent.load(); }, 60000);
+    scanner.join();
+    ASSERT_TRUE(done);
+    const ULONGLONG elapsedUs = MicrosecondClock() - start;
+    PumpFor(100);  // the last report's drawing, held back to the end of its interval
+    const int draws = screen->StatusDraws() - drawsBefore;
+    EXPECT_GE(draws, 1);
+    EXPECT_LE(draws, static_cast<int>(elapsedUs / kFrameUs) + 2) << "330 reports in " << elapsedUs / 1000 << " ms";
+    EXPECT_EQ(screen->StatusLine(), L"300 files added, 0 updated\n\rC:\\Music\\Rock");
+    const std::vector<COLORREF> shown = statusPixels();
+    EXPECT_NE(shown, before) << "the reports were not drawn";
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(statusPixels(), shown) << "the status line shown is not the last report's";
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
