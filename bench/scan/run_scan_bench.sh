@@ -4,6 +4,7 @@
 # trees, side by side. Trees are made once under build/benchdata (about 30 s per 10,000).
 #   bench/scan/run_scan_bench.sh [sizes...]        default: 10000 50000
 # The Scanner reports to the settings screen, which draws its status line as in the program.
+# Set PER_FOLDER=12 for trees of album-sized folders (12 files each instead of 50).
 # Set BARE_WINDOW=1 to have it report to a window that draws nothing instead.
 # Set NO_INDEXES=1 to run the Scanner with the indexes dropped, to compare the statements without them.
 # Set SYNCS="OFF NORMAL FULL" to run the Scanner once per sync setting, side by side; the last
@@ -48,18 +49,25 @@ mpc_() { mpc -q -h 127.0.0.1 -p 6611 "$@"; }
 now() { date +%s.%N; }
 pgpgin() { awk '/^pgpgin / {print $2}' /proc/vmstat; }
 disk_read() { echo "read from the disks during the $1: $(( (${3:-$(pgpgin)} - $2) / 1024 )) MB"; }
+# A process's processor time so far, user and system seconds; and what it used between two.
+cpu_of() { awk -v t="$(getconf CLK_TCK)" '{printf "%.2f %.2f\n", $14 / t, $15 / t}' "/proc/$1/stat" 2>/dev/null || echo "0 0"; }
+cpu_used() { echo "$1 $2" | awk '{printf "%.2f %.2f\n", $3 - $1, $4 - $2}'; }
+cpu_text() { echo "$1" | awk -v n="$2" '{printf "%.2f s (user %.2f, system %.2f), %.0f us per file", $1 + $2, $1, $2, 1e6 * ($1 + $2) / n}'; }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); mpd: $(mpd --version | head -1); file cache before each first scan: ${CACHE:-warm}"
 mkdir -p "$data" "$trees"
-# One server for all runs. A persistent server keeps Wine's own service processes alive
-# after the last program (one of them takes about 2 % of a core for good), so the server
-# is stopped at the end when it was started here (starting one fails when one is up).
-if wineserver -p 30 2>/dev/null; then trap 'wineserver -k 2>/dev/null || true' EXIT; fi
+# One server for all runs, whose processor time is counted with the Scanner's: every file's
+# open and close goes through it. A persistent server keeps Wine's own service processes
+# alive after the last program (one of them takes about 2 % of a core for good), so the
+# server is stopped at the end when it was started here (starting one fails when one is up).
+if wineserver -p 2>/dev/null; then trap 'wineserver -k 2>/dev/null || true' EXIT; fi
+server=$(pgrep -nx wineserver64 || pgrep -nx wineserver)
 for n in "${sizes[@]}"; do
-  tree=$trees/lib$((n / 1000))k
-  [ -f "$tree.manifest.tsv" ] || python3 "$here/tools/fixtures/make_fixtures.py" "$tree" --files "$n" --per-folder 50 --clean >/dev/null
-  echo "== $n files: $tree"
+  per=${PER_FOLDER:-50}
+  tree=$trees/lib$((n / 1000))k; [ "$per" = 50 ] || tree=$tree-$per
+  [ -f "$tree.manifest.tsv" ] || python3 "$here/tools/fixtures/make_fixtures.py" "$tree" --files "$n" --per-folder "$per" --clean >/dev/null
+  echo "== $n files, $per a folder: $tree"
 
   # Tunedeck: the Scanner thread into a fresh library, once per sync setting asked for.
   out=$(mktemp)
@@ -69,9 +77,20 @@ for n in "${sizes[@]}"; do
     sync_args=(); [ "$sync" = store ] || sync_args=(--synchronous "$sync")
     settle "$tree"
     in0=$(pgpgin)
+    # The server's time at the first scan's start and end, read in the pauses scan_bench
+    # makes before each walk.
+    : >"$out"
+    (
+      until grep -qs '^first scan starts' "$out"; do sleep 0.1; done; cpu_of "$server" >"$out.server"
+      until grep -qs '^first scan  *[0-9]' "$out"; do sleep 0.1; done; cpu_of "$server" >>"$out.server"
+    ) & watcher=$!
     /usr/bin/time -v -o "$out.time" wine "$build/bench/scan_bench.exe" "$winpath" "$datapath" \
       ${NO_INDEXES:+--no-indexes} ${BARE_WINDOW:+--bare-window} ${RATE_EVERY:+--rate-every "$RATE_EVERY"} "${sync_args[@]}" | tee "$out"
+    wait $watcher
     disk_read "Scanner's first scan and rescan" "$in0"
+    program_cpu=$(awk '/^first scan +[0-9]/ {getline; if ($0 ~ /processor time/) print $9, $11}' "$out" | tr -d ',)')
+    server_cpu=$(cpu_used "$(head -1 "$out.server")" "$(tail -1 "$out.server")")
+    echo "processor time of the first scan: the program $(cpu_text "$program_cpu" "$n"); the Wine server $(cpu_text "$server_cpu" "$n")"
     echo "peak resident (time -v, Wine process): $(awk -F: '/Maximum resident/ {print $2+0}' "$out.time") KB"
   done
   td_first=$(awk '/^first scan/ {for (i=1;i<=NF;i++) if ($i=="s:") print $(i-1)}' "$out")
@@ -103,8 +122,10 @@ CONF
   conf "$tree"; start_mpd
   settle "$tree"
   in0=$(pgpgin)
+  mpd_cpu0=$(cpu_of "$mpd_pid")
   t0=$(now); mpc_ update --wait; t1=$(now)
   in1=$(pgpgin)  # before the update, whose time must not hold the report's
+  mpd_cpu=$(cpu_used "$mpd_cpu0" "$(cpu_of "$mpd_pid")")
   mpc_ update --wait; t2=$(now)
   disk_read "mpd build" "$in0" "$in1"
   songs=$(mpc -h 127.0.0.1 -p 6611 stats | awk '/Songs/ {print $2}')
@@ -113,9 +134,10 @@ CONF
   mpd_first=$(echo "$t1 - $t0" | bc -l); mpd_re=$(echo "$t2 - $t1" | bc -l)
   printf 'mpd        %6s songs: database build %7.2f s: %7.0f files/s; update of the unchanged tree %.2f s; peak resident %s KB\n' \
     "$songs" "$mpd_first" "$(echo "$n / $mpd_first" | bc -l)" "$mpd_re" "$mpd_rss"
+  echo "processor time of the mpd build: $(cpu_text "$mpd_cpu" "$n")"
   printf 'ratio first scan: Tunedeck %.2f s, mpd %.2f s: Tunedeck is %.2fx as fast\n' "$td_first" "$mpd_first" \
     "$(echo "$mpd_first / $td_first" | bc -l)"
   printf 'rescan: Tunedeck %.2f s (every file read again), mpd update %.2f s (unchanged files skipped)\n' "$td_re" "$mpd_re"
-  rm -rf "$m" "$out" "$out.time"
+  rm -rf "$m" "$out" "$out.time" "$out.server"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -48,6 +48,11 @@
 
 namespace {
 
+// A pause before each walk, announced by a line, in which run_scan_bench.sh reads the Wine
+// server's processor time: the server's share of the walk is what it used between two
+// such readings.
+constexpr DWORD kBeforeWalkMs = 500;
+
 std::atomic<long long> gStatements{0};
 std::atomic<long long> gSteps{0};
 long gAdded = 0;
@@ -126,8 +131,23 @@ double PeakMegabytes() {
     return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
+// This process's processor time so far, all its threads, in seconds: user and system.
+void ProcessorSeconds(double& user, double& system) {
+    FILETIME created, exited, kernel, userTime;
+    user = system = 0;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &userTime)) return;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    user = seconds(userTime);
+    system = seconds(kernel);
+}
+
 // Asks for a walk and answers the Scanner's reports until it is idle again.
 void Walk(Scanner& scanner, const std::function<void()>& request, const char* name) {
+    printf("%s starts\n", name);
+    fflush(stdout);
+    Sleep(kBeforeWalkMs);
     gStatements = 0;
     gSteps = 0;
     gReports = 0;
@@ -143,6 +163,8 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
     int unused = 0, high = 0;
     sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_MISS, &unused, &high, 1);
     sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_WRITE, &unused, &high, 1);
+    double user0 = 0, system0 = 0;
+    ProcessorSeconds(user0, system0);
     request();
     while (scanner.IsBusy()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
@@ -150,11 +172,17 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double user1 = 0, system1 = 0;
+    ProcessorSeconds(user1, system1);
     long files = gAdded + gUpdated;
     printf("%-10s %6ld files (%ld added, %ld updated) in %7.2f s: %7.0f files/s, %.1f statements/file, "
            "%.0f VM steps/file, %ld count reports, peak working set %.1f MB\n",
            name, files, gAdded, gUpdated, seconds, files / seconds, files ? double(gStatements) / files : 0.0,
            files ? double(gSteps) / files : 0.0, gReports, PeakMegabytes());
+    // The program's own threads; the Wine server's share is the script's to count.
+    printf("  processor time of this process: %.2f s (user %.2f, system %.2f), %.0f us per file\n",
+           user1 - user0 + system1 - system0, user1 - user0, system1 - system0,
+           files ? 1e6 * (user1 - user0 + system1 - system0) / files : 0.0);
     if (gScreenProc)
         printf("  on the settings screen: %ld folder reports, %.0f ms handling reports, %ld paints, %.0f ms painting\n",
                gFolderReports, 1e3 * gReportSeconds, gPaints, 1e3 * gPaintSeconds);
