@@ -62,6 +62,10 @@ mkdir -p "$data" "$trees"
 # alive after the last program (one of them takes about 2 % of a core for good), so the
 # server is stopped at the end when it was started here (starting one fails when one is up).
 if wineserver -p 2>/dev/null; then trap 'wineserver -k 2>/dev/null || true' EXIT; fi
+# Wine's own processes (the desktop, the device and plug-and-play services) start with the
+# first program after the server and take a core for a second or two: started here, before
+# anything is timed, so that the first size does not pay for them.
+wine cmd /c exit >/dev/null 2>&1
 server=$(pgrep -nx wineserver64 || pgrep -nx wineserver)
 for n in "${sizes[@]}"; do
   per=${PER_FOLDER:-50}
