@@ -57,6 +57,7 @@ enum : UINT {
     KVLB_ADDROWS = WM_USER + 31,       // list box: add wParam ListRow at lParam in one go; the rows added
     PM_FIRSTPICTURE = WM_USER + 32,    // player: the main window's first picture is up; build what waited for it
     AM_NEEDVIDEOSCREEN = WM_USER + 33, // main window: a title is about to start; build the video screen now
+    SETTINGS_DRAWSTATUS = WM_USER + 34, // settings screen (to itself): draw the status line the Scanner changed
     PM_PLAYNOW = WM_USER + 100,        // player: play record lParam now
     PM_QUEUEINSERT = WM_USER + 101,    // player: insert record lParam at queue row wParam
     PM_QUEUEADD = WM_USER + 102,       // player: add record lParam to the end of the queue

@@ -359,21 +359,26 @@ RECT SettingsScreen::StatusRect() const {
 
 // The Scanner waits until its report is handled, and while it walks it reports a folder
 // every millisecond or two, which is less than it takes to draw the line. So the report only
-// marks the line for the next paint, once the Scanner is on its way again; and the line is
-// drawn at most once per screen refresh, the last state held back until the interval is over.
+// asks for the line to be drawn once the Scanner is on its way again (a posted message: a
+// paint costs three times the drawing under Wine); and the line is drawn at most once per
+// screen refresh, the last state held back until the interval is over.
 void SettingsScreen::StatusChanged() {
     const ULONGLONG waitUs = statusPace_.Wait();
     if (waitUs == 0) {
-        InvalidateStatus();
+        PostDrawStatus();
     } else if (!statusTimer_) {
         statusTimer_ = SetTimer(Hwnd(), kStatusTimer, static_cast<UINT>((waitUs + 999) / 1000), nullptr) != 0;
-        if (!statusTimer_) InvalidateStatus();  // late rather than never
+        if (!statusTimer_) PostDrawStatus();  // late rather than never
     }
 }
 
-void SettingsScreen::InvalidateStatus() {
-    const RECT status = StatusRect();
-    InvalidateRect(Hwnd(), &status, FALSE);
+void SettingsScreen::PostDrawStatus() {
+    if (drawPosted_) return;
+    drawPosted_ = PostMessageW(Hwnd(), SETTINGS_DRAWSTATUS, 0, 0) != FALSE;
+    if (!drawPosted_) {
+        const RECT status = StatusRect();
+        InvalidateRect(Hwnd(), &status, FALSE);
+    }
 }
 
 bool SettingsScreen::InsideStatus(const RECT& area) const {
@@ -442,11 +447,18 @@ LRESULT SettingsScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         updated_ = static_cast<unsigned long>(lParam);
         StatusChanged();
         return 0;
+    case SETTINGS_DRAWSTATUS:
+        drawPosted_ = false;
+        DrawStatus();
+        return 0;
     case WM_TIMER:
         if (wParam == kStatusTimer) {
             KillTimer(hwnd, kStatusTimer);
             statusTimer_ = false;
-            StatusChanged();  // a timer a little early waits for the rest of the interval
+            if (statusPace_.Wait() == 0)
+                DrawStatus();
+            else
+                StatusChanged();  // a timer a little early waits for the rest of the interval
         }
         return 0;
     case SELDIR_CHOSEN:

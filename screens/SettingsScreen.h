@@ -66,8 +66,8 @@ private:
     void Draw();
     void DrawStatus();
     void StatusChanged();
+    void PostDrawStatus();
     RECT StatusRect() const;
-    void InvalidateStatus();
     // True when a paint of `area` needs the status line only.
     bool InsideStatus(const RECT& area) const;
     HWND Control(int id) const { return GetDlgItem(Hwnd(), id); }
@@ -93,6 +93,7 @@ private:
     std::wstring folder_;
     Pace statusPace_;
     bool statusTimer_ = false;
+    bool drawPosted_ = false;
     int statusDraws_ = 0;
     std::wstring lastAdded_;
 };

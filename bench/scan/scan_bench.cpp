@@ -8,9 +8,9 @@
 //
 // The scans go as when a person adds the tree on the settings screen and then taps Rescan:
 // the screen's own Scanner reports to the screen, which draws its status line as it does in
-// the program (the bench counts the reports, the paints and the time the screen spends on
-// each). --bare-window has the Scanner report to a window that draws nothing instead, to
-// tell what the screen costs.
+// the program (the bench counts the reports, the status line's drawings and the time the
+// screen spends on each). --bare-window has the Scanner report to a window that draws
+// nothing instead, to tell what the screen costs.
 //
 // The data folder's library and configuration files are deleted first. --no-indexes drops
 // the indexes right after the library is opened: the statements as they run on a file without them.
@@ -105,22 +105,21 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// The settings screen's own procedure, behind one that counts its reports and paints and
+// The settings screen's own procedure, behind one that counts its reports and its drawings and
 // the time the screen spends on them.
 WNDPROC gScreenProc = nullptr;
 long gFolderReports = 0;
-long gPaints = 0;
+SettingsScreen* gScreen = nullptr;
 double gReportSeconds = 0;  // in the screen's handling of reports: the Scanner waits meanwhile
-double gPaintSeconds = 0;
+double gDrawSeconds = 0;  // in the paints, timers and posted drawings of the status line
 LRESULT CALLBACK CountingScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == SCN_COUNTS) CountReport(wParam, lParam);
     if (message == SCN_FOLDER) ++gFolderReports;
-    if (message == WM_PAINT) ++gPaints;
     const auto start = std::chrono::steady_clock::now();
     const LRESULT result = CallWindowProcW(gScreenProc, hwnd, message, wParam, lParam);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (message == SCN_COUNTS || message == SCN_FOLDER) gReportSeconds += seconds;
-    if (message == WM_PAINT) gPaintSeconds += seconds;
+    if (message == WM_PAINT || message == WM_TIMER || message == SETTINGS_DRAWSTATUS) gDrawSeconds += seconds;
     return result;
 }
 
@@ -152,9 +151,9 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
     gSteps = 0;
     gReports = 0;
     gFolderReports = 0;
-    gPaints = 0;
+    const long drawsBefore = gScreen ? gScreen->StatusDraws() : 0;
     gReportSeconds = 0;
-    gPaintSeconds = 0;
+    gDrawSeconds = 0;
     auto start = std::chrono::steady_clock::now();
     gRateStart = start;
     gRateNext = gRateEvery;
@@ -183,9 +182,10 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
     printf("  processor time of this process: %.2f s (user %.2f, system %.2f), %.0f us per file\n",
            user1 - user0 + system1 - system0, user1 - user0, system1 - system0,
            files ? 1e6 * (user1 - user0 + system1 - system0) / files : 0.0);
-    if (gScreenProc)
-        printf("  on the settings screen: %ld folder reports, %.0f ms handling reports, %ld paints, %.0f ms painting\n",
-               gFolderReports, 1e3 * gReportSeconds, gPaints, 1e3 * gPaintSeconds);
+    if (gScreen)
+        printf("  on the settings screen: %ld folder reports, %.0f ms handling reports, %ld drawings of the status "
+               "line, %.0f ms drawing\n",
+               gFolderReports, 1e3 * gReportSeconds, gScreen->StatusDraws() - drawsBefore, 1e3 * gDrawSeconds);
     fflush(stdout);
 }
 
@@ -343,6 +343,7 @@ int main(int argc, char** argv) {
             std::unique_ptr<SettingsScreen> screen(static_cast<SettingsScreen*>(CreateSettingsScreen(&context)));
             HWND window = screen->Window();
             screen->show(1);
+            gScreen = screen.get();
             gScreenProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingScreenProc)));
             // The path as the folder selection hands it over.
@@ -361,6 +362,7 @@ int main(int argc, char** argv) {
             for (size_t lf; (lf = status.find(L"\n\r")) != std::wstring::npos;) status.replace(lf, 2, L" / ");
             printf("status line at the end: %ls\n", status.c_str());
             SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gScreenProc));
+            gScreen = nullptr;
         }
         DestroyWindow(mainWindow);
         UnregisterTouchControls(instance);
