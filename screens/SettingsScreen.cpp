@@ -352,15 +352,10 @@ void SettingsScreen::DrawStatus() {
     g.Flush(Gdiplus::FlushIntentionSync);
 }
 
-RECT SettingsScreen::StatusRect() const {
-    const Box& b = layout_.status;
-    return RECT{b.x, b.y, b.x + b.w, b.y + b.h};
-}
-
 // The Scanner waits until its report is handled, and while it walks it reports a folder
 // every millisecond or two, which is less than it takes to draw the line. So the report only
 // asks for the line to be drawn once the Scanner is on its way again (a posted message: a
-// paint costs three times the drawing under Wine); and the line is drawn at most once per
+// paint costs about twice the drawing under Wine); and the line is drawn at most once per
 // screen refresh, the last state held back until the interval is over.
 void SettingsScreen::StatusChanged() {
     const ULONGLONG waitUs = statusPace_.Wait();
@@ -375,16 +370,7 @@ void SettingsScreen::StatusChanged() {
 void SettingsScreen::PostDrawStatus() {
     if (drawPosted_) return;
     drawPosted_ = PostMessageW(Hwnd(), SETTINGS_DRAWSTATUS, 0, 0) != FALSE;
-    if (!drawPosted_) {
-        const RECT status = StatusRect();
-        InvalidateRect(Hwnd(), &status, FALSE);
-    }
-}
-
-bool SettingsScreen::InsideStatus(const RECT& area) const {
-    const RECT status = StatusRect();
-    return area.left >= status.left && area.top >= status.top && area.right <= status.right &&
-           area.bottom <= status.bottom;
+    if (!drawPosted_) InvalidateRect(Hwnd(), nullptr, FALSE);  // the next paint, then
 }
 
 void SettingsScreen::Draw() {
@@ -420,10 +406,7 @@ LRESULT SettingsScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
-        if (InsideStatus(ps.rcPaint))
-            DrawStatus();
-        else
-            Draw();
+        Draw();
         EndPaint(hwnd, &ps);
         return 0;
     }

@@ -67,9 +67,6 @@ private:
     void DrawStatus();
     void StatusChanged();
     void PostDrawStatus();
-    RECT StatusRect() const;
-    // True when a paint of `area` needs the status line only.
-    bool InsideStatus(const RECT& area) const;
     HWND Control(int id) const { return GetDlgItem(Hwnd(), id); }
     const settings::OptionRow* SelectedRow(int* index) const;
 
