@@ -47,7 +47,7 @@ int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UIN
 }
 
 int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
-    std::wstring wtext = WidenAnsi(text ? text : "");
-    std::wstring wcaption = WidenAnsi(caption ? caption : "");
+    std::wstring wtext = WidenUtf8(text ? text : "");
+    std::wstring wcaption = WidenUtf8(caption ? caption : "");
     return ShowMessageBoxW(owner, wtext.c_str(), wcaption.c_str(), type);
 }

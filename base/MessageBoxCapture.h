@@ -10,8 +10,8 @@ struct CapturedBox {
     std::wstring text;
     std::wstring caption;
     UINT type;
-    std::string Text8() const { return NarrowAnsi(text); }
-    std::string Caption8() const { return NarrowAnsi(caption); }
+    std::string Text8() const { return NarrowUtf8(text); }
+    std::string Caption8() const { return NarrowUtf8(caption); }
 };
 
 class MessageBoxCapture {

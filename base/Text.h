@@ -1,8 +1,11 @@
 #pragma once
 #include <string>
 
-// The databases hold 8-bit text in the ANSI code page; the user interface is UTF-16.
-std::wstring WidenAnsi(const char* text);
-std::wstring WidenAnsi(const std::string& text);
-std::string NarrowAnsi(const wchar_t* text);
-std::string NarrowAnsi(const std::wstring& text);
+// Every narrow text of the program (paths, tag texts, the databases' texts, the
+// configuration's) is UTF-8; the user interface and the file system calls are UTF-16.
+// Conversions name UTF-8 themselves rather than rely on the process code page, which only
+// the program's manifest sets.
+std::wstring WidenUtf8(const char* text);
+std::wstring WidenUtf8(const std::string& text);
+std::string NarrowUtf8(const wchar_t* text);
+std::string NarrowUtf8(const std::wstring& text);

@@ -40,7 +40,7 @@ bool ConfigValueText(const void* value, int kind, std::string& text) {
         text = static_cast<const char*>(value);
         return true;
     case kConfigWideString:
-        text = NarrowAnsi(static_cast<const wchar_t*>(value));
+        text = NarrowUtf8(static_cast<const wchar_t*>(value));
         return true;
     default:
         return false;
@@ -67,7 +67,7 @@ int ConfigValueFromText(const char* text, int kind, void** value) {
         return 1;
     }
     case kConfigWideString: {
-        std::wstring wide = WidenAnsi(text);
+        std::wstring wide = WidenUtf8(text);
         size_t room = strlen(text) + 1;
         // Widening never yields more characters than bytes, so the text always fits.
         if (wide.size() >= room) return 0;

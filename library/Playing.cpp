@@ -145,7 +145,7 @@ void LibraryStore::LoadStations(HWND stations) {
         const char* name = rows.Cell(row, 0);
         const char* channel = rows.Cell(row, 1);
         if (!name || !channel) continue;
-        std::wstring wide = WidenAnsi(name);
+        std::wstring wide = WidenUtf8(name);
         // Each row goes on top, so the list reads in the order it had when it was saved.
         LRESULT index = SendMessageW(stations, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
         if (index < 0) continue;
@@ -173,7 +173,7 @@ void LibraryStore::SaveStations(HWND stations) {
         // A list that will not shrink would keep this loop going for ever.
         if (SendMessageW(stations, LB_DELETESTRING, last, 0) == LB_ERR) break;
         if (!saved) continue;  // the list is emptied all the same, as its owner expects
-        std::string name = NarrowAnsi(text.data());
+        std::string name = NarrowUtf8(text.data());
         SqlText sql(sqlite3_mprintf("INSERT INTO TstationsTmp (name, channel) VALUES('%q', %d);", name.c_str(), channel));
         saved = storesql::ExecOnce(db, sql.Get()) == SQLITE_OK;
     }

@@ -69,7 +69,7 @@ int RowToEntry(void* ctx, int columns, char** values, char**) {
 std::string SearchPattern(const wchar_t* text) {
     char pattern[kSearchTextMax + 1] = {};
     if (text) {
-        std::string narrow = NarrowAnsi(text);
+        std::string narrow = NarrowUtf8(text);
         strncpy(pattern, narrow.c_str(), kSearchTextMax);
     }
     return pattern;
@@ -151,7 +151,7 @@ std::wstring LibraryStore::EntryTextFromMemory(const SearchIndex::Row& row) {
                                 : which == kFieldTitle ? kHeldTitle
                                 : which == kFieldAlbum ? kHeldAlbum
                                                        : kHeldFile;
-        return WidenAnsi(searchIndex_.TextOf(row, table));
+        return WidenUtf8(searchIndex_.TextOf(row, table));
     };
     auto same = [&] { return searchIndex_.SameTitleAndArtist(row); };
     return ComposeTitleText(field, same, static_cast<uint32_t>(row.words[kWordPlaytime]), true, true, false, true);

@@ -78,7 +78,7 @@ int LibraryStore::GetFieldText(const MediaRecord* record, int field, wchar_t** t
     sqlite3_bind_int(statement, 1, byTitle ? record->id : RecordWords(record)[info->word]);
     std::wstring wide;
     const bool found = StepRow(statement) == SQLITE_ROW;
-    if (found) wide = WidenAnsi(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    if (found) wide = WidenUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     sqlite3_reset(statement);
     if (!found) return 0;
     auto* buffer = static_cast<wchar_t*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (wide.size() + 1) * sizeof(wchar_t)));
@@ -338,7 +338,7 @@ int LibraryStore::ChangeRoot(int add, const wchar_t* folder) {
     if (!folder || !db) return 0;
     size_t length = wcslen(folder);
     if (length == 0 || length > static_cast<size_t>(kPathMax)) return 0;
-    std::string narrow = NarrowAnsi(folder);
+    std::string narrow = NarrowUtf8(folder);
     if (add) {
         SqlText sql(sqlite3_mprintf("SELECT * FROM Troot WHERE val='%q';", narrow.c_str()));
         SqlTable table;

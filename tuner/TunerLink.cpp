@@ -199,8 +199,8 @@ void TunerLink::Poll() {
         SetAnnouncementIcon(0);
         if (observer_) observer_->TrafficAnnouncement(0);
     }
-    if (events & kRdsNameShown) SetStationText(WidenAnsi(rds_.StationName()));
-    if (events & kRdsTextShown) SetRadioTextLine(L" " + WidenAnsi(rds_.RadioText()));
+    if (events & kRdsNameShown) SetStationText(WidenUtf8(rds_.StationName()));
+    if (events & kRdsTextShown) SetRadioTextLine(L" " + WidenUtf8(rds_.RadioText()));
 }
 
 void TunerLink::ClearRdsTexts() {

@@ -7,20 +7,29 @@
 #include <thread>
 #include <vector>
 
-// Texts already in a database file must survive a trip through the user interface byte for
-// byte, including the bytes the ANSI code page leaves undefined.
-TEST(Text, EveryByteRoundTripsThroughWideText) {
-    std::string all;
-    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
-    std::wstring wide = WidenAnsi(all);
-    EXPECT_EQ(wide.size(), all.size());
-    EXPECT_EQ(NarrowAnsi(wide), all);
+// Texts of every script survive the trip between the databases' UTF-8 and the user
+// interface's UTF-16, including characters outside the 16-bit plane.
+TEST(Text, EveryScriptRoundTripsThroughWideText) {
+    const struct {
+        const char* utf8;
+        const wchar_t* wide;
+    } cases[] = {
+        {"Bj\xc3\xb6rk", L"Bj\u00f6rk"},
+        {"\xd0\x9f\xd0\xb5\xd1\x81\xd0\xbd\xd0\xb8", L"\u041f\u0435\u0441\u043d\u0438"},
+        {"\xe6\x9d\xb1\xe4\xba\xac", L"\u6771\u4eac"},
+        {"\xe2\x80\x99", L"\u2019"},
+        {"\xf0\x9f\x8e\xb5", L"\U0001F3B5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WidenUtf8(c.utf8), c.wide) << c.utf8;
+        EXPECT_EQ(NarrowUtf8(c.wide), c.utf8) << c.utf8;
+    }
 }
 
 TEST(Text, EmptyAndNull) {
-    EXPECT_EQ(WidenAnsi(static_cast<const char*>(nullptr)), L"");
-    EXPECT_EQ(NarrowAnsi(static_cast<const wchar_t*>(nullptr)), "");
-    EXPECT_EQ(NarrowAnsi(L"Caf\u00e9 'quoted'"), "Caf\xe9 'quoted'");
+    EXPECT_EQ(WidenUtf8(static_cast<const char*>(nullptr)), L"");
+    EXPECT_EQ(NarrowUtf8(static_cast<const wchar_t*>(nullptr)), "");
+    EXPECT_EQ(NarrowUtf8(L"Caf\u00e9 'quoted'"), "Caf\xc3\xa9 'quoted'");
 }
 
 ULONGLONG gPaceNowUs = 0;

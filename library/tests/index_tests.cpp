@@ -64,7 +64,7 @@ protected:
         auto take = [&](const std::string& name) {
             std::string line = name + ":";
             for (int i = 0; i < list.Count(); ++i) {
-                line += " [" + NarrowAnsi(list.Text(i).c_str());
+                line += " [" + NarrowUtf8(list.Text(i).c_str());
                 if (const MediaRecord* r = list.Record(i))
                     for (int w = 0; w < 16; ++w) line += " " + std::to_string(RecordWords(r)[w]);
                 line += "]";
@@ -94,7 +94,7 @@ protected:
         }
         for (const wchar_t* text : {L"a", L"wa", L"SONG 1", L"hits", L"z", L"", L"alpha"}) {
             store.SearchTitles(text, list.Get());
-            take("search " + NarrowAnsi(text));
+            take("search " + NarrowUtf8(text));
         }
         for (int artist : {0, 2, 3, 5}) {
             for (int invalid : {0, 1}) {

@@ -369,7 +369,7 @@ TEST_F(QueryTest, SearchFromMemoryListsWhatTheStatementListsThroughEveryChange) 
     auto entries = [](const TestList& list) {
         std::vector<std::string> lines;
         for (int i = 0; i < list.Count(); ++i) {
-            std::string line = NarrowAnsi(list.Text(i).c_str());
+            std::string line = NarrowUtf8(list.Text(i).c_str());
             if (const MediaRecord* r = list.Record(i))
                 for (int w = 0; w < kRecordWords; ++w) line += " " + std::to_string(RecordWords(r)[w]);
             lines.push_back(line);
@@ -386,11 +386,11 @@ TEST_F(QueryTest, SearchFromMemoryListsWhatTheStatementListsThroughEveryChange) 
             store.SearchTitles(text, fromMemory.Get());
             const int runs = statements.Runs();
             store.SearchTitlesByStatement(text, byStatement.Get());
-            EXPECT_EQ(entries(fromMemory), entries(byStatement)) << NarrowAnsi(text);
+            EXPECT_EQ(entries(fromMemory), entries(byStatement)) << NarrowUtf8(text);
             // By the statement the widest search would run about a hundred (three lookups a
             // row). From memory: the read transaction and its data version, and at the first
             // keystroke after a change one read of each row the change touched.
-            EXPECT_LE(runs, firstKeystroke ? 25 : 3) << NarrowAnsi(text) << ": " << fromMemory.Count() << " rows";
+            EXPECT_LE(runs, firstKeystroke ? 25 : 3) << NarrowUtf8(text) << ": " << fromMemory.Count() << " rows";
             firstKeystroke = false;
         }
         EXPECT_EQ(store.SearchIndexSize(), static_cast<size_t>(atoi(LibScalar("SELECT COUNT(*) FROM Tmedia;").c_str())));

@@ -160,17 +160,17 @@ TEST_F(RecordsTest, AwkwardTextsAreStoredAndReadBackUnchanged) {
             wchar_t* got = nullptr;
             int count = store.GetFieldText(record.Get(), field, &got);
             std::wstring wide = TakeText(got);
-            EXPECT_EQ(wide, WidenAnsi(text));
+            EXPECT_EQ(wide, WidenUtf8(text));
             EXPECT_EQ(count, static_cast<int>(wide.size()) + 1);
         }
         wchar_t* file = nullptr;
         store.GetFieldText(record.Get(), kFieldFile, &file);
-        EXPECT_EQ(TakeText(file), WidenAnsi(path));
+        EXPECT_EQ(TakeText(file), WidenUtf8(path));
         // The bytes in the file are the 8-bit text itself.
         EXPECT_EQ(LibScalar("SELECT val FROM Tartist WHERE id=" + std::to_string(record->artist) + ";"), text);
     }
     EXPECT_EQ(LibScalar("SELECT count(*) FROM Tmedia WHERE id<>0;"), "7");
-    std::wstring root = WidenAnsi("Z:\\it's 100% \xF6");
+    std::wstring root = WidenUtf8("Z:\\it's 100% \xF6");
     EXPECT_EQ(store.AddRoot(root.c_str()), 1);
     EXPECT_EQ(store.AddRoot(root.c_str()), 0);
     EXPECT_EQ(LibScalar("SELECT val FROM Troot;"), "Z:\\it's 100% \xF6");

@@ -182,7 +182,7 @@ TEST_F(GraphTest, VideoIsDetectedAndFittedIntoItsWindow) {
 TEST_F(GraphTest, UnplayableFilesEndWithoutHanging) {
     const wchar_t* names[] = {L"notaudio.mp3", L"empty.mp3", L"no-such-file.mp3"};
     for (const wchar_t* name : names) {
-        SCOPED_TRACE(testing::Message() << NarrowAnsi(name));
+        SCOPED_TRACE(testing::Message() << NarrowUtf8(name));
         sink_ = RecordingSink(&graph_);
         Open(name);
         graph_.ApplyVolume();

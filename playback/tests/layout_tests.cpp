@@ -76,9 +76,9 @@ TEST(TimeTexts, Table) {
         SCOPED_TRACE(testing::Message() << c.secs << " s at " << c.pos << " s");
         TimeTexts t;
         MakeTimeTexts(c.secs * kUnitsPerSecond, c.pos * kUnitsPerSecond, &t);
-        EXPECT_EQ(NarrowAnsi(t.total), c.total);
-        EXPECT_EQ(NarrowAnsi(t.remaining), c.remaining);
-        EXPECT_EQ(NarrowAnsi(t.elapsed), c.elapsed);
+        EXPECT_EQ(NarrowUtf8(t.total), c.total);
+        EXPECT_EQ(NarrowUtf8(t.remaining), c.remaining);
+        EXPECT_EQ(NarrowUtf8(t.elapsed), c.elapsed);
         EXPECT_EQ(t.slider, c.slider);
     }
 }

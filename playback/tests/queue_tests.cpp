@@ -92,7 +92,7 @@ protected:
     std::string Text(int row) {
         wchar_t buffer[256] = {};
         SendMessageW(list_, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer));
-        return NarrowAnsi(buffer);
+        return NarrowUtf8(buffer);
     }
     int Score(int id) { return atoi(LibScalar("SELECT rating FROM Tmedia WHERE id=" + std::to_string(id)).c_str()); }
     // Every non-zero score, as id -> score.

@@ -63,7 +63,7 @@ protected:
         context_.instance = instance;
         context_.mainWindow = mainWindow_;
         context_.unitB = 48;
-        tone_ = NarrowAnsi(FixturePath(L"tone20s.mp3"));
+        tone_ = NarrowUtf8(FixturePath(L"tone20s.mp3"));
         Scan("Artist", "Album", "Tone", tone_.c_str(), 77);
         for (int i = 0; i < 3; ++i) {
             std::string path = "C:\\nowhere\\" + std::to_string(i) + ".mp3";
@@ -285,7 +285,7 @@ TEST_F(ScreenTest, AnEmptyLibraryIsExplainedOnce) {
 // graph stops and sends an abort event instead of EC_COMPLETE. The next title plays, the
 // user is told which title failed once it does, and what played is not stored as the length.
 TEST_F(ScreenTest, ATitleThatBreaksOffEndsReportedAndTheNextPlays) {
-    Scan("Artist", "Album", "Short", NarrowAnsi(FixturePath(L"tone3s.mp3")).c_str(), 79);
+    Scan("Artist", "Album", "Short", NarrowUtf8(FixturePath(L"tone3s.mp3")).c_str(), 79);
     Sql("DELETE FROM Tmedia WHERE hash NOT IN (77, 79);");
     Sql("UPDATE Tmedia SET playtime=0;");
     Create();
@@ -360,7 +360,7 @@ TEST_F(ScreenTest, TheSliderSeeksToItsShareOfTheDuration) {
 // Attenuation lowers the player by 20 dB until it is lifted, also for every title started
 // in between: each title gets a graph of its own, built at full volume.
 TEST_F(ScreenTest, AttenuationCarriesIntoTheNextTitle) {
-    Scan("Artist", "Album", "Short", NarrowAnsi(FixturePath(L"tone3s.mp3")).c_str(), 79);
+    Scan("Artist", "Album", "Short", NarrowUtf8(FixturePath(L"tone3s.mp3")).c_str(), 79);
     Sql("DELETE FROM Tmedia WHERE hash NOT IN (77, 79);");
     Create();
     Restore(toneId_, 0);
@@ -745,7 +745,7 @@ TEST_F(PopupTest, MadeLateItShowsOnItsFirstUseWithTheTitleAndThePause) {
 // restored one), audio or video, asks for it before its graph is built, and nothing asks once
 // the player has a window to draw video into.
 TEST_F(ScreenTest, ATitleAsksForTheVideoScreenUntilThePlayerHasOne) {
-    const std::string clip = NarrowAnsi(FixturePath(L"pattern.avi"));
+    const std::string clip = NarrowUtf8(FixturePath(L"pattern.avi"));
     Scan("Clips", "Album", "Pattern", clip.c_str(), 88);
     const int clipId = IdOfHash(88);
     const struct {

@@ -83,7 +83,7 @@ inline std::wstring FixtureFolder(const wchar_t* name) {
 
 inline std::vector<FixtureFile> ReadManifest(const std::wstring& folder) {
     std::vector<FixtureFile> files;
-    std::ifstream in(NarrowAnsi(folder + L".manifest.tsv"));
+    std::ifstream in(NarrowUtf8(folder + L".manifest.tsv"));
     std::string line;
     std::getline(in, line);  // header
     while (std::getline(in, line)) {

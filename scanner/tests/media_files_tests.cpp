@@ -23,7 +23,7 @@ TEST(MediaExtension, AudioAndVideoListsInAnyCase) {
         {L"x.MP3AAAAAAAAAAAAAAAAAAAAA", false, false},
     };
     for (const ExtensionCase& c : cases) {
-        SCOPED_TRACE(NarrowAnsi(c.name));
+        SCOPED_TRACE(NarrowUtf8(c.name));
         EXPECT_EQ(c.audio, IsMediaExtension(c.name, false));
         EXPECT_EQ(c.video, IsMediaExtension(c.name, true));
     }
@@ -292,7 +292,7 @@ TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
         {L"empty.mp3", Bytes(), false, false, nullptr, nullptr, nullptr, 0, 0, 0},
     };
     for (FileCase& c : cases) {
-        SCOPED_TRACE(NarrowAnsi(c.name));
+        SCOPED_TRACE(NarrowUtf8(c.name));
         ASSERT_TRUE(WriteBytes(dir.File(c.name), c.bytes));
         ScannedFile f;
         bool ok = PrepareScannedFile(dir.Path().c_str(), c.name, c.video, f);
@@ -304,7 +304,7 @@ TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
         EXPECT_EQ(c.year, YearNumber(f.tags.year));
         EXPECT_EQ(c.track, f.tags.track);
         EXPECT_EQ(c.genre, f.tags.genre);
-        EXPECT_EQ(dir.Folder().Path() + "\\" + NarrowAnsi(c.name), f.path);
+        EXPECT_EQ(dir.Folder().Path() + "\\" + NarrowUtf8(c.name), f.path);
         EXPECT_NE(0ul, f.hash);
     }
     ScannedFile f;

@@ -134,7 +134,7 @@ private:
             if (ok && boxes.Count() == shown && !vfs_.Cut()) done.push_back({config, query, expected, vfs_.Syncs()});
         };
         auto root = [&](const std::wstring& folder) {
-            const std::string path = NarrowAnsi(folder);
+            const std::string path = NarrowUtf8(folder);
             userWrite(false, "SELECT count(*) FROM Troot WHERE val='" + path + "'", "1",
                       [&] { return store.AddRoot(folder.c_str()) == 1; });
         };

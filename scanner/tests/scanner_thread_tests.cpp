@@ -27,7 +27,7 @@ struct Library {
     Library() { store.OpenAll(); }
     sqlite3* Db() { return store.UserDb(); }
     void AddRoot(const std::wstring& folder) {
-        SqlText sql(sqlite3_mprintf("INSERT INTO Troot(val) VALUES('%q');", NarrowAnsi(folder).c_str()));
+        SqlText sql(sqlite3_mprintf("INSERT INTO Troot(val) VALUES('%q');", NarrowUtf8(folder).c_str()));
         ASSERT_EQ(SQLITE_OK, sqlite3_exec(Db(), sql.Get(), nullptr, nullptr, nullptr));
     }
     int Titles() { return atoi(Scalar(Db(), "SELECT count(*) FROM Tmedia WHERE id > 0").c_str()); }
@@ -78,14 +78,14 @@ TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
 
     std::map<std::string, Row> rows = Rows(lib.Db());
     ASSERT_EQ(2u, rows.size());
-    const Row& song = rows[NarrowAnsi(folder + L"\\hello.mp3")];
+    const Row& song = rows[NarrowUtf8(folder + L"\\hello.mp3")];
     EXPECT_EQ("Hello World", song.title);
     EXPECT_EQ("The Band", song.artist);
     EXPECT_EQ("Live", song.album);
     EXPECT_EQ("1999", song.year);
     EXPECT_EQ("5", song.track);
     EXPECT_EQ("17", song.genre);
-    const Row& clip = rows[NarrowAnsi(folder + L"\\clip.avi")];
+    const Row& clip = rows[NarrowUtf8(folder + L"\\clip.avi")];
     EXPECT_EQ("Clip", clip.title);
     EXPECT_EQ("Video", clip.artist);
     EXPECT_EQ("Video", clip.album);
@@ -310,7 +310,7 @@ TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
     ASSERT_EQ(files.size(), rows.size());
     const std::string rootId = Scalar(lib.Db(), "SELECT id FROM Troot");
     for (const FixtureFile& f : files) {
-        std::string path = NarrowAnsi(f.path);
+        std::string path = NarrowUtf8(f.path);
         SCOPED_TRACE(path);
         auto it = rows.find(path);
         ASSERT_NE(rows.end(), it);
@@ -360,7 +360,7 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
     for (const FixtureFile& f : files) {
         if (f.kind == "other") continue;
         ++media;
-        SCOPED_TRACE(NarrowAnsi(f.path));
+        SCOPED_TRACE(NarrowUtf8(f.path));
         // A deep folder past level 24 is never entered, nor is a folder whose path is too long.
         bool tooDeep = (f.kind.rfind("deep", 0) == 0 && atoi(f.kind.c_str() + 4) > 24) || f.kind == "unreached";
         bool found = false;
@@ -377,7 +377,7 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
     // Every stored path opens its file, also where the name has letters the code page lacks.
     // The player opens it widened, as here: a video path may be longer than MAX_PATH.
     for (auto& r : rows) {
-        HANDLE h = CreateFileW(WidenAnsi(r.first.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+        HANDLE h = CreateFileW(WidenUtf8(r.first.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(INVALID_HANDLE_VALUE, h) << r.first;
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -428,8 +428,8 @@ TEST(ScannerThread, MovedFilesKeepTheirRowScoreAndRating) {
     EXPECT_EQ(std::make_pair(0ul, 2ul), report.counts.back());
     std::map<std::string, Row> after = Rows(lib.Db());
     ASSERT_EQ(2u, after.size());
-    const Row& moved = after[NarrowAnsi(root + L"\\New\\renamed.mp3")];
-    EXPECT_EQ(before[NarrowAnsi(root + L"\\Old\\one.mp3")].id, moved.id);
+    const Row& moved = after[NarrowUtf8(root + L"\\New\\renamed.mp3")];
+    EXPECT_EQ(before[NarrowUtf8(root + L"\\Old\\one.mp3")].id, moved.id);
     EXPECT_EQ("First Song", moved.title);
     EXPECT_EQ("7", moved.rating);
     EXPECT_EQ("183", Scalar(lib.Db(), "SELECT playtime FROM Tmedia WHERE id = " + moved.id));
@@ -452,7 +452,7 @@ TEST(ScannerThread, CollectRemovesTitlesOfRemovedRootsAndUnusedTexts) {
     ASSERT_TRUE(WaitIdle(scanner));
     ASSERT_EQ(2, lib.Titles());
 
-    SqlText sql(sqlite3_mprintf("DELETE FROM Troot WHERE val = '%q';", NarrowAnsi(drop).c_str()));
+    SqlText sql(sqlite3_mprintf("DELETE FROM Troot WHERE val = '%q';", NarrowUtf8(drop).c_str()));
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(lib.Db(), sql.Get(), nullptr, nullptr, nullptr));
     scanner.RequestCollect();
     ASSERT_TRUE(WaitIdle(scanner));
@@ -692,7 +692,7 @@ private:
         auto* self = static_cast<HeldBoxes*>(ctx);
         {
             std::lock_guard<std::mutex> lock(self->lock_);
-            self->texts_.push_back(NarrowAnsi(text));
+            self->texts_.push_back(NarrowUtf8(text));
         }
         if (GetCurrentThreadId() == self->testThread_) return IDOK;
         SetEvent(self->shown_.Get());

@@ -76,7 +76,7 @@ wchar_t* Request(const std::wstring& path) {
     return copy;
 }
 
-void MakeDir(const std::wstring& path) { ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << NarrowAnsi(path); }
+void MakeDir(const std::wstring& path) { ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << NarrowUtf8(path); }
 void MakeFile(const std::wstring& path, unsigned seed = 1) { ASSERT_TRUE(WriteBytes(path, Body(600, seed))); }
 
 std::wstring Parent(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
@@ -89,7 +89,7 @@ void ExpectDepthFirstTrace(const std::vector<std::wstring>& folders) {
         const std::wstring& cur = folders[i];
         bool enters = Parent(cur) == prev;
         bool returns = Parent(prev) == cur;
-        EXPECT_TRUE(enters || returns) << NarrowAnsi(prev) << " -> " << NarrowAnsi(cur);
+        EXPECT_TRUE(enters || returns) << NarrowUtf8(prev) << " -> " << NarrowUtf8(cur);
     }
 }
 
@@ -323,7 +323,7 @@ TEST(FolderWalk, FolderThatDisappearsIsSkipped) {
     FoldersFirstLister lister;
     // The root's listing names A_gone; it is removed before the walk gets there.
     lister.afterFirst = [&](const std::wstring& pattern) {
-        if (pattern == root + L"\\*") TempFolder::RemoveTree(NarrowAnsi(root + L"\\A_gone"));
+        if (pattern == root + L"\\*") TempFolder::RemoveTree(NarrowUtf8(root + L"\\A_gone"));
     };
     ScanWalk walk(host, &lister);
     walk.AddFolder(0, Request(root));
@@ -447,7 +447,7 @@ TEST(ReadAhead, WalkMeetsTheSameFilesInTheSameOrderWithTheSameContent) {
     const bool driveS = GetFileAttributesW(L"S:\\Sub") != INVALID_FILE_ATTRIBUTES;
     ASSERT_TRUE(driveS) << "drive S: is not set up (CTest does it)";
     for (const std::wstring& folder : {root, std::wstring(L"S:\\")}) {
-        SCOPED_TRACE(NarrowAnsi(folder));
+        SCOPED_TRACE(NarrowUtf8(folder));
         FileReadAhead files;
         PreparingHost ahead(&files);
         WalkAsWithoutReadAhead(folder, files, ahead);
@@ -508,7 +508,7 @@ TEST(ReadAhead, TheNextAlbumIsReadWhileTheWalkIsInTheOneBefore) {
         auto isAlbum = [&](size_t k) { return entered[k].first.compare(root.size() + 1, 1, L"A") == 0; };
         if (!isAlbum(i - 1) || !isAlbum(i)) continue;
         ++followers;
-        EXPECT_GT(entered[i].second, 0u) << NarrowAnsi(entered[i].first) << " was not read before the walk entered it";
+        EXPECT_GT(entered[i].second, 0u) << NarrowUtf8(entered[i].first) << " was not read before the walk entered it";
     }
     EXPECT_GE(followers, 1);
 }

@@ -249,9 +249,9 @@ TEST_F(SearchTest, ListAsFilledIsTheStatementsRowsInTheSortedListsOrder) {
         TestList byStatement(true, LBS_SORT);
         store->SearchTitlesByStatement(typed, byStatement.Get());
         const std::vector<Row> expected = rows(byStatement.Get());
-        EXPECT_FALSE(expected.empty()) << NarrowAnsi(typed);
-        EXPECT_EQ(Items(list), Items(byStatement.Get())) << NarrowAnsi(typed);
-        EXPECT_TRUE(rows(list) == expected) << NarrowAnsi(typed) << ": the records differ";
+        EXPECT_FALSE(expected.empty()) << NarrowUtf8(typed);
+        EXPECT_EQ(Items(list), Items(byStatement.Get())) << NarrowUtf8(typed);
+        EXPECT_TRUE(rows(list) == expected) << NarrowUtf8(typed) << ": the records differ";
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }

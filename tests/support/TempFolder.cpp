@@ -32,7 +32,7 @@ void TempFolder::RemoveTree(const std::string& dir) {
     RemoveDirectoryA(dir.c_str());
 }
 
-std::wstring WideTemp::Path() const { return WidenAnsi(folder_.Path()); }
+std::wstring WideTemp::Path() const { return WidenUtf8(folder_.Path()); }
 
 std::wstring TempFilePath(const wchar_t* name) {
     wchar_t dir[MAX_PATH];

@@ -36,7 +36,7 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 // Nobody is at the screen to answer a box: it goes to the console, answered with OK.
 int PrintBox(void*, HWND, const wchar_t* text, const wchar_t* caption, UINT) {
-    fprintf(stderr, "addfolders: [%s] %s\n", NarrowAnsi(caption).c_str(), NarrowAnsi(text).c_str());
+    fprintf(stderr, "addfolders: [%s] %s\n", NarrowUtf8(caption).c_str(), NarrowUtf8(text).c_str());
     return IDOK;
 }
 
@@ -114,7 +114,7 @@ int wmain(int argc, wchar_t** argv) {
             DWORD n = GetFullPathNameW(argv[i], MAX_PATH, full, nullptr);
             DWORD attributes = n && n < MAX_PATH ? GetFileAttributesW(full) : INVALID_FILE_ATTRIBUTES;
             if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                fprintf(stderr, "addfolders: no folder %s\n", NarrowAnsi(argv[i]).c_str());
+                fprintf(stderr, "addfolders: no folder %s\n", NarrowUtf8(argv[i]).c_str());
                 result = 1;
                 continue;
             }
@@ -122,7 +122,7 @@ int wmain(int argc, wchar_t** argv) {
             const int added = store.AddRoot(full);
             scanner.RequestFolder(added, full);
             WaitIdle(scanner);
-            printf("%s: %lu titles added, %lu updated\n", NarrowAnsi(full).c_str(), gAdded, gUpdated);
+            printf("%s: %lu titles added, %lu updated\n", NarrowUtf8(full).c_str(), gAdded, gUpdated);
         }
     }
     ChooseCurrentTitle(store);
