@@ -1,4 +1,5 @@
 #include "library/LibraryStore.h"
+#include "library/LegacyText.h"
 #include "base/MessageBox.h"
 #include "base/Text.h"
 #include "library/Genres.h"
@@ -71,7 +72,7 @@ const char* const kOrphanStatements[] = {
 };
 
 bool FileExists(const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = _wfopen(WidenUtf8(path).c_str(), L"rb");
     if (!f) return false;
     fclose(f);
     return true;
@@ -105,10 +106,10 @@ void LibraryStore::BuildDataFolder(const char* appData, char* folder, int size) 
 }
 
 LibraryStore::LibraryStore() {
-    char appData[MAX_PATH] = {};
-    HRESULT hr = SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+    wchar_t appData[MAX_PATH] = {};
+    HRESULT hr = SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
     char folder[kPathMax];
-    BuildDataFolder(SUCCEEDED(hr) ? appData : nullptr, folder, kPathMax);
+    BuildDataFolder(SUCCEEDED(hr) ? NarrowUtf8(appData).c_str() : nullptr, folder, kPathMax);
     Init(folder);
 }
 
@@ -119,7 +120,7 @@ void LibraryStore::Init(const char* folder) {
     GetLocalTime(&now);
     srand((static_cast<unsigned>(now.wMilliseconds) << 16) | now.wSecond);
     snprintf(folder_, sizeof folder_, "%s", folder);
-    CreateDirectoryA(folder_, nullptr);
+    CreateDirectoryW(WidenUtf8(folder_).c_str(), nullptr);
     snprintf(libraryPath_, sizeof libraryPath_, "%s\\Tunedeck.sql", folder_);
     snprintf(configPath_, sizeof configPath_, "%s\\Tunedeck.cfg", folder_);
 }
@@ -417,6 +418,7 @@ void LibraryStore::OpenLibrary() {
     // Only speed depends on the indexes: a file that cannot take them (damaged, read-only,
     // locked) is used without them, and its first real statement reports what is wrong.
     sqlite3_exec(user_.Get(), kLibraryIndexes, nullptr, nullptr, nullptr);
+    ConvertLegacyTexts(user_.Get(), &FromSystemCodePage);
 }
 
 void LibraryStore::OpenConfiguration() {
@@ -427,8 +429,9 @@ void LibraryStore::OpenConfiguration() {
         return;
     }
     sqlite3_busy_timeout(config_.Get(), kUserBusyTimeoutMs);
-    if (existed) return;
-    for (const char* sql : kConfigSchema) ExecReported(config_.Get(), sql);
+    if (!existed)
+        for (const char* sql : kConfigSchema) ExecReported(config_.Get(), sql);
+    ConvertLegacyTexts(config_.Get(), &FromSystemCodePage);
 }
 
 void LibraryStore::CreateLibrarySchema() {
@@ -452,17 +455,17 @@ int LibraryStore::DeleteLibrary() {
     CloseUserConnection();
     CloseScannerConnection();
     int deleted = 1;
-    if (!DeleteFileA(libraryPath_)) {
+    if (!DeleteFileW(WidenUtf8(libraryPath_).c_str())) {
         const DWORD error = GetLastError();
         // Already gone is what was asked for. Anything else (another program holds the file,
         // it is read-only) leaves the library as it was, which the user must be told: the
         // old titles come back with the reopen.
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-            char reason[256] = {};
-            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                           sizeof reason, nullptr);
+            wchar_t reason[256] = {};
+            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                           sizeof reason / sizeof reason[0], nullptr);
             std::string text = std::string("The music database could not be deleted (error ") + std::to_string(error) +
-                               ").\n" + libraryPath_ + "\n" + reason;
+                               ").\n" + libraryPath_ + "\n" + NarrowUtf8(reason);
             ShowMessageBoxA(nullptr, text.c_str(), "Delete database", MB_ICONERROR);
             deleted = 0;
         }
@@ -474,7 +477,7 @@ int LibraryStore::DeleteLibrary() {
 void LibraryStore::DeleteConfiguration() {
     savedQueueRead_ = false;
     config_.Close();
-    DeleteFileA(configPath_);
+    DeleteFileW(WidenUtf8(configPath_).c_str());
     OpenConfiguration();
 }
 
