@@ -1,30 +1,18 @@
 #pragma once
 // Deciding what a file in a library folder is, and what the library keeps of it: the
 // content hash that is its identity, and the texts of its ID3v1 tag or its file name.
+#include "base/MediaExtensions.h"
 #include "scanner/MediaBytes.h"
 #include <windows.h>
 #include <cstddef>
 
 class LibraryStore;
 
-constexpr int kAudioExtensionCount = 11;
-constexpr int kVideoExtensionCount = 9;
-extern const wchar_t* const kAudioExtensions[kAudioExtensionCount];
-extern const wchar_t* const kVideoExtensions[kVideoExtensionCount];
-
 // Narrow path buffers: the stored path must fit, or the file is not stored at all.
 constexpr int kAudioPathBytes = 260;
 constexpr int kVideoPathBytes = 512;
 constexpr int kAudioWidePath = 520;
 constexpr int kVideoWidePath = 1024;
-
-// True when the text after the last "." of the name is one of the video (video true) or
-// audio (video false) extensions, in any letter case.
-bool IsMediaExtension(const wchar_t* fileName, bool video);
-
-// The extension after the last "." of a path, at most 19 characters, in upper case; empty
-// when there is none.
-void UpperExtension(const wchar_t* path, wchar_t* extension, int size);
 
 // Identity of a file from its size and a sample of its content; 0 when it cannot be
 // identified (empty, unreadable). Moves the handle's file position. Bytes past the end of a
