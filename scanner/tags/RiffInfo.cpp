@@ -1,0 +1,66 @@
+#include "scanner/tags/RiffInfo.h"
+#include "base/Utf8.h"
+#include "scanner/tags/Chunks.h"
+#include "scanner/tags/Id3v2.h"
+#include <cstring>
+
+namespace {
+
+constexpr size_t kTextRead = 1024;
+
+std::string* InfoField(const char* id, TagFields& fields, bool& track) {
+    track = false;
+    if (strcmp(id, "INAM") == 0) return &fields.title;
+    if (strcmp(id, "IART") == 0) return &fields.artist;
+    if (strcmp(id, "IPRD") == 0) return &fields.album;
+    if (strcmp(id, "ICRD") == 0) return &fields.year;
+    if (strcmp(id, "IGNR") == 0) return &fields.genre;
+    track = strcmp(id, "ITRK") == 0;
+    return nullptr;
+}
+
+void ReadInfo(ByteSource& source, const Chunk& list, TagFields& info) {
+    WalkChunks(source, list.body + 4, list.body + list.size, false, [&](const Chunk& c) {
+        bool track = false;
+        std::string* field = InfoField(c.id, info, track);
+        if (!field && !track) return true;
+        std::string bytes(c.size < kTextRead ? c.size : kTextRead, '\0');
+        bytes.resize(source.ReadAt(c.body, &bytes[0], bytes.size()));
+        // The format leaves the encoding open: UTF-8 where it is that, else ISO-8859-1.
+        std::string text = TagText(utf8::FromUnknown(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        if (track) {
+            if (info.track <= 0) info.track = TrackNumber(text);
+        } else if (field->empty()) {
+            *field = text;
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+TagReadResult ReadRiffInfo(ByteSource& source, TagFields& fields) {
+    unsigned char h[12];
+    if (source.ReadAt(0, h, 12) != 12 || memcmp(h, "RIFF", 4) != 0) return kTagAbsent;
+    TagFields id3, info;
+    bool found = false;
+    // The size in the header is often wrong in files cut or written by streaming tools: the
+    // chunks are walked to the file's end.
+    WalkChunks(source, 12, source.Size(), false, [&](const Chunk& c) {
+        if (strcmp(c.id, "LIST") == 0) {
+            char type[4];
+            if (c.size >= 4 && source.ReadAt(c.body, type, 4) == 4 && memcmp(type, "INFO", 4) == 0) {
+                ReadInfo(source, c, info);
+                found = true;
+            }
+        } else if (strcmp(c.id, "id3 ") == 0 || strcmp(c.id, "ID3 ") == 0) {
+            if (ReadId3v2At(source, c.body, id3) == kTagFound) found = true;
+        }
+        return true;
+    });
+    TagMerge merge;
+    merge.Add(id3);
+    merge.Add(info);
+    fields = merge.Fields();
+    return found ? kTagFound : kTagAbsent;
+}
