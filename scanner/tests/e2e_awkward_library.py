@@ -1,6 +1,6 @@
 """An awkward library folder, rescanned from the settings screen: names with SQL's own
 characters (quotes, semicolons, comments, LIKE wildcards), names outside the code page, tags
-with quotes and Windows-1252 bytes, empty, short and cut-off files, twins, folders named like
+with quotes and ISO-8859-1 bytes, empty, short and cut-off files, twins, folders named like
 media files, folders nested past the walk's 25 levels, and paths near and over 260
 characters. The walk ends without a crash or any message box but the depth warning; the
 library holds exactly the titles it should, and every text reads back as it was written."""
@@ -12,7 +12,7 @@ from tdharness import E2ETestCase
 from tdscan import Library, Log, Screens, make_library, tap_ok, wait_quiet
 
 DEPTH_WARNINGS = ('Recurse depth over 25', 'Recurse depth maximum, skipping directory')
-CODE_PAGE = 'cp1252'  # the ANSI code page of the test prefix
+CODE_PAGE = 'utf-8'  # every text the library keeps
 
 
 def walked(row):
@@ -82,11 +82,6 @@ class AwkwardLibrary(E2ETestCase):
                 if r['kind'] == 'twin':
                     twins = {text(root + '\\' + t['path'].replace('/', '\\')) for t in kept if t['hash'] == r['hash']}
                     self.assertIn(m['path'], twins)
-                elif r['kind'] == 'unspellable':
-                    # Names the code page cannot spell are kept by their short names, which open.
-                    self.assertTrue(m['path'].startswith(text(root + '\\Awkward\\')), m['path'])
-                    self.assertTrue(m['path'].lower().endswith(b'.mp3'), m['path'])
-                    continue
                 else:
                     self.assertEqual(m['path'], text(path))
                 self.assertLessEqual(len(m['path']), 511 if r['artist'] == 'Video' else 259)

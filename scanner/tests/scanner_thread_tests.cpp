@@ -282,6 +282,28 @@ TEST(ScannerThread, FoldersAskedForTogetherCountTogether) {
     EXPECT_EQ(static_cast<int>(files), lib.Titles());
 }
 
+// Every file of a generated tree has its row, with the texts and numbers its manifest gives.
+void ExpectStoredAsManifest(Library& lib, const std::vector<FixtureFile>& files) {
+    std::map<std::string, Row> rows = Rows(lib.Db());
+    ASSERT_EQ(files.size(), rows.size());
+    const std::string rootId = Scalar(lib.Db(), "SELECT id FROM Troot");
+    for (const FixtureFile& f : files) {
+        std::string path = NarrowUtf8(f.path);
+        SCOPED_TRACE(path);
+        auto it = rows.find(path);
+        ASSERT_NE(rows.end(), it);
+        const Row& r = it->second;
+        EXPECT_EQ(std::to_string(f.hash), r.hash);
+        EXPECT_EQ(f.title, r.title);
+        EXPECT_EQ(f.artist, r.artist);
+        EXPECT_EQ(f.album, r.album);
+        EXPECT_EQ(std::to_string(f.track), r.track);
+        EXPECT_EQ(std::to_string(f.year), r.year);
+        EXPECT_EQ(f.genre ? std::to_string(f.genre) : "NULL", r.genre);
+        EXPECT_EQ(rootId, r.root);
+    }
+}
+
 TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
     const std::wstring root = FixtureFolder(L"lib2000");
     ASSERT_FALSE(root.empty()) << "TD_SCANNER_FIXTURES is not set (CTest sets it)";
@@ -306,24 +328,7 @@ TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
     EXPECT_EQ(root, report.folders.front());
     EXPECT_EQ(GetCurrentThreadId(), report.reportThread);
 
-    std::map<std::string, Row> rows = Rows(lib.Db());
-    ASSERT_EQ(files.size(), rows.size());
-    const std::string rootId = Scalar(lib.Db(), "SELECT id FROM Troot");
-    for (const FixtureFile& f : files) {
-        std::string path = NarrowUtf8(f.path);
-        SCOPED_TRACE(path);
-        auto it = rows.find(path);
-        ASSERT_NE(rows.end(), it);
-        const Row& r = it->second;
-        EXPECT_EQ(std::to_string(f.hash), r.hash);
-        EXPECT_EQ(f.title, r.title);
-        EXPECT_EQ(f.artist, r.artist);
-        EXPECT_EQ(f.album, r.album);
-        EXPECT_EQ(std::to_string(f.track), r.track);
-        EXPECT_EQ(std::to_string(f.year), r.year);
-        EXPECT_EQ(f.genre ? std::to_string(f.genre) : "NULL", r.genre);
-        EXPECT_EQ(rootId, r.root);
-    }
+    ExpectStoredAsManifest(lib, files);
 
     // The same tree again: every file is known, nothing is added.
     report.counts.clear();
@@ -335,6 +340,25 @@ TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
            static_cast<double>(files.size()) / seconds);
     EXPECT_EQ(std::make_pair(0ul, static_cast<unsigned long>(files.size())), report.counts.back());
     EXPECT_EQ(static_cast<int>(files.size()), lib.Titles());
+}
+
+// ID3v2.3 and v2.4 tags, some with a picture, in front of ID3v1 trailers: the whole title
+// of the ID3v2 tag, its track and genre are stored, the year that only ID3v1 has fills in.
+TEST(ScannerThread, Id3v2TagsWinOverId3v1) {
+    const std::wstring root = FixtureFolder(L"id3v2");
+    ASSERT_FALSE(root.empty()) << "TD_SCANNER_FIXTURES is not set (CTest sets it)";
+    std::vector<FixtureFile> files = ReadManifest(root);
+    ASSERT_GE(files.size(), 100u);
+    Library lib;
+    lib.AddRoot(root);
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    scanner.RequestFolder(1, root.c_str());
+    ASSERT_TRUE(WaitIdle(scanner));
+    ExpectStoredAsManifest(lib, files);
+    size_t whole = 0;
+    for (const FixtureFile& f : files) whole += f.title.size() > 30 ? 1 : 0;
+    EXPECT_GE(whole, files.size() / 2);
 }
 
 TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
@@ -388,10 +412,13 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
     // No title refers to a genre the library does not have.
     EXPECT_EQ("0", Scalar(lib.Db(), "SELECT count(*) FROM Tmedia WHERE genre IS NOT NULL AND genre NOT IN "
                                    "(SELECT id FROM Tgenre)"));
-    // The 0xFF tag's title is taken byte for byte; its year is no number.
+    // The 0xFF tag's title is 30 letters y with diaeresis (0xFF in ISO-8859-1) in UTF-8; its
+    // year is no number.
+    std::string yyy;
+    for (int i = 0; i < 30; ++i) yyy += "\xC3\xBF";
     bool sawFF = false;
     for (auto& r : rows)
-        if (r.second.title == std::string(30, '\xFF')) {
+        if (r.second.title == yyy) {
             sawFF = true;
             EXPECT_EQ("0", r.second.year);
             EXPECT_EQ("NULL", r.second.genre);
