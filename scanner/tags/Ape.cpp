@@ -17,6 +17,19 @@ bool KeyIs(const char* key, const char* name) {
     return *key == *name;
 }
 
+struct KeyName {
+    const char* key;  // in small letters: keys are compared in any letter case
+    TagFieldId field;
+};
+const KeyName kKeys[] = {{"title", kTagTitle}, {"artist", kTagArtist}, {"album", kTagAlbum},
+                         {"year", kTagYear},   {"genre", kTagGenre},   {"track", kTagTrack}};
+
+TagFieldId FieldOfKey(const char* key) {
+    for (const KeyName& k : kKeys)
+        if (KeyIs(key, k.key)) return k.field;
+    return kTagNone;
+}
+
 // The footer's offset, or false when neither place holds one.
 bool FindFooter(ByteSource& source, uint64_t& footer, unsigned char* bytes) {
     const uint64_t size = source.Size();
@@ -56,25 +69,13 @@ TagReadResult ReadApe(ByteSource& source, TagFields& fields) {
         pos = value + valueSize;
         // Binary items and links to outside data are no text.
         if (((itemFlags >> 1) & 3) != 0) continue;
-        std::string* field = nullptr;
-        bool track = false;
-        if (KeyIs(key, "title")) field = &fields.title;
-        else if (KeyIs(key, "artist")) field = &fields.artist;
-        else if (KeyIs(key, "album")) field = &fields.album;
-        else if (KeyIs(key, "year")) field = &fields.year;
-        else if (KeyIs(key, "genre")) field = &fields.genre;
-        else if (KeyIs(key, "track")) track = true;
-        if (!field && !track) continue;
+        const TagFieldId field = FieldOfKey(key);
+        if (field == kTagNone) continue;
         std::string bytes(valueSize < kValueRead ? valueSize : kValueRead, '\0');
         bytes.resize(source.ReadAt(value, &bytes[0], bytes.size()));
         const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
         // Version 2 texts are UTF-8; version 1 left the encoding open.
-        std::string text = TagText(utf8::FromUnknown(b, bytes.size()));
-        if (track) {
-            if (fields.track <= 0) fields.track = TrackNumber(text);
-        } else if (field->empty()) {
-            *field = text;
-        }
+        KeepTagText(fields, field, utf8::FromUnknown(b, bytes.size()));
     }
     return kTagFound;
 }

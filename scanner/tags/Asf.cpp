@@ -16,6 +16,19 @@ constexpr size_t kNameMax = 64;     // the attribute names wanted are shorter
 
 enum ValueType { kUnicode = 0, kBytes = 1, kBool = 2, kDword = 3, kQword = 4, kWord = 5 };
 
+struct AttributeName {
+    const char* name;
+    TagFieldId field;
+};
+const AttributeName kAttributes[] = {{"WM/AlbumTitle", kTagAlbum}, {"WM/Year", kTagYear},
+                                     {"WM/TrackNumber", kTagTrack}, {"WM/Genre", kTagGenre}};
+
+TagFieldId FieldOfAttribute(const std::string& name) {
+    for (const AttributeName& a : kAttributes)
+        if (name == a.name) return a.field;
+    return kTagNone;
+}
+
 std::string Utf16Text(ByteSource& source, uint64_t at, size_t length) {
     std::string bytes(length < kTextRead ? length : kTextRead, '\0');
     bytes.resize(source.ReadAt(at, &bytes[0], bytes.size()));
@@ -28,10 +41,10 @@ void ReadContentDescription(ByteSource& source, uint64_t body, uint64_t end, Tag
     const uint32_t title = Le16(lengths), author = Le16(lengths + 2);
     uint64_t at = body + sizeof lengths;
     if (title > end - at) return;
-    fields.title = Utf16Text(source, at, title);
+    KeepTagText(fields, kTagTitle, Utf16Text(source, at, title));
     at += title;
     if (author > end - at) return;
-    fields.artist = Utf16Text(source, at, author);
+    KeepTagText(fields, kTagArtist, Utf16Text(source, at, author));
 }
 
 void ReadExtendedContent(ByteSource& source, uint64_t body, uint64_t end, TagFields& fields) {
@@ -54,12 +67,8 @@ void ReadExtendedContent(ByteSource& source, uint64_t body, uint64_t end, TagFie
         if (length > end - at) return;
         const uint64_t value = at;
         at += length;
-        std::string* field = nullptr;
-        const bool track = name == "WM/TrackNumber";
-        if (name == "WM/AlbumTitle") field = &fields.album;
-        else if (name == "WM/Year") field = &fields.year;
-        else if (name == "WM/Genre") field = &fields.genre;
-        if (!field && !track) continue;
+        const TagFieldId field = FieldOfAttribute(name);
+        if (field == kTagNone) continue;
         std::string text;
         if (type == kUnicode) {
             text = Utf16Text(source, value, length);
@@ -71,11 +80,7 @@ void ReadExtendedContent(ByteSource& source, uint64_t body, uint64_t end, TagFie
         } else {
             continue;
         }
-        if (track) {
-            if (fields.track <= 0) fields.track = TrackNumber(text);
-        } else if (field->empty()) {
-            *field = text;
-        }
+        KeepTagText(fields, field, text);
     }
 }
 

@@ -13,18 +13,16 @@ constexpr size_t kTextFrameRead = 4096;
 // frames can be found; a bigger one is left alone.
 constexpr uint64_t kWholeTagLimit = 16u << 20;
 
-enum FrameField { kNotWanted, kTitle, kArtist, kAlbum, kYear, kTrack, kGenre };
-
 struct FrameName {
     const char* id;
-    FrameField field;
+    TagFieldId field;
 };
-const FrameName kFrames22[] = {{"TT2", kTitle}, {"TP1", kArtist}, {"TAL", kAlbum},
-                               {"TYE", kYear},  {"TRK", kTrack},  {"TCO", kGenre}};
-const FrameName kFrames23[] = {{"TIT2", kTitle}, {"TPE1", kArtist}, {"TALB", kAlbum}, {"TYER", kYear},
-                               {"TDRC", kYear},  {"TRCK", kTrack},  {"TCON", kGenre}};
+const FrameName kFrames22[] = {{"TT2", kTagTitle}, {"TP1", kTagArtist}, {"TAL", kTagAlbum},
+                               {"TYE", kTagYear},  {"TRK", kTagTrack},  {"TCO", kTagGenre}};
+const FrameName kFrames23[] = {{"TIT2", kTagTitle}, {"TPE1", kTagArtist}, {"TALB", kTagAlbum}, {"TYER", kTagYear},
+                               {"TDRC", kTagYear},  {"TRCK", kTagTrack},  {"TCON", kTagGenre}};
 
-FrameField FieldOf(const char* id, int version) {
+TagFieldId FieldOf(const char* id, int version) {
     if (version == 2) {
         for (const FrameName& f : kFrames22)
             if (memcmp(f.id, id, 3) == 0) return f.field;
@@ -32,7 +30,7 @@ FrameField FieldOf(const char* id, int version) {
         for (const FrameName& f : kFrames23)
             if (memcmp(f.id, id, 4) == 0) return f.field;
     }
-    return kNotWanted;
+    return kTagNone;
 }
 
 uint32_t Synchsafe(const unsigned char* p) {
@@ -69,35 +67,7 @@ bool DecodeText(const std::string& body, std::string& text) {
     default:
         return false;
     }
-    text = TagText(text);
     return true;
-}
-
-void Keep(FrameField field, const std::string& body, TagFields& fields) {
-    std::string text;
-    if (!DecodeText(body, text) || text.empty()) return;
-    switch (field) {
-    case kTitle:
-        if (fields.title.empty()) fields.title = text;
-        break;
-    case kArtist:
-        if (fields.artist.empty()) fields.artist = text;
-        break;
-    case kAlbum:
-        if (fields.album.empty()) fields.album = text;
-        break;
-    case kYear:
-        if (fields.year.empty()) fields.year = text;
-        break;
-    case kTrack:
-        if (fields.track <= 0) fields.track = TrackNumber(text);
-        break;
-    case kGenre:
-        if (fields.genre.empty()) fields.genre = text;
-        break;
-    case kNotWanted:
-        break;
-    }
 }
 
 // The frames between pos and end. version 2 to 4; unsynchronised: a v2.4 tag whose frames
@@ -127,8 +97,8 @@ void ReadFrames(ByteSource& source, uint64_t pos, uint64_t end, int version, boo
         // A frame that runs past the tag is cut: nothing after it can be trusted.
         if (size > end - pos) return;
         const uint64_t next = pos + size;
-        const FrameField field = FieldOf(reinterpret_cast<const char*>(h), version);
-        if (field == kNotWanted || size == 0) {
+        const TagFieldId field = FieldOf(reinterpret_cast<const char*>(h), version);
+        if (field == kTagNone || size == 0) {
             pos = next;
             continue;
         }
@@ -158,7 +128,8 @@ void ReadFrames(ByteSource& source, uint64_t pos, uint64_t end, int version, boo
         std::string body(want, '\0');
         body.resize(source.ReadAt(pos + skip, &body[0], want));
         if (undo) RemoveUnsynchronisation(body);
-        Keep(field, body, fields);
+        std::string text;
+        if (DecodeText(body, text)) KeepTagText(fields, field, text);
         pos = next;
     }
 }

@@ -8,31 +8,27 @@ namespace {
 
 constexpr size_t kTextRead = 1024;
 
-std::string* InfoField(const char* id, TagFields& fields, bool& track) {
-    track = false;
-    if (strcmp(id, "INAM") == 0) return &fields.title;
-    if (strcmp(id, "IART") == 0) return &fields.artist;
-    if (strcmp(id, "IPRD") == 0) return &fields.album;
-    if (strcmp(id, "ICRD") == 0) return &fields.year;
-    if (strcmp(id, "IGNR") == 0) return &fields.genre;
-    track = strcmp(id, "ITRK") == 0;
-    return nullptr;
+struct InfoName {
+    const char* id;
+    TagFieldId field;
+};
+const InfoName kInfoNames[] = {{"INAM", kTagTitle}, {"IART", kTagArtist}, {"IPRD", kTagAlbum},
+                               {"ICRD", kTagYear},  {"IGNR", kTagGenre},  {"ITRK", kTagTrack}};
+
+TagFieldId InfoField(const char* id) {
+    for (const InfoName& n : kInfoNames)
+        if (strcmp(n.id, id) == 0) return n.field;
+    return kTagNone;
 }
 
 void ReadInfo(ByteSource& source, const Chunk& list, TagFields& info) {
     WalkChunks(source, list.body + 4, list.body + list.size, false, [&](const Chunk& c) {
-        bool track = false;
-        std::string* field = InfoField(c.id, info, track);
-        if (!field && !track) return true;
+        const TagFieldId field = InfoField(c.id);
+        if (field == kTagNone) return true;
         std::string bytes(c.size < kTextRead ? c.size : kTextRead, '\0');
         bytes.resize(source.ReadAt(c.body, &bytes[0], bytes.size()));
         // The format leaves the encoding open: UTF-8 where it is that, else ISO-8859-1.
-        std::string text = TagText(utf8::FromUnknown(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-        if (track) {
-            if (info.track <= 0) info.track = TrackNumber(text);
-        } else if (field->empty()) {
-            *field = text;
-        }
+        KeepTagText(info, field, utf8::FromUnknown(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
         return true;
     });
 }

@@ -29,6 +29,24 @@ int TrackNumber(const std::string& text) {
     return value;
 }
 
+void KeepTagText(TagFields& fields, TagFieldId field, const std::string& given) {
+    const std::string text = TagText(given);
+    if (text.empty()) return;
+    std::string* kept = nullptr;
+    switch (field) {
+    case kTagTitle: kept = &fields.title; break;
+    case kTagArtist: kept = &fields.artist; break;
+    case kTagAlbum: kept = &fields.album; break;
+    case kTagYear: kept = &fields.year; break;
+    case kTagGenre: kept = &fields.genre; break;
+    case kTagTrack:
+        if (fields.track <= 0) fields.track = TrackNumber(text);
+        return;
+    case kTagNone: return;
+    }
+    if (kept->empty()) *kept = text;
+}
+
 void TagMerge::Add(const TagFields& found) {
     std::string TagFields::*const texts[] = {&TagFields::title, &TagFields::artist, &TagFields::album,
                                              &TagFields::year, &TagFields::genre};

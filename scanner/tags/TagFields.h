@@ -19,6 +19,13 @@ struct TagFields {
     int track = -1;     // -1: none
 };
 
+// The fields a tag reader looks for.
+enum TagFieldId { kTagNone, kTagTitle, kTagArtist, kTagAlbum, kTagYear, kTagGenre, kTagTrack };
+
+// Keeps a text a tag gives for a field (made fit with TagText; the track as its number) unless
+// the tag gave one before: the first of two frames or items for a field counts.
+void KeepTagText(TagFields& fields, TagFieldId field, const std::string& text);
+
 // A tag's text made fit for a field: cut at its first zero (the end of the first of several
 // texts), blanks trimmed at both ends.
 std::string TagText(std::string text);

@@ -8,6 +8,7 @@
 #include "scanner/ScanBatch.h"
 #include "scanner/Scanner.h"
 #include "scanner/tests/ScannerTestSupport.h"
+#include "scanner/tests/TagBytes.h"
 #include "scanner/tests/TestFiles.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -91,6 +92,43 @@ TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
     EXPECT_EQ("Video", clip.album);
     EXPECT_EQ("-1", clip.track);
     EXPECT_EQ(Scalar(lib.Db(), "SELECT id FROM Troot"), clip.root);
+}
+
+// Genres by name: a seeded name takes the seeded row, a name of the file's own gets one row
+// (static 0) that every file naming it shares, and the clean-up drops it with its last title.
+TEST(IdentifyFile, GenresOfTheirOwnGetOneRowEach) {
+    WideTemp music;
+    const std::wstring folder = music.Path();
+    auto tagged = [&](const wchar_t* name, const char* genre, unsigned seed) {
+        const Bytes tag = Id3v2Tag(4, Join({Frame(4, "TIT2", TextBody(3, Text(NarrowUtf8(name)))),
+                                            Frame(4, "TCON", TextBody(3, Text(genre)))}));
+        ASSERT_TRUE(WriteBytes(folder + L"\\" + name + L".mp3", Concat(tag, Body(3000, seed))));
+    };
+    tagged(L"one", "Synthwave", 61);
+    tagged(L"two", "Synthwave", 62);
+    tagged(L"three", "ROCK", 63);
+    tagged(L"four", "Se\xC3\xB1or Wave", 64);
+    Library lib;
+    lib.AddRoot(folder);
+    for (const wchar_t* name : {L"one.mp3", L"two.mp3", L"three.mp3", L"four.mp3"})
+        EXPECT_FALSE(StoreFile(&lib.store, folder, name, false));
+    std::map<std::string, Row> rows = Rows(lib.Db());
+    const Row& one = rows[NarrowUtf8(folder + L"\\one.mp3")];
+    EXPECT_EQ(one.genre, rows[NarrowUtf8(folder + L"\\two.mp3")].genre);
+    EXPECT_EQ("17", rows[NarrowUtf8(folder + L"\\three.mp3")].genre);
+    EXPECT_EQ("Synthwave", Scalar(lib.Db(), ("SELECT val FROM Tgenre WHERE id=" + one.genre).c_str()));
+    EXPECT_EQ("0", Scalar(lib.Db(), ("SELECT static FROM Tgenre WHERE id=" + one.genre).c_str()));
+    EXPECT_GE(atoi(one.genre.c_str()), 148);
+    const std::string four = rows[NarrowUtf8(folder + L"\\four.mp3")].genre;
+    EXPECT_EQ("Se\xC3\xB1or Wave", Scalar(lib.Db(), ("SELECT val FROM Tgenre WHERE id=" + four).c_str()));
+    EXPECT_EQ("2", Scalar(lib.Db(), "SELECT count(*) FROM Tgenre WHERE static=0"));
+
+    // Both titles of the genre gone: the clean-up drops its row, and the seeded rows stay.
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(lib.Db(), ("DELETE FROM Tmedia WHERE genre=" + one.genre).c_str(), nullptr,
+                                      nullptr, nullptr));
+    lib.store.RemoveOrphans();
+    EXPECT_EQ("1", Scalar(lib.Db(), "SELECT count(*) FROM Tgenre WHERE static=0"));
+    EXPECT_EQ("148", Scalar(lib.Db(), "SELECT count(*) FROM Tgenre WHERE static=1"));
 }
 
 ULONGLONG gBatchNow = 0;
