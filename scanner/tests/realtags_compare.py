@@ -29,7 +29,19 @@ except ImportError:
     sys.exit("realtags_compare: python3-mutagen is missing; ./scripts/setup.sh installs it")
 
 # Files where the two readings differ for a reason that is not a fault of the scanner's.
-KNOWN = {}
+CUT = ("the tag's size runs past the end of the file (a test file cut short): mutagen rejects the whole tag, "
+       "the scanner keeps the whole frames the file holds")
+KNOWN = {
+    "beetbox+mediafile/test/rsrc/backup.wav":
+        "RIFF INFO only (INAM, IART, IPRD): mutagen 1.46 reads no INFO list, the scanner does",
+    "taglib+taglib/tests/data/compressed_id3_frame.mp3": CUT,
+    "taglib+taglib/tests/data/compressed_id3_frame_invalid.mp3": CUT,
+    "taglib+taglib/tests/data/excessive_alloc.mp3": CUT,
+    "taglib+taglib/tests/data/w000.mp3": CUT,
+    "taglib+taglib/tests/data/extended-header.mp3":
+        "a v2.4 tag with an extended header that fills the file exactly: mutagen 1.46 fails to read it "
+        "(it asks for more bytes than the file has), the scanner reads its well-formed frames",
+}
 
 AUDIO = {"mpa", "mp1", "mp2", "mp3", "wav", "snd", "aif", "aiff", "aifc", "au", "wma"}
 VIDEO = {"avi", "mpg", "mpe", "m1v", "mpeg", "asf", "wmv", "mov", "qt"}
@@ -157,7 +169,10 @@ def main():
         if not want[0]:
             want[0] = name
         want = normalize(want)
-        if video:
+        # An empty file cannot be identified: the scanner does not store it.
+        if os.path.getsize(os.path.join(folder, rel)) == 0:
+            want = None
+        if video and want is not None:
             got, want = (got[:1] if got else None), want[:1]
         same = got == want
         if same:
