@@ -54,12 +54,13 @@ private:
 };
 
 size_t FileSource::ReadFromFile(uint64_t offset, void* to, size_t n) {
-    // The offset goes with the read: no seek, which would be a call of its own.
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    // A seek and a plain read: under Wine a read given its offset in an OVERLAPPED reports
+    // its completion to the server, a round trip for every read.
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
     DWORD got = 0;
-    if (!ReadFile(file_, to, static_cast<DWORD>(n), &got, &at)) return 0;
+    if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) || !ReadFile(file_, to, static_cast<DWORD>(n), &got, nullptr))
+        return 0;
     return got;
 }
 
