@@ -357,6 +357,7 @@ TEST(TagMerge, WorkingValuesGenresAndCuts) {
         {"remix", {"T", "", "", "", "(RX)", -1}, "", "T", "", 0, "Remix", -1},
         {"a name that starts with a parenthesis", {"T", "", "", "", "((Parens)", -1}, "", "T", "", 0, "(Parens)", -1},
         {"ID3v1's none", {"T", "", "", "", "255", -1}, "", "T", "", 0, "", -1},
+        {"a reference past the list alone", {"T", "", "", "", "(200)", -1}, "", "T", "", 0, "", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
