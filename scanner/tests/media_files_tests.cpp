@@ -271,6 +271,13 @@ TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
                        Body(3000, 18)),
                 Id3v1({"A title longer than thirty byt", "V1 ARTIST", "V1 ALBUM", "1999", "", 5, 17})),
          false, true, "A title longer than thirty bytes here", "V1 ARTIST", "V1 ALBUM", 1999, 9, 24},
+        // Text frames behind a picture far past the first kilobytes read, and a title in UTF-16.
+        {L"picture.mp3",
+         Concat(Id3v2Tag(3, Join({Frame(3, "APIC", Body(60000, 25)),
+                                  Frame(3, "TIT2", TextBody(1, Join({{0xFF, 0xFE}, Utf16("After the picture")}))),
+                                  Frame(3, "TALB", TextBody(0, Text("Album")))})),
+                Body(3000, 26)),
+         false, true, "After the picture", "", "Album", 0, -1, 0},
         {L"song.wma",
          Concat(AsfHeader({AsfContent("Se\xF1or Flamingos Adieu", "Kaizers Orchestra"),
                            AsfExtended({AsfAttribute("WM/AlbumTitle", 0, AsfString("Live at Vega")),
