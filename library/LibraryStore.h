@@ -113,6 +113,9 @@ public:
     // row could be neither found nor inserted (the error is reported).
     int StoreScannedFile(const char* artist, const char* album, const char* title, int genre, int year,
                          const char* path, int track, unsigned long hash);
+    // Scanner thread: the id of the genre row with this name, a seeded one first; a name no
+    // row has gets a row of its own (static 0). 0 without a connection or on failure (shown).
+    int FindOrAddGenre(const char* name);
     // Writes the measured play time and the invalid flag back; a title, artist ... word that
     // matches neither the row's value nor its tag value puts the tag value back.
     // 0 the row was found, 1 not.

@@ -30,6 +30,7 @@ bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video)
     const char* artist = video ? "Video" : t.artist;
     const char* album = video ? "Video" : t.album;
     FileTransaction transaction(store);
-    return store->StoreScannedFile(artist, album, t.title, t.genre, YearNumber(t.year), file.path, t.track,
+    const int genre = t.genreName[0] ? store->FindOrAddGenre(t.genreName) : t.genre;
+    return store->StoreScannedFile(artist, album, t.title, genre, YearNumber(t.year), file.path, t.track,
                                    file.hash) != 0;
 }

@@ -1,21 +1,10 @@
 #include "scanner/MediaBytes.h"
-#include "library/Genres.h"
 #include <cstring>
 #include <string>
 
 namespace {
 
 constexpr unsigned kHashSample = 256;
-
-// A tag field of up to 30 bytes ends at its first zero byte.
-void CopyTagField(char* to, const unsigned char* from, int length) {
-    int n = 0;
-    while (n < length && from[n] != 0) {
-        to[n] = static_cast<char>(from[n]);
-        ++n;
-    }
-    to[n] = '\0';
-}
 
 }  // namespace
 
@@ -89,26 +78,6 @@ void NormalizeTagText(char* title, char* artist, char* album, int size) {
 void ResetTagValues(TagValues& values) {
     memset(&values, 0, sizeof values);
     values.track = -1;
-}
-
-bool ParseId3v1Tag(const unsigned char* trailer, size_t length, char* title, char* artist, char* album,
-                   int size, char* year, int* genre, int* track) {
-    // A field of 30 bytes and its end mark must fit.
-    if (size <= kId3v1FieldLength || !trailer || length < kId3v1Size) return false;
-    if (memcmp(trailer, "TAG", 3) != 0) return false;
-    CopyTagField(title, trailer + 3, kId3v1FieldLength);
-    CopyTagField(artist, trailer + 33, kId3v1FieldLength);
-    CopyTagField(album, trailer + 63, kId3v1FieldLength);
-    TrimSpaces(title);
-    TrimSpaces(artist);
-    TrimSpaces(album);
-    CopyTagField(year, trailer + 93, kYearSize - 1);
-    // Byte 125 zero marks version 1.1: the comment is 28 bytes and byte 126 is the track.
-    if (trailer[125] == 0) *track = trailer[126];
-    // Genre numbers are ids of the seeded genre rows; a number past the list (255 is the
-    // tag's own "none") would point at no row, so it is left unwritten like "no genre".
-    *genre = trailer[127] < kGenreCount ? trailer[127] : 0;
-    return title[0] != '\0';
 }
 
 int YearNumber(const char* year) {

@@ -1,14 +1,14 @@
 #pragma once
-// What the library keeps of a media file's bytes: the content hash, the ID3v1 trailer and the
-// clean-up of tag texts. No platform calls: the scanner feeds it what it read from the file,
-// and the same code also builds natively for the sanitizer and fuzzing runs.
+// What the library keeps of a media file's bytes: the content hash and the clean-up of tag
+// texts (the tag readers are in scanner/tags). No platform calls: the scanner feeds it what
+// it read from the file, and the same code also builds natively for the sanitizer and
+// fuzzing runs.
 #include <cstddef>
 #include <cstdint>
 
 constexpr int kTagTextSize = 256;  // title, artist and album buffers
 constexpr int kYearSize = 5;       // four characters and the end mark
-constexpr int kId3v1Size = 128;
-constexpr int kId3v1FieldLength = 30;  // title, artist and album in the trailer
+constexpr int kGenreNameSize = 64;  // a genre name that is not one of the seeded genres
 constexpr unsigned kHashBlock = 256;
 
 // The sampling hash of a file's content, fed block by block. The caller reads from
@@ -40,23 +40,17 @@ void TrimSpaces(char* text);
 // Each text ends within size bytes; none changes its length.
 void NormalizeTagText(char* title, char* artist, char* album, int size);
 
-// Everything the tag readers may fill. Zero-filled, track -1 before the first reader.
+// What the library stores of a file's tags, in UTF-8. Zero-filled, track -1 when none.
 struct TagValues {
     char title[kTagTextSize];
     char artist[kTagTextSize];
     char album[kTagTextSize];
     char year[kYearSize];
-    int genre;
+    int genre;                      // a seeded genre's id; 0 for none
+    char genreName[kGenreNameSize];  // or a genre of the file's own, stored in a row of its own
     int track;
 };
 void ResetTagValues(TagValues& values);
-
-// The 128-byte trailer of an MP3 file, already read. True when it is a tag with a title
-// (false without "TAG", and for a blank title: the next reader supplies one). size is that of
-// the title, artist and album buffers, which must hold a whole field and its end mark; year
-// holds kYearSize bytes.
-bool ParseId3v1Tag(const unsigned char* trailer, size_t length, char* title, char* artist, char* album,
-                   int size, char* year, int* genre, int* track);
 
 // Year text as a number: leading blanks skipped, digits up to the first other character.
 int YearNumber(const char* year);

@@ -1,10 +1,12 @@
 #include "scanner/MediaFiles.h"
 #include "base/Handles.h"
+#include "base/Text.h"
+#include "base/Utf8.h"
+#include "scanner/tags/TagReaders.h"
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -21,104 +23,58 @@ bool SizeOf(HANDLE file, uint64_t& size) {
     return true;
 }
 
-// The ID3v1 trailer of a file already open, whose size is known: under Wine each size asked
-// for, also the one a seek from the end asks for itself, is a stat and an attribute read.
-bool ReadId3v1TagFrom(HANDLE file, uint64_t fileSize, char* title, char* artist, char* album, int size, char* year,
-                      int* genre, int* track) {
-    title[0] = '\0';
-    if (fileSize < kId3v1Size) return false;
+// The tag readers' bytes, read through the handle the hash used (under Wine every open is a
+// round trip to the server). Reads go through a window of a few kilobytes: a tag's small
+// pieces (frame headers, texts, the trailers at the end) come from one read, and what the
+// window does not hold is read at its own offset, so a picture a reader skips is never read.
+class FileSource : public ByteSource {
+public:
+    FileSource(HANDLE file, uint64_t size) : file_(file), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    size_t ReadAt(uint64_t offset, void* to, size_t n) override;
+
+private:
+    static constexpr size_t kWindow = 4096;
+    size_t ReadFromFile(uint64_t offset, void* to, size_t n);
+
+    HANDLE file_;
+    uint64_t size_;
+    unsigned char window_[kWindow];
+    uint64_t windowAt_ = 0;
+    size_t windowLength_ = 0;
+};
+
+size_t FileSource::ReadFromFile(uint64_t offset, void* to, size_t n) {
+    // A seek and a plain read: under Wine a read given its offset in an OVERLAPPED reports
+    // its completion to the server, a round trip for every read.
     LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(fileSize - kId3v1Size);
-    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
-    unsigned char trailer[kId3v1Size];
+    at.QuadPart = static_cast<LONGLONG>(offset);
     DWORD got = 0;
-    if (!ReadFile(file, trailer, kId3v1Size, &got, nullptr) || got != kId3v1Size) return false;
-    return ParseId3v1Tag(trailer, got, title, artist, album, size, year, genre, track);
+    if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) || !ReadFile(file_, to, static_cast<DWORD>(n), &got, nullptr))
+        return 0;
+    return got;
 }
 
-typedef bool (*OpenFileTagReader)(HANDLE file, uint64_t fileSize, char* title, char* artist, char* album, int size,
-                                  char* year, int* genre, int* track);
-
-struct TagReaderEntry {
-    const wchar_t* extension;  // null: used for every file
-    TagReader reader;
-    // The same reader for the file the hash was taken from, which is still open: the
-    // scanner opens each file once (every open is a round trip to the server under Wine).
-    OpenFileTagReader fromOpenFile;
-};
-const TagReaderEntry kTagReaders[] = {
-    {L"MP3", &ReadId3v1Tag, &ReadId3v1TagFrom},
-    {nullptr, &TitleFromFileName, nullptr},
-};
-
-// Narrow text exactly as the ANSI code page spells it; false when a character had to be
-// replaced.
-bool NarrowExact(const wchar_t* text, std::string& out) {
-    out.clear();
-    if (!*text) return true;
-    const UINT cp = GetACP();
-    BOOL usedDefault = FALSE;
-    BOOL* used = cp == CP_UTF8 ? nullptr : &usedDefault;
-    const DWORD flags = cp == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    int n = WideCharToMultiByte(cp, flags, text, -1, nullptr, 0, nullptr, used);
-    if (n <= 0) return false;
-    out.resize(static_cast<size_t>(n));
-    WideCharToMultiByte(cp, flags, text, -1, &out[0], n, nullptr, used);
-    out.resize(static_cast<size_t>(n - 1));
-    return !usedDefault;
-}
-
-// Lossy narrow text, for when nothing better exists.
-std::string NarrowLossy(const wchar_t* text) {
-    std::string out;
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return out;
-    out.resize(static_cast<size_t>(n));
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
-std::wstring ShortPath(const std::wstring& path) {
-    DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
-    if (n == 0) return std::wstring();
-    std::wstring out(n, L'\0');
-    DWORD got = GetShortPathNameW(path.c_str(), &out[0], n);
-    if (got == 0 || got >= n) return std::wstring();
-    out.resize(got);
-    return out;
-}
-
-// Splits at every backslash, keeping empty parts so that "D:\" and "D:\\x" survive.
-std::vector<std::wstring> SplitPath(const std::wstring& path) {
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t end = path.find(L'\\', start);
-        parts.push_back(path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos) return parts;
-        start = end + 1;
+size_t FileSource::ReadAt(uint64_t offset, void* to, size_t n) {
+    if (offset >= size_) return 0;
+    if (n > size_ - offset) n = static_cast<size_t>(size_ - offset);
+    if (n == 0) return 0;
+    if (n > kWindow) return ReadFromFile(offset, to, n);
+    if (offset < windowAt_ || offset + n > windowAt_ + windowLength_) {
+        // Near the end the window ends at the file's end, so that the trailers of the last
+        // bytes (ID3v1, APE, the end of an INFO list) share one read.
+        uint64_t start = offset;
+        if (size_ - start < kWindow) start = size_ > kWindow ? size_ - kWindow : 0;
+        const size_t want = size_ - start < kWindow ? static_cast<size_t>(size_ - start) : kWindow;
+        windowAt_ = start;
+        windowLength_ = ReadFromFile(start, window_, want);
+        if (offset + n > windowAt_ + windowLength_) {
+            windowLength_ = 0;
+            return 0;
+        }
     }
-}
-
-// The folder in narrow text; each part the code page cannot spell is replaced by its short
-// name when the file system has one.
-std::string NarrowFolder(const wchar_t* folder) {
-    std::string exact;
-    if (NarrowExact(folder, exact)) return exact;
-    std::wstring shortFolder = ShortPath(folder);
-    if (shortFolder.empty()) return NarrowLossy(folder);
-    std::vector<std::wstring> longParts = SplitPath(folder), shortParts = SplitPath(shortFolder);
-    if (longParts.size() != shortParts.size()) return NarrowLossy(shortFolder.c_str());
-    std::string out, part;
-    for (size_t i = 0; i < longParts.size(); ++i) {
-        if (i > 0) out += '\\';
-        if (NarrowExact(longParts[i].c_str(), part))
-            out += part;
-        else
-            out += NarrowLossy(shortParts[i].c_str());
-    }
-    return out;
+    memcpy(to, window_ + (offset - windowAt_), n);
+    return n;
 }
 
 }  // namespace
@@ -155,48 +111,22 @@ unsigned long HashFile(HANDLE file) {
     return SizeOf(file, size) ? HashFileOfSize(file, size) : 0;
 }
 
-bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
-                  int* genre, int* track) {
-    if (size <= kId3v1FieldLength) return false;
-    UniqueHandle file = OpenForReading(path);
-    uint64_t fileSize = 0;
-    if (!file || !SizeOf(file.Get(), fileSize)) return false;
-    return ReadId3v1TagFrom(file.Get(), fileSize, title, artist, album, size, year, genre, track);
-}
-
-bool TitleFromFileName(const wchar_t* path, char* title, char*, char*, int size, char*, int*, int*) {
-    if (!path || size <= 0 || title[0] != '\0') return false;
+std::string TitleFromFileName(const wchar_t* path) {
+    if (!path) return std::string();
     const wchar_t* slash = wcsrchr(path, L'\\');
-    const wchar_t* name = slash ? slash + 1 : path;
-    std::string narrow = NarrowLossy(name);
-    // Cut to the buffer without splitting a double-byte character.
-    size_t limit = static_cast<size_t>(size - 1), keep = 0;
-    for (size_t i = 0; i < narrow.size();) {
-        size_t step = IsDBCSLeadByte(static_cast<BYTE>(narrow[i])) ? 2 : 1;
-        if (i + step > limit || i + step > narrow.size()) break;
-        i += step;
-        keep = i;
-    }
-    memcpy(title, narrow.data(), keep);
-    title[keep] = '\0';
-    char* dot = strrchr(title, '.');
-    if (dot) *dot = '\0';
-    return false;
+    std::string name = NarrowUtf8(slash ? slash + 1 : path);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    name.resize(utf8::FitLength(name.data(), name.size(), kTagTextSize - 1));
+    return name;
 }
 
 bool FormStoredPath(const wchar_t* folder, const wchar_t* fileName, char* path, int size) {
     if (!folder || !fileName || size <= 0) return false;
-    std::string narrowFolder = NarrowFolder(folder);
-    std::string name;
-    if (!NarrowExact(fileName, name)) {
-        std::wstring full = std::wstring(folder) + L"\\" + fileName;
-        std::wstring shortFull = ShortPath(full);
-        size_t slash = shortFull.rfind(L'\\');
-        name = slash == std::wstring::npos ? NarrowLossy(fileName) : NarrowLossy(shortFull.c_str() + slash + 1);
-    }
-    int n = snprintf(path, static_cast<size_t>(size), "%s\\%s", narrowFolder.c_str(), name.c_str());
-    // A cut path would name another file, or none: such a file is not stored.
-    return n > 0 && n < size;
+    const std::string joined = NarrowUtf8(folder) + "\\" + NarrowUtf8(fileName);
+    if (joined.size() >= static_cast<size_t>(size)) return false;
+    memcpy(path, joined.c_str(), joined.size() + 1);
+    return true;
 }
 
 bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file) {
@@ -218,16 +148,10 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
 
     wchar_t extension[kExtensionChars + 1];
     UpperExtension(widePath, extension, kExtensionChars + 1);
+    FileSource source(handle.Get(), fileSize);
+    const TagFields fields = ReadFileTags(source, extension);
     TagValues& t = file.tags;
-    for (const TagReaderEntry& entry : kTagReaders) {
-        if (entry.extension && wcscmp(entry.extension, extension) != 0) continue;
-        const bool done =
-            entry.fromOpenFile
-                ? entry.fromOpenFile(handle.Get(), fileSize, t.title, t.artist, t.album, kTagTextSize, t.year, &t.genre,
-                                     &t.track)
-                : entry.reader(widePath, t.title, t.artist, t.album, kTagTextSize, t.year, &t.genre, &t.track);
-        if (done) break;
-    }
+    ToTagValues(fields, fields.title.empty() ? TitleFromFileName(widePath) : std::string(), t);
     NormalizeTagText(t.title, t.artist, t.album, kTagTextSize);
     return true;
 }

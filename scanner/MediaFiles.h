@@ -1,10 +1,11 @@
 #pragma once
 // Deciding what a file in a library folder is, and what the library keeps of it: the
-// content hash that is its identity, and the texts of its ID3v1 tag or its file name.
+// content hash that is its identity, and the texts of its tags or its file name.
 #include "base/MediaExtensions.h"
 #include "scanner/MediaBytes.h"
 #include <windows.h>
 #include <cstddef>
+#include <string>
 
 class LibraryStore;
 
@@ -19,18 +20,12 @@ constexpr int kVideoWidePath = 1024;
 // short last block count as zeros, so the value depends on the file's bytes alone.
 unsigned long HashFile(HANDLE file);
 
-// The tag readers: fill what they find and answer true when no further reader is needed.
-typedef bool (*TagReader)(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
-                          int* genre, int* track);
-bool ReadId3v1Tag(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
-                  int* genre, int* track);
-bool TitleFromFileName(const wchar_t* path, char* title, char* artist, char* album, int size, char* year,
-                       int* genre, int* track);
+// The title a file name gives: the name after the last backslash of the path, without its
+// extension, in UTF-8 and cut to the title buffer at a character boundary.
+std::string TitleFromFileName(const wchar_t* path);
 
-// Narrow form of a folder path and a file name joined by one backslash, as the library
-// keeps it. Names the ANSI code page cannot represent are given by their short (8.3)
-// names where the file system has them, so the stored path still opens the file. False
-// when the result does not fit in size bytes.
+// UTF-8 form of a folder path and a file name joined by one backslash, as the library keeps
+// it. False when the result does not fit in size bytes: a cut path would name another file.
 bool FormStoredPath(const wchar_t* folder, const wchar_t* fileName, char* path, int size);
 
 // One file made ready for the library: everything StoreScannedFile takes.
@@ -44,7 +39,7 @@ struct ScannedFile {
 // arguments, a path that does not fit, a file that cannot be opened or identified.
 bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file);
 
-// Stores a prepared file (artist and album "Video" for a video). True when the library
-// already knew its hash (or the store failed).
+// Stores a prepared file (artist and album "Video" for a video; a genre of the file's own
+// gets a row of its own). True when the library already knew its hash (or the store failed).
 bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video);
 

@@ -10,7 +10,7 @@ packages=(
   wine wine64 xvfb xauth x11-utils fonts-liberation
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
   pulseaudio pulseaudio-utils xdotool imagemagick sox libsox-fmt-mp3 lame ffmpeg
-  googletest python3 ca-certificates
+  googletest python3 python3-mutagen ca-certificates
   clang libclang-rt-14-dev
 )
 missing=()

@@ -1,5 +1,5 @@
 """An awkward library folder, rescanned from the settings screen: names with SQL's own
-characters (quotes, semicolons, comments, LIKE wildcards), names in any script, tags
+characters (quotes, semicolons, comments, LIKE wildcards), names outside the code page, tags
 with quotes and ISO-8859-1 bytes, empty, short and cut-off files, twins, folders named like
 media files, folders nested past the walk's 25 levels, and paths near and over 260
 characters. The walk ends without a crash or any message box but the depth warning; the
@@ -12,7 +12,7 @@ from tdharness import E2ETestCase
 from tdscan import Library, Log, Screens, make_library, tap_ok, wait_quiet
 
 DEPTH_WARNINGS = ('Recurse depth over 25', 'Recurse depth maximum, skipping directory')
-ENCODING = 'utf-8'  # of every text the library holds
+CODE_PAGE = 'utf-8'  # every text the library keeps
 
 
 def walked(row):

@@ -1,4 +1,6 @@
 #include "scanner/MediaFiles.h"
+#include "scanner/tags/Id3v1.h"
+#include "scanner/tests/TagBytes.h"
 #include "scanner/tests/TestFiles.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -136,95 +138,76 @@ TEST(TagText, NormalizeDecidesOnceForAllThreeFields) {
 }
 
 struct Parsed {
-    bool result;
-    TagValues v;
+    TagReadResult result;
+    TagFields f;
 };
 
-Parsed Parse(const Bytes& trailer, const char* presetArtist = "") {
+Parsed Parse(const Bytes& trailer) {
     Parsed p;
-    ResetTagValues(p.v);
-    strcpy(p.v.artist, presetArtist);
-    p.result = ParseId3v1Tag(trailer.data(), trailer.size(), p.v.title, p.v.artist, p.v.album, kTagTextSize, p.v.year,
-                             &p.v.genre, &p.v.track);
+    p.result = ParseId3v1(trailer.data(), trailer.size(), p.f);
     return p;
 }
 
 TEST(Id3v1, VersionsTrackAndGenre) {
     Parsed v1 = Parse(Id3v1({"HELLO WORLD", "THE BAND", "LIVE", "1999", "012345678901234567890123456789", -1, 17}));
-    EXPECT_TRUE(v1.result);
-    EXPECT_STREQ("HELLO WORLD", v1.v.title);
-    EXPECT_STREQ("THE BAND", v1.v.artist);
-    EXPECT_STREQ("LIVE", v1.v.album);
-    EXPECT_STREQ("1999", v1.v.year);
-    EXPECT_EQ(-1, v1.v.track);
-    EXPECT_EQ(17, v1.v.genre);
+    EXPECT_EQ(kTagFound, v1.result);
+    EXPECT_EQ("HELLO WORLD", v1.f.title);
+    EXPECT_EQ("THE BAND", v1.f.artist);
+    EXPECT_EQ("LIVE", v1.f.album);
+    EXPECT_EQ("1999", v1.f.year);
+    EXPECT_EQ(-1, v1.f.track);
+    EXPECT_EQ("17", v1.f.genre);
 
     Parsed v11 = Parse(Id3v1({"Song", "Band", "Album", "2001", "short comment", 5, 8}));
-    EXPECT_TRUE(v11.result);
-    EXPECT_EQ(5, v11.v.track);
-    EXPECT_EQ(8, v11.v.genre);
+    EXPECT_EQ(kTagFound, v11.result);
+    EXPECT_EQ(5, v11.f.track);
+    EXPECT_EQ("8", v11.f.genre);
 
     // Fields fill all 30 bytes: no end mark inside the tag.
     Parsed full = Parse(Id3v1({"T23456789012345678901234567890", "A23456789012345678901234567890",
                                "B23456789012345678901234567890", "2020", "", 255, 0}));
-    EXPECT_STREQ("T23456789012345678901234567890", full.v.title);
-    EXPECT_STREQ("A23456789012345678901234567890", full.v.artist);
-    EXPECT_EQ(255, full.v.track);
+    EXPECT_EQ("T23456789012345678901234567890", full.f.title);
+    EXPECT_EQ("A23456789012345678901234567890", full.f.artist);
+    EXPECT_EQ(255, full.f.track);
 
-    // Padding blanks go; a blank title leaves the rest for the file name reader.
+    // Padding blanks go; a blank title leaves the title to the next source.
     Parsed blank = Parse(Id3v1({"      ", "  Artist  ", " Album", "1980", "", 3, 2}));
-    EXPECT_FALSE(blank.result);
-    EXPECT_STREQ("", blank.v.title);
-    EXPECT_STREQ("Artist", blank.v.artist);
-    EXPECT_STREQ("Album", blank.v.album);
-    EXPECT_STREQ("1980", blank.v.year);
-    EXPECT_EQ(2, blank.v.genre);
-    EXPECT_EQ(3, blank.v.track);
+    EXPECT_EQ(kTagFound, blank.result);
+    EXPECT_EQ("", blank.f.title);
+    EXPECT_EQ("Artist", blank.f.artist);
+    EXPECT_EQ("Album", blank.f.album);
+    EXPECT_EQ("1980", blank.f.year);
+    EXPECT_EQ("2", blank.f.genre);
+    EXPECT_EQ(3, blank.f.track);
 }
 
-TEST(Id3v1, MalformedTrailersChangeNothingOrStayInBounds) {
+TEST(Id3v1, MalformedTrailersReadNothingOrStayInTheirFields) {
     Bytes noTag = Id3v1({"Title", "Artist", "", "", "", -1, 1});
     noTag[0] = 'T', noTag[1] = 'A', noTag[2] = 'X';
-    Parsed p = Parse(noTag, "kept");
-    EXPECT_FALSE(p.result);
-    EXPECT_STREQ("kept", p.v.artist);
-    EXPECT_EQ(-1, p.v.track);
+    Parsed p = Parse(noTag);
+    EXPECT_EQ(kTagAbsent, p.result);
+    EXPECT_EQ("", p.f.artist);
+    EXPECT_EQ(-1, p.f.track);
 
-    Parsed ff = Parse(Bytes(128, 0xFF), "kept");
-    EXPECT_FALSE(ff.result);
-    EXPECT_STREQ("kept", ff.v.artist);
+    EXPECT_EQ(kTagAbsent, Parse(Bytes(128, 0xFF)).result);
 
-    // "TAG" followed by 0xFF everywhere: texts of 30 bytes at most, no track, no genre row.
+    // "TAG" followed by 0xFF everywhere: 30 letters, each two bytes in UTF-8; no track; a
+    // genre number past the seeded list, which is no genre.
     Bytes tagFF(128, 0xFF);
     memcpy(tagFF.data(), "TAG", 3);
     Parsed t = Parse(tagFF);
-    EXPECT_TRUE(t.result);
-    EXPECT_EQ(30u, strlen(t.v.title));
-    EXPECT_EQ(4u, strlen(t.v.year));
-    EXPECT_EQ(-1, t.v.track);
-    EXPECT_EQ(0, t.v.genre);
-    EXPECT_EQ(0, YearNumber(t.v.year));
+    EXPECT_EQ(kTagFound, t.result);
+    EXPECT_EQ(60u, t.f.title.size());
+    EXPECT_EQ("\xC3\xBF", t.f.title.substr(0, 2));
+    EXPECT_EQ(8u, t.f.year.size());
+    EXPECT_EQ(-1, t.f.track);
+    EXPECT_EQ(0, YearNumber(t.f.year.c_str()));
+    TagValues v;
+    ToTagValues(t.f, "", v);
+    EXPECT_EQ(0, v.genre);
+    EXPECT_STREQ("", v.genreName);
 
-    Parsed shortBuf = Parse(Bytes{'T', 'A', 'G', 'x'});
-    EXPECT_FALSE(shortBuf.result);
-
-    // The text buffers must hold a whole 30-byte field and its end mark; nothing past the size
-    // given is written.
-    struct {
-        int size;
-        bool read;
-    } sizes[] = {{29, false}, {30, false}, {31, true}};
-    Bytes full = Id3v1({"T23456789012345678901234567890", "A23456789012345678901234567890", "", "", "", 1, 1});
-    for (const auto& c : sizes) {
-        SCOPED_TRACE(testing::Message() << "buffer size " << c.size);
-        char fields[3][32];
-        memset(fields, '#', sizeof fields);
-        char year[kYearSize] = {};
-        int genre = 0, track = -1;
-        EXPECT_EQ(c.read, ParseId3v1Tag(full.data(), full.size(), fields[0], fields[1], fields[2], c.size, year,
-                                        &genre, &track));
-        for (auto& f : fields) EXPECT_EQ('#', f[c.size]);
-    }
+    EXPECT_EQ(kTagAbsent, Parse(Bytes{'T', 'A', 'G', 'x'}).result);
 }
 
 TEST(TagText, YearNumber) {
@@ -234,28 +217,20 @@ TEST(TagText, YearNumber) {
     EXPECT_EQ(0, YearNumber(""));
 }
 
-TEST(TitleFromFileName, NameWithoutExtensionOnlyWhenNoTitle) {
+TEST(TitleFromFileName, NameWithoutExtensionInUtf8) {
     struct {
         const wchar_t* path;
-        const char* preset;
         const char* title;
     } cases[] = {
-        {L"C:\\m\\my_song.mp3", "", "my_song"}, {L"C:\\m\\a.b.wav", "", "a.b"},  {L"C:\\m\\noext", "", "noext"},
-        {L"C:\\m\\x.mp3", "Tagged", "Tagged"},  {L"C:\\m.d\\song", "", "song"}, {L"plain.mp3", "", "plain"},
+        {L"C:\\m\\my_song.mp3", "my_song"}, {L"C:\\m\\a.b.wav", "a.b"},  {L"C:\\m\\noext", "noext"},
+        {L"C:\\m.d\\song", "song"},        {L"plain.mp3", "plain"},
+        {L"C:\\m\\Se\x00F1or \x6F22.mp3", "Se\xC3\xB1or \xE6\xBC\xA2"},
     };
-    for (auto& c : cases) {
-        TagValues v;
-        ResetTagValues(v);
-        strcpy(v.title, c.preset);
-        EXPECT_FALSE(TitleFromFileName(c.path, v.title, v.artist, v.album, kTagTextSize, v.year, &v.genre, &v.track));
-        EXPECT_STREQ(c.title, v.title);
-    }
-    // A name longer than the buffer is cut, never overrun.
-    std::wstring longName = L"C:\\m\\" + std::wstring(400, L'x') + L".mp3";
-    TagValues v;
-    ResetTagValues(v);
-    TitleFromFileName(longName.c_str(), v.title, v.artist, v.album, kTagTextSize, v.year, &v.genre, &v.track);
-    EXPECT_EQ(255u, strlen(v.title));
+    for (auto& c : cases) EXPECT_EQ(c.title, TitleFromFileName(c.path));
+    // A name longer than the title buffer is cut, never inside a character: 300 two-byte
+    // letters leave 127 of them.
+    EXPECT_EQ(255u, TitleFromFileName((L"C:\\m\\" + std::wstring(400, L'x') + L".mp3").c_str()).size());
+    EXPECT_EQ(254u, TitleFromFileName((L"C:\\m\\" + std::wstring(300, L'\x00E9') + L".mp3").c_str()).size());
 }
 
 struct FileCase {
@@ -284,10 +259,41 @@ TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
          false, true, "Mixed Case", "x", "", 204, -1, 3},
         {L"blank_title.mp3", Concat(Body(3000, 15), Id3v1({"   ", "Some Artist", "Some Album", "1977", "", 2, 9})),
          false, true, "blank_title", "Some Artist", "Some Album", 1977, 2, 9},
-        // Tags are read from MP3 files only.
+        // ID3v1 trailers are read from MP3 files only.
         {L"tagged.wav", Concat(Body(3000, 16), Id3v1({"Ignored", "Nobody", "", "1999", "", 1, 1})), false, true,
          "Tagged", "", "", 0, -1, 0},
         {L"clip.avi", Body(5000, 17), true, true, "Clip", "", "", 0, -1, 0},
+        // A modern tag's fields win, ID3v1 fills the rest.
+        {L"both.mp3",
+         Concat(Concat(Id3v2Tag(4, Join({Frame(4, "TIT2", TextBody(3, Text("A title longer than thirty bytes here"))),
+                                         Frame(4, "TRCK", TextBody(3, Text("9/10"))),
+                                         Frame(4, "TCON", TextBody(3, Text("(24)")))})),
+                       Body(3000, 18)),
+                Id3v1({"A title longer than thirty byt", "V1 ARTIST", "V1 ALBUM", "1999", "", 5, 17})),
+         false, true, "A title longer than thirty bytes here", "V1 ARTIST", "V1 ALBUM", 1999, 9, 24},
+        // Text frames behind a picture far past the first kilobytes read, and a title in UTF-16.
+        {L"picture.mp3",
+         Concat(Id3v2Tag(3, Join({Frame(3, "APIC", Body(60000, 25)),
+                                  Frame(3, "TIT2", TextBody(1, Join({{0xFF, 0xFE}, Utf16("After the picture")}))),
+                                  Frame(3, "TALB", TextBody(0, Text("Album")))})),
+                Body(3000, 26)),
+         false, true, "After the picture", "", "Album", 0, -1, 0},
+        {L"song.wma",
+         Concat(AsfHeader({AsfContent("Se\xF1or Flamingos Adieu", "Kaizers Orchestra"),
+                           AsfExtended({AsfAttribute("WM/AlbumTitle", 0, AsfString("Live at Vega")),
+                                        AsfAttribute("WM/Year", 0, AsfString("2006")),
+                                        AsfAttribute("WM/TrackNumber", 3, Le(6, 4))})}),
+                Body(3000, 19)),
+         false, true, "Se\xC3\xB1or Flamingos Adieu", "Kaizers Orchestra", "Live at Vega", 2006, 6, 0},
+        {L"backup.wav",
+         Join({Text("RIFF"), Le(4 + 8 + 3000 + 8 + 30, 4), Text("WAVE"), Chunk("data", Body(3000, 20)),
+               Chunk("LIST", Join({Text("INFO"), Chunk("INAM", InfoText("full")), Chunk("IART", InfoText("the artist"))}))}),
+         false, true, "Full", "The Artist", "", 0, -1, 0},
+        // A video's title may come from its tag.
+        {L"tagged.avi",
+         Join({Text("RIFF"), Le(4 + 8 + 5000 + 8 + 18, 4), Text("AVI "), Chunk("LIST", Join({Text("INFO"), Chunk("INAM", InfoText("Road Movie"))})),
+               Chunk("movi", Body(5000, 21))}),
+         true, true, "Road Movie", "", "", 0, -1, 0},
         {L"tiny.mp3", Bytes{1, 2, 3, 4, 5}, false, true, "Tiny", "", "", 0, -1, 0},
         {L"empty.mp3", Bytes(), false, false, nullptr, nullptr, nullptr, 0, 0, 0},
     };
@@ -339,19 +345,26 @@ TEST(PrepareScannedFile, PathsThatDoNotFitAreNotStored) {
     ASSERT_TRUE(WriteBytes(folder + L"\\" + shorter, Body(1000, 23)));
     EXPECT_TRUE(PrepareScannedFile(folder.c_str(), shorter.c_str(), false, f));
     EXPECT_EQ(folder.size() + 1 + shorter.size(), strlen(f.path));
+    // The limit is in bytes of UTF-8: 30 two-byte letters no longer fit, 20 do.
+    for (int letters : {30, 20}) {
+        std::wstring accented = std::wstring(static_cast<size_t>(letters), L'\x00E9') + L".mp3";
+        ASSERT_TRUE(WriteBytes(folder + L"\\" + accented, Body(1000, 24u + static_cast<unsigned>(letters))));
+        EXPECT_EQ(letters == 20, PrepareScannedFile(folder.c_str(), accented.c_str(), false, f));
+    }
 }
 
-TEST(PrepareScannedFile, NamesOutsideTheCodePageStillOpen) {
+TEST(PrepareScannedFile, NamesAreStoredInUtf8AsTheyAre) {
     WideTemp dir;
     const wchar_t* name = L"\x6F22\x5B57 \x0436 song.mp3";  // letters no Western code page has
     ASSERT_TRUE(WriteBytes(dir.File(name), Body(2000, 31)));
     ScannedFile f;
     ASSERT_TRUE(PrepareScannedFile(dir.Path().c_str(), name, false, f));
-    HANDLE h = CreateFileA(f.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(NarrowUtf8(dir.Path() + L"\\" + name), f.path);
+    HANDLE h = CreateFileW(WidenUtf8(f.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, h) << f.path;
     EXPECT_EQ(f.hash, HashFile(h));
     CloseHandle(h);
-    EXPECT_NE(nullptr, strstr(f.tags.title, "Song")) << f.tags.title;
+    EXPECT_EQ(NarrowUtf8(L"\x6F22\x5B57 \x0436 Song"), f.tags.title);
 
     // Quotes and percent signs are kept as they are.
     ASSERT_TRUE(WriteBytes(dir.File(L"it's 100% 'live'.mp3"), Body(2000, 32)));

@@ -8,6 +8,7 @@
 #include "scanner/ScanBatch.h"
 #include "scanner/Scanner.h"
 #include "scanner/tests/ScannerTestSupport.h"
+#include "scanner/tests/TagBytes.h"
 #include "scanner/tests/TestFiles.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -91,6 +92,43 @@ TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
     EXPECT_EQ("Video", clip.album);
     EXPECT_EQ("-1", clip.track);
     EXPECT_EQ(Scalar(lib.Db(), "SELECT id FROM Troot"), clip.root);
+}
+
+// Genres by name: a seeded name takes the seeded row, a name of the file's own gets one row
+// (static 0) that every file naming it shares, and the clean-up drops it with its last title.
+TEST(IdentifyFile, GenresOfTheirOwnGetOneRowEach) {
+    WideTemp music;
+    const std::wstring folder = music.Path();
+    auto tagged = [&](const wchar_t* name, const char* genre, unsigned seed) {
+        const Bytes tag = Id3v2Tag(4, Join({Frame(4, "TIT2", TextBody(3, Text(NarrowUtf8(name)))),
+                                            Frame(4, "TCON", TextBody(3, Text(genre)))}));
+        ASSERT_TRUE(WriteBytes(folder + L"\\" + name + L".mp3", Concat(tag, Body(3000, seed))));
+    };
+    tagged(L"one", "Synthwave", 61);
+    tagged(L"two", "Synthwave", 62);
+    tagged(L"three", "ROCK", 63);
+    tagged(L"four", "Se\xC3\xB1or Wave", 64);
+    Library lib;
+    lib.AddRoot(folder);
+    for (const wchar_t* name : {L"one.mp3", L"two.mp3", L"three.mp3", L"four.mp3"})
+        EXPECT_FALSE(StoreFile(&lib.store, folder, name, false));
+    std::map<std::string, Row> rows = Rows(lib.Db());
+    const Row& one = rows[NarrowUtf8(folder + L"\\one.mp3")];
+    EXPECT_EQ(one.genre, rows[NarrowUtf8(folder + L"\\two.mp3")].genre);
+    EXPECT_EQ("17", rows[NarrowUtf8(folder + L"\\three.mp3")].genre);
+    EXPECT_EQ("Synthwave", Scalar(lib.Db(), ("SELECT val FROM Tgenre WHERE id=" + one.genre).c_str()));
+    EXPECT_EQ("0", Scalar(lib.Db(), ("SELECT static FROM Tgenre WHERE id=" + one.genre).c_str()));
+    EXPECT_GE(atoi(one.genre.c_str()), 148);
+    const std::string four = rows[NarrowUtf8(folder + L"\\four.mp3")].genre;
+    EXPECT_EQ("Se\xC3\xB1or Wave", Scalar(lib.Db(), ("SELECT val FROM Tgenre WHERE id=" + four).c_str()));
+    EXPECT_EQ("2", Scalar(lib.Db(), "SELECT count(*) FROM Tgenre WHERE static=0"));
+
+    // Both titles of the genre gone: the clean-up drops its row, and the seeded rows stay.
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(lib.Db(), ("DELETE FROM Tmedia WHERE genre=" + one.genre).c_str(), nullptr,
+                                      nullptr, nullptr));
+    lib.store.RemoveOrphans();
+    EXPECT_EQ("1", Scalar(lib.Db(), "SELECT count(*) FROM Tgenre WHERE static=0"));
+    EXPECT_EQ("148", Scalar(lib.Db(), "SELECT count(*) FROM Tgenre WHERE static=1"));
 }
 
 ULONGLONG gBatchNow = 0;
@@ -282,6 +320,28 @@ TEST(ScannerThread, FoldersAskedForTogetherCountTogether) {
     EXPECT_EQ(static_cast<int>(files), lib.Titles());
 }
 
+// Every file of a generated tree has its row, with the texts and numbers its manifest gives.
+void ExpectStoredAsManifest(Library& lib, const std::vector<FixtureFile>& files) {
+    std::map<std::string, Row> rows = Rows(lib.Db());
+    ASSERT_EQ(files.size(), rows.size());
+    const std::string rootId = Scalar(lib.Db(), "SELECT id FROM Troot");
+    for (const FixtureFile& f : files) {
+        std::string path = NarrowUtf8(f.path);
+        SCOPED_TRACE(path);
+        auto it = rows.find(path);
+        ASSERT_NE(rows.end(), it);
+        const Row& r = it->second;
+        EXPECT_EQ(std::to_string(f.hash), r.hash);
+        EXPECT_EQ(f.title, r.title);
+        EXPECT_EQ(f.artist, r.artist);
+        EXPECT_EQ(f.album, r.album);
+        EXPECT_EQ(std::to_string(f.track), r.track);
+        EXPECT_EQ(std::to_string(f.year), r.year);
+        EXPECT_EQ(f.genre ? std::to_string(f.genre) : "NULL", r.genre);
+        EXPECT_EQ(rootId, r.root);
+    }
+}
+
 TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
     const std::wstring root = FixtureFolder(L"lib2000");
     ASSERT_FALSE(root.empty()) << "TD_SCANNER_FIXTURES is not set (CTest sets it)";
@@ -306,24 +366,7 @@ TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
     EXPECT_EQ(root, report.folders.front());
     EXPECT_EQ(GetCurrentThreadId(), report.reportThread);
 
-    std::map<std::string, Row> rows = Rows(lib.Db());
-    ASSERT_EQ(files.size(), rows.size());
-    const std::string rootId = Scalar(lib.Db(), "SELECT id FROM Troot");
-    for (const FixtureFile& f : files) {
-        std::string path = NarrowUtf8(f.path);
-        SCOPED_TRACE(path);
-        auto it = rows.find(path);
-        ASSERT_NE(rows.end(), it);
-        const Row& r = it->second;
-        EXPECT_EQ(std::to_string(f.hash), r.hash);
-        EXPECT_EQ(f.title, r.title);
-        EXPECT_EQ(f.artist, r.artist);
-        EXPECT_EQ(f.album, r.album);
-        EXPECT_EQ(std::to_string(f.track), r.track);
-        EXPECT_EQ(std::to_string(f.year), r.year);
-        EXPECT_EQ(f.genre ? std::to_string(f.genre) : "NULL", r.genre);
-        EXPECT_EQ(rootId, r.root);
-    }
+    ExpectStoredAsManifest(lib, files);
 
     // The same tree again: every file is known, nothing is added.
     report.counts.clear();
@@ -335,6 +378,25 @@ TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
            static_cast<double>(files.size()) / seconds);
     EXPECT_EQ(std::make_pair(0ul, static_cast<unsigned long>(files.size())), report.counts.back());
     EXPECT_EQ(static_cast<int>(files.size()), lib.Titles());
+}
+
+// ID3v2.3 and v2.4 tags, some with a picture, in front of ID3v1 trailers: the whole title
+// of the ID3v2 tag, its track and genre are stored, the year that only ID3v1 has fills in.
+TEST(ScannerThread, Id3v2TagsWinOverId3v1) {
+    const std::wstring root = FixtureFolder(L"id3v2");
+    ASSERT_FALSE(root.empty()) << "TD_SCANNER_FIXTURES is not set (CTest sets it)";
+    std::vector<FixtureFile> files = ReadManifest(root);
+    ASSERT_GE(files.size(), 100u);
+    Library lib;
+    lib.AddRoot(root);
+    ReportWindow report;
+    Scanner scanner(report.Get(), &lib.store);
+    scanner.RequestFolder(1, root.c_str());
+    ASSERT_TRUE(WaitIdle(scanner));
+    ExpectStoredAsManifest(lib, files);
+    size_t whole = 0;
+    for (const FixtureFile& f : files) whole += f.title.size() > 30 ? 1 : 0;
+    EXPECT_GE(whole, files.size() / 2);
 }
 
 TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
@@ -388,10 +450,13 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
     // No title refers to a genre the library does not have.
     EXPECT_EQ("0", Scalar(lib.Db(), "SELECT count(*) FROM Tmedia WHERE genre IS NOT NULL AND genre NOT IN "
                                    "(SELECT id FROM Tgenre)"));
-    // The 0xFF tag's title is taken byte for byte; its year is no number.
+    // The 0xFF tag's title is 30 letters y with diaeresis (0xFF in ISO-8859-1) in UTF-8; its
+    // year is no number.
+    std::string yyy;
+    for (int i = 0; i < 30; ++i) yyy += "\xC3\xBF";
     bool sawFF = false;
     for (auto& r : rows)
-        if (r.second.title == std::string(30, '\xFF')) {
+        if (r.second.title == yyy) {
             sawFF = true;
             EXPECT_EQ("0", r.second.year);
             EXPECT_EQ("NULL", r.second.genre);

@@ -2,7 +2,7 @@
 # Builds the fuzz targets natively (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # into <build>/fuzz and runs each for the given number of seconds, one after the other.
 # Prints executions, time and crashes per target; exits non-zero when any target crashed.
-#   tests/fuzz/run_fuzz.sh SECONDS [TARGET...]     (targets: hash id3v1 tagtext tunerwire rds config)
+#   tests/fuzz/run_fuzz.sh SECONDS [TARGET...]     (targets: hash id3v1 id3v2 ape asf riff tagtext tunerwire rds config)
 # The working corpus grows in <build>/fuzz/corpus/<target>; a crash leaves its input in
 # <build>/fuzz/artifacts/<target>/ (replay: <build>/fuzz/fuzz_<target> <file>).
 set -euo pipefail
@@ -13,7 +13,7 @@ out=$build/fuzz
 seconds=${1:?usage: run_fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(hash id3v1 tagtext tunerwire rds config)
+[ ${#targets[@]} -gt 0 ] || targets=(hash id3v1 id3v2 ape asf riff tagtext tunerwire rds config)
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 if [ -z "$cxx" ]; then
@@ -34,6 +34,7 @@ options() {
   case "$1" in
     hash) echo "-max_len=20000" ;;
     rds) echo "-max_len=4096" ;;
+    id3v2|ape|asf|riff) echo "-max_len=4096" ;;
     *) echo "-max_len=1024" ;;
   esac
 }
