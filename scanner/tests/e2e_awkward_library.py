@@ -12,7 +12,7 @@ from tdharness import E2ETestCase
 from tdscan import Library, Log, Screens, make_library, tap_ok, wait_quiet
 
 DEPTH_WARNINGS = ('Recurse depth over 25', 'Recurse depth maximum, skipping directory')
-CODE_PAGE = 'utf-8'  # every text the library keeps
+ENCODING = 'utf-8'  # of every text the library keeps
 
 
 def walked(row):
