@@ -2,6 +2,7 @@
 #include "base/Handles.h"
 #include <windows.h>
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <random>
 
@@ -72,8 +73,35 @@ uint64_t PowerCutVfs::Syncs() const {
     return syncs_;
 }
 
+void PowerCutVfs::LimitSpace(int64_t freeBytes) {
+    std::lock_guard<std::mutex> hold(lock_);
+    freeBytes_ = freeBytes;
+}
+
+void PowerCutVfs::FillAfterSyncOf(const std::string& nameEnd) {
+    std::lock_guard<std::mutex> hold(lock_);
+    fillAfterEnd_ = nameEnd;
+}
+
+namespace {
+bool EndsWith(const char* name, const std::string& end) {
+    const size_t length = name ? strlen(name) : 0;
+    return !end.empty() && length >= end.size() && end.compare(0, end.size(), name + length - end.size()) == 0;
+}
+}  // namespace
+
+void PowerCutVfs::OpenReadOnly(const std::string& nameEnd) {
+    std::lock_guard<std::mutex> hold(lock_);
+    readOnlyEnd_ = nameEnd;
+}
+
 int PowerCutVfs::Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     auto* self = static_cast<PowerCutVfs*>(vfs->pAppData);
+    {
+        std::lock_guard<std::mutex> hold(self->lock_);
+        if (EndsWith(name, self->readOnlyEnd_) && (flags & SQLITE_OPEN_READWRITE))
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    }
     File* f = File::Of(file);
     f->base.pMethods = nullptr;
     f->owner = self;
@@ -150,6 +178,13 @@ int PowerCutVfs::Write(sqlite3_file* file, const void* buffer, int amount, sqlit
         auto found = self->files_.find(*f->path);
         if (found != self->files_.end()) log = &found->second;
     }
+    if (self->freeBytes_ >= 0) {
+        sqlite3_int64 size = 0;
+        f->Real()->pMethods->xFileSize(f->Real(), &size);
+        const int64_t growth = offset + amount > size ? offset + amount - size : 0;
+        if (growth > self->freeBytes_) return SQLITE_FULL;
+        self->freeBytes_ -= growth;
+    }
     if (log) self->Remember(*log, f->Real(), offset, offset + amount);
     int rc = f->Real()->pMethods->xWrite(f->Real(), buffer, amount, offset);
     if (log && rc == SQLITE_OK) log->size = std::max<int64_t>(log->size, offset + amount);
@@ -185,6 +220,10 @@ int PowerCutVfs::Sync(sqlite3_file* file, int /*flags*/) {
         }
     }
     ++self->syncs_;
+    if (f->path && EndsWith(f->path->c_str(), self->fillAfterEnd_)) {
+        self->freeBytes_ = 0;
+        self->fillAfterEnd_.clear();
+    }
     return SQLITE_OK;
 }
 
