@@ -295,9 +295,13 @@ TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
         SCOPED_TRACE(NarrowUtf8(c.name));
         ASSERT_TRUE(WriteBytes(dir.File(c.name), c.bytes));
         ScannedFile f;
-        bool ok = PrepareScannedFile(dir.Path().c_str(), c.name, c.video, f);
+        const PrepareResult result = PrepareScannedFile(dir.Path().c_str(), c.name, c.video, f);
+        const bool ok = result == PrepareResult::kReady;
         ASSERT_EQ(c.stored, ok);
-        if (!ok) continue;
+        if (!ok) {
+            EXPECT_EQ(PrepareResult::kEmpty, result);  // the only unstorable case here
+            continue;
+        }
         EXPECT_STREQ(c.title, f.tags.title);
         EXPECT_STREQ(c.artist, f.tags.artist);
         EXPECT_STREQ(c.album, f.tags.album);
@@ -308,10 +312,10 @@ TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
         EXPECT_NE(0ul, f.hash);
     }
     ScannedFile f;
-    EXPECT_FALSE(PrepareScannedFile(dir.Path().c_str(), L"missing.mp3", false, f));
-    EXPECT_FALSE(PrepareScannedFile(nullptr, L"x.mp3", false, f));
-    EXPECT_FALSE(PrepareScannedFile(dir.Path().c_str(), nullptr, false, f));
-    EXPECT_FALSE(PrepareScannedFile(L"", L"x.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(dir.Path().c_str(), L"missing.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(nullptr, L"x.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(dir.Path().c_str(), nullptr, false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(L"", L"x.mp3", false, f));
 }
 
 TEST(PrepareScannedFile, FileOpenElsewhereForWritingIsNotStored) {
@@ -321,9 +325,9 @@ TEST(PrepareScannedFile, FileOpenElsewhereForWritingIsNotStored) {
     HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, writer);
     ScannedFile f;
-    EXPECT_FALSE(PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
     CloseHandle(writer);
-    EXPECT_TRUE(PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kReady, PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
 }
 
 TEST(PrepareScannedFile, PathsThatDoNotFitAreNotStored) {
@@ -334,10 +338,10 @@ TEST(PrepareScannedFile, PathsThatDoNotFitAreNotStored) {
     std::wstring name = std::wstring(260 - folder.size() - 1 - 4, L'n') + L".mp3";
     ASSERT_TRUE(WriteBytes(folder + L"\\" + name, Body(1000, 22)));
     ScannedFile f;
-    EXPECT_FALSE(PrepareScannedFile(folder.c_str(), name.c_str(), false, f));
+    EXPECT_EQ(PrepareResult::kPathTooLong, PrepareScannedFile(folder.c_str(), name.c_str(), false, f));
     std::wstring shorter = name.substr(1);
     ASSERT_TRUE(WriteBytes(folder + L"\\" + shorter, Body(1000, 23)));
-    EXPECT_TRUE(PrepareScannedFile(folder.c_str(), shorter.c_str(), false, f));
+    EXPECT_EQ(PrepareResult::kReady, PrepareScannedFile(folder.c_str(), shorter.c_str(), false, f));
     EXPECT_EQ(folder.size() + 1 + shorter.size(), strlen(f.path));
 }
 
@@ -346,7 +350,7 @@ TEST(PrepareScannedFile, NamesOutsideTheCodePageStillOpen) {
     const wchar_t* name = L"\x6F22\x5B57 \x0436 song.mp3";  // letters no Western code page has
     ASSERT_TRUE(WriteBytes(dir.File(name), Body(2000, 31)));
     ScannedFile f;
-    ASSERT_TRUE(PrepareScannedFile(dir.Path().c_str(), name, false, f));
+    ASSERT_EQ(PrepareResult::kReady, PrepareScannedFile(dir.Path().c_str(), name, false, f));
     HANDLE h = CreateFileA(f.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, h) << f.path;
     EXPECT_EQ(f.hash, HashFile(h));
@@ -355,7 +359,7 @@ TEST(PrepareScannedFile, NamesOutsideTheCodePageStillOpen) {
 
     // Quotes and percent signs are kept as they are.
     ASSERT_TRUE(WriteBytes(dir.File(L"it's 100% 'live'.mp3"), Body(2000, 32)));
-    ASSERT_TRUE(PrepareScannedFile(dir.Path().c_str(), L"it's 100% 'live'.mp3", false, f));
+    ASSERT_EQ(PrepareResult::kReady, PrepareScannedFile(dir.Path().c_str(), L"it's 100% 'live'.mp3", false, f));
     EXPECT_STREQ("It's 100% 'live'", f.tags.title);
 }
 
