@@ -127,11 +127,11 @@ public:
             if (shared_.quitting) return;
             batch_.Enter();
             const int stored = StoreScannedMedia(shared_.store, file_, video);
-            if (stored < 0) {
-                outcome = StoreFailure(shared_.store);
-                // A full disk rolls the whole transaction back, with the files before this one.
-                if (batch_.Open() && !shared_.store->ScannerWriteOpen()) batch_.Finish();
-            } else {
+            if (stored < 0) outcome = StoreFailure(shared_.store);
+            // A full disk rolls the whole transaction back, with the files before this one,
+            // also when the file's own last statements then succeed on their own.
+            if (batch_.Open() && !shared_.store->ScannerWriteOpen()) batch_.Finish();
+            if (stored >= 0) {
                 outcome = stored ? FileOutcome::kUpdated : FileOutcome::kAdded;
                 batch_.Stored(outcome);
             }

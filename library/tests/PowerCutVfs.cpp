@@ -78,9 +78,10 @@ void PowerCutVfs::LimitSpace(int64_t freeBytes) {
     freeBytes_ = freeBytes;
 }
 
-void PowerCutVfs::FillAfterSyncOf(const std::string& nameEnd) {
+void PowerCutVfs::FillAfterSyncOf(const std::string& nameEnd, int64_t bytesLeft) {
     std::lock_guard<std::mutex> hold(lock_);
     fillAfterEnd_ = nameEnd;
+    fillLeaves_ = bytesLeft;
 }
 
 namespace {
@@ -130,8 +131,13 @@ int PowerCutVfs::Delete(sqlite3_vfs* vfs, const char* name, int syncDir) {
     auto* self = static_cast<PowerCutVfs*>(vfs->pAppData);
     std::lock_guard<std::mutex> hold(self->lock_);
     if (self->cut_) return SQLITE_IOERR_DELETE;
+    auto found = self->files_.find(name);
+    const int64_t size = found != self->files_.end() ? found->second.size : 0;
     int rc = self->real_->xDelete(self->real_, name, syncDir);
-    if (rc == SQLITE_OK) self->files_.erase(name);
+    if (rc == SQLITE_OK) {
+        self->files_.erase(name);
+        if (self->freeBytes_ >= 0) self->freeBytes_ += size;
+    }
     return rc;
 }
 
@@ -203,7 +209,10 @@ int PowerCutVfs::Truncate(sqlite3_file* file, sqlite3_int64 size) {
     }
     if (log && size < log->size) self->Remember(*log, f->Real(), size, log->size);
     int rc = f->Real()->pMethods->xTruncate(f->Real(), size);
-    if (log && rc == SQLITE_OK) log->size = size;
+    if (log && rc == SQLITE_OK) {
+        if (self->freeBytes_ >= 0 && size < log->size) self->freeBytes_ += log->size - size;
+        log->size = size;
+    }
     return rc;
 }
 
@@ -221,7 +230,7 @@ int PowerCutVfs::Sync(sqlite3_file* file, int /*flags*/) {
     }
     ++self->syncs_;
     if (f->path && EndsWith(f->path->c_str(), self->fillAfterEnd_)) {
-        self->freeBytes_ = 0;
+        self->freeBytes_ = self->fillLeaves_;
         self->fillAfterEnd_.clear();
     }
     return SQLITE_OK;

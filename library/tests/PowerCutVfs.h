@@ -47,12 +47,12 @@ public:
     uint64_t Syncs() const;
 
     // The disk has this many bytes left (negative: no limit, as at the start). A write that
-    // makes any file grow by more than is left fails with SQLITE_FULL, as a full disk makes
-    // the system's write fail; space freed by deleting or truncating files is not given back.
+    // makes a file grow by more than is left fails with SQLITE_FULL, as a full disk makes the
+    // system's write fail; deleting or shrinking a file gives its bytes back.
     void LimitSpace(int64_t freeBytes);
-    // The disk fills up (no byte left) once a file whose name ends with this text has been
-    // synced: for a database, once a transaction has reached it.
-    void FillAfterSyncOf(const std::string& nameEnd);
+    // The disk has bytesLeft left once a file whose name ends with nameEnd has been synced:
+    // for a database, once a transaction has reached it.
+    void FillAfterSyncOf(const std::string& nameEnd, int64_t bytesLeft);
     // Files whose names end with this text (empty: none) open read-only, as files the user
     // may not write do: SQLite's own fallback when write access is refused.
     void OpenReadOnly(const std::string& nameEnd);
@@ -106,4 +106,5 @@ private:
     int64_t freeBytes_ = -1;
     std::string readOnlyEnd_;
     std::string fillAfterEnd_;
+    int64_t fillLeaves_ = 0;
 };

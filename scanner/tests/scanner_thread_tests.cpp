@@ -327,9 +327,10 @@ TEST(ScannerThread, CountsTellWhatWasStoredAndWhySomeWereNot) {
         store.AddRoot(music.Path().c_str());
         MessageBoxCapture boxes;
         ReportWindow report;
-        // The disk fills up once the walk's first commit has reached the library; a slow
-        // receiver of the counts keeps the walk going well past that.
-        if (c.fills) vfs.FillAfterSyncOf("Tunedeck.sql");
+        // The disk fills up once the walk's first commit has reached the library: room is
+        // left for a transaction's journal, not for the pages it adds, so later commits fail
+        // whole. A slow receiver of the counts keeps the walk going well past the first.
+        if (c.fills) vfs.FillAfterSyncOf("Tunedeck.sql", 16 * 1024);
         report.onCounts = [&] {
             if (c.fills) Sleep(120);
         };
