@@ -270,6 +270,8 @@ TEST_F(StoreTest, DamagedDataFilesAreSetAsideOnceAndStartedAfresh) {
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
             // Enough rows that half the file leaves the first tables and loses later pages.
+            sqlite3_exec(store.UserDb(), "BEGIN;", nullptr, nullptr, nullptr);
+            sqlite3_exec(store.ConfigDb(), "BEGIN;", nullptr, nullptr, nullptr);
             for (int i = 0; i < 300; ++i) {
                 char sql[200];
                 snprintf(sql, sizeof sql, "INSERT INTO Tfile(val) VALUES('Z:\\music\\a rather long folder name\\%04d.mp3');", i);
@@ -277,6 +279,8 @@ TEST_F(StoreTest, DamagedDataFilesAreSetAsideOnceAndStartedAfresh) {
                 snprintf(sql, sizeof sql, "INSERT INTO Thistory(id, prev) VALUES(%d, 0);", i);
                 ASSERT_EQ(sqlite3_exec(store.ConfigDb(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
             }
+            ASSERT_EQ(sqlite3_exec(store.UserDb(), "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(store.ConfigDb(), "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
             store.SetConfigInt("RunMode", 1);
         }
         std::vector<char> bytes = ReadAll(path);
