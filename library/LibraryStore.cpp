@@ -514,16 +514,18 @@ void LibraryStore::UseVfs(const char* name) { snprintf(vfs_, sizeof vfs_, "%s", 
 
 bool LibraryStore::PrepareDataFile(const char* path, bool library, bool& blank, std::vector<std::string>& roots) {
     const char* const* tables = library ? kLibraryTables : kConfigTables;
-    const size_t count = library ? sizeof kLibraryTables / sizeof *kLibraryTables : sizeof kConfigTables / sizeof *kConfigTables;
+    const size_t count =
+        library ? sizeof kLibraryTables / sizeof *kLibraryTables : sizeof kConfigTables / sizeof *kConfigTables;
     DataFileCheck check = CheckDataFile(path, vfs_[0] ? vfs_ : nullptr, tables, count, library);
     blank = check.state == DataFile::kBlank;
     const char* what = library ? "The music database" : "The player configuration";
     if (check.state == DataFile::kDamaged) {
         const std::string aside = SetAside(path);
+        const DWORD error = GetLastError();
         std::string text;
         if (aside.empty()) {
             text = std::string(what) + " could not be read, nor could it be set aside:\n" + path + "\n" +
-                   SystemErrorText(GetLastError()) + "It is not used in this run.";
+                   SystemErrorText(error) + "It is not used in this run.";
             ShowMessageBoxA(nullptr, text.c_str(), "Tunedeck", MB_ICONWARNING);
             return false;
         }

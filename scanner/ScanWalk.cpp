@@ -108,7 +108,6 @@ void ScanWalk::FilesLost(unsigned long added, unsigned long updated, FileOutcome
 
 void ScanWalk::ReportCounts() { host_.Report(SCN_COUNTS, tally_.Added(), tally_.Updated()); }
 
-
 void ScanWalk::Stop() {
     for (int level = 0; level < kWalkLevels; ++level) CloseLevel(level);
     visited_.clear();

@@ -99,10 +99,7 @@ public:
     // The walk whose counts files lost in a failed commit are taken back from.
     void Follow(ScanWalk* walk) { walk_ = walk; }
     // The counts shown at the end of a walk are those of files the library really holds.
-    void WalkEnded() override {
-        Settle();
-        ReportHeldCounts();
-    }
+    void WalkEnded() override { SettleAndReport(); }
     FileOutcome HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
         // A batch that is old enough is committed before the file is read, so a slow read
         // does not hold the user side up as well.
@@ -141,10 +138,7 @@ public:
         if (committed) GiveWay();
         return outcome;
     }
-    void BeforeWaiting() override {
-        Settle();
-        ReportHeldCounts();
-    }
+    void BeforeWaiting() override { SettleAndReport(); }
     // Every box this thread shows, also one from inside the store: the batch is committed
     // first, so the user side can write while the box waits for its answer. A thread being
     // stopped shows none: the operation in hand is being given up, and the program (or at
@@ -152,8 +146,7 @@ public:
     static bool BeforeBox(void* self) {
         auto* host = static_cast<ThreadHost*>(self);
         if (host->shared_.quitting) return false;
-        host->Settle();
-        host->ReportHeldCounts();
+        host->SettleAndReport();
         return true;
     }
     void Collect() {
@@ -176,6 +169,11 @@ public:
     }
 
 private:
+    // What the batch holds is committed (or found lost) and the counts shown become exact.
+    void SettleAndReport() {
+        Settle();
+        ReportHeldCounts();
+    }
     void TakeBackLost() {
         unsigned long added = 0, updated = 0;
         FileOutcome reason = FileOutcome::kNotStored;
