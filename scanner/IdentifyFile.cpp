@@ -11,8 +11,12 @@ public:
     explicit FileTransaction(LibraryStore* store) : store_(store) {
         if (!store_->ScannerWriteOpen()) open_ = store_->BeginScannerWrite();
     }
-    virtual ~FileTransaction() {
-        if (open_) store_->CommitScannerWrite();
+    virtual ~FileTransaction() { Commit(); }
+    // Commits the transaction this object opened; false when that commit failed.
+    bool Commit() {
+        if (!open_) return true;
+        open_ = false;
+        return store_->CommitScannerWrite();
     }
     FileTransaction(const FileTransaction&) = delete;
     FileTransaction& operator=(const FileTransaction&) = delete;
@@ -24,13 +28,15 @@ private:
 
 }  // namespace
 
-bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video) {
-    if (!store) return false;
+int StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video) {
+    if (!store) return -1;
     const TagValues& t = file.tags;
     const char* artist = video ? "Video" : t.artist;
     const char* album = video ? "Video" : t.album;
     FileTransaction transaction(store);
     const int genre = t.genreName[0] ? store->FindOrAddGenre(t.genreName) : t.genre;
-    return store->StoreScannedFile(artist, album, t.title, genre, YearNumber(t.year), file.path, t.track,
-                                   file.hash) != 0;
+    const int stored =
+        store->StoreScannedFile(artist, album, t.title, genre, YearNumber(t.year), file.path, t.track, file.hash);
+    // The file's own transaction must reach the library for the file to count as stored.
+    return transaction.Commit() ? stored : -1;
 }

@@ -129,22 +129,22 @@ bool FormStoredPath(const wchar_t* folder, const wchar_t* fileName, char* path, 
     return true;
 }
 
-bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file) {
-    if (!folder || !*folder || !fileName || !*fileName) return false;
+PrepareResult PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file) {
+    if (!folder || !*folder || !fileName || !*fileName) return PrepareResult::kUnreadable;
     memset(&file, 0, sizeof file);
     ResetTagValues(file.tags);
     const int wideSize = video ? kVideoWidePath : kAudioWidePath;
     const int narrowSize = video ? kVideoPathBytes : kAudioPathBytes;
     wchar_t widePath[kVideoWidePath];
     int n = _snwprintf(widePath, static_cast<size_t>(wideSize), L"%ls\\%ls", folder, fileName);
-    if (n < 0 || n >= wideSize) return false;
+    if (n < 0 || n >= wideSize) return PrepareResult::kPathTooLong;
     widePath[n] = L'\0';
-    if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return false;
+    if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return PrepareResult::kPathTooLong;
     UniqueHandle handle = OpenForReading(widePath);
     uint64_t fileSize = 0;
-    if (!handle || !SizeOf(handle.Get(), fileSize)) return false;
+    if (!handle || !SizeOf(handle.Get(), fileSize)) return PrepareResult::kUnreadable;
     file.hash = HashFileOfSize(handle.Get(), fileSize);
-    if (file.hash == 0) return false;
+    if (file.hash == 0) return fileSize == 0 ? PrepareResult::kEmpty : PrepareResult::kUnreadable;
 
     wchar_t extension[kExtensionChars + 1];
     UpperExtension(widePath, extension, kExtensionChars + 1);
@@ -153,5 +153,5 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
     TagValues& t = file.tags;
     ToTagValues(fields, fields.title.empty() ? TitleFromFileName(widePath) : std::string(), t);
     NormalizeTagText(t.title, t.artist, t.album, kTagTextSize);
-    return true;
+    return PrepareResult::kReady;
 }

@@ -35,11 +35,19 @@ struct ScannedFile {
     unsigned long hash;
 };
 
-// Hashes the file and reads its texts. False when it is not to be stored: missing
-// arguments, a path that does not fit, a file that cannot be opened or identified.
-bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file);
+// Whether a file could be made ready for the library, and if not, why.
+enum class PrepareResult {
+    kReady,
+    kEmpty,        // no bytes to identify it by
+    kPathTooLong,  // its path does not fit what the library keeps
+    kUnreadable,   // missing arguments, or the file cannot be opened or read
+};
+
+// Hashes the file and reads its texts. Anything but kReady: it is not to be stored.
+PrepareResult PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file);
 
 // Stores a prepared file (artist and album "Video" for a video; a genre of the file's own
-// gets a row of its own). True when the library already knew its hash (or the store failed).
-bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video);
+// gets a row of its own). 1 when the library already knew its hash, 0 when it was inserted,
+// -1 when it could not be stored (the error is shown).
+int StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video);
 

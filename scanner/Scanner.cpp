@@ -96,30 +96,49 @@ public:
     void ReportHeldCounts() {
         if (counts_.Pending()) SendCounts();
     }
-    void WalkEnded() override { ReportHeldCounts(); }
-    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+    // The walk whose counts files lost in a failed commit are taken back from.
+    void Follow(ScanWalk* walk) { walk_ = walk; }
+    // The counts shown at the end of a walk are those of files the library really holds.
+    void WalkEnded() override { SettleAndReport(); }
+    FileOutcome HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
         // A batch that is old enough is committed before the file is read, so a slow read
         // does not hold the user side up as well.
         bool committed = false;
         Gated([&] { committed = batch_.Checkpoint(); });
+        TakeBackLost();
         if (committed) GiveWay();
         // The file is read outside the gate: only the library operation is held up by it.
-        if (!files_.Take(folder, name, video, file_)) return false;
-        bool updated = false;
+        switch (files_.Take(folder, name, video, file_)) {
+        case PrepareResult::kReady:
+            break;
+        case PrepareResult::kEmpty:
+            return FileOutcome::kEmpty;
+        case PrepareResult::kPathTooLong:
+            return FileOutcome::kPathTooLong;
+        case PrepareResult::kUnreadable:
+            return FileOutcome::kUnreadable;
+        }
+        FileOutcome outcome = FileOutcome::kNotStored;
         committed = false;
         Gated([&] {
             if (shared_.quitting) return;
             batch_.Enter();
-            updated = StoreScannedMedia(shared_.store, file_, video);
+            const int stored = StoreScannedMedia(shared_.store, file_, video);
+            if (stored < 0) outcome = StoreFailure(shared_.store);
+            // A full disk rolls the whole transaction back, with the files before this one,
+            // also when the file's own last statements then succeed on their own.
+            if (batch_.Open() && !shared_.store->ScannerWriteOpen()) batch_.Finish();
+            if (stored >= 0) {
+                outcome = stored ? FileOutcome::kUpdated : FileOutcome::kAdded;
+                batch_.Stored(outcome);
+            }
             committed = batch_.Checkpoint();
         });
+        TakeBackLost();
         if (committed) GiveWay();
-        return updated;
+        return outcome;
     }
-    void BeforeWaiting() override {
-        Settle();
-        ReportHeldCounts();
-    }
+    void BeforeWaiting() override { SettleAndReport(); }
     // Every box this thread shows, also one from inside the store: the batch is committed
     // first, so the user side can write while the box waits for its answer. A thread being
     // stopped shows none: the operation in hand is being given up, and the program (or at
@@ -127,8 +146,7 @@ public:
     static bool BeforeBox(void* self) {
         auto* host = static_cast<ThreadHost*>(self);
         if (host->shared_.quitting) return false;
-        host->Settle();
-        host->ReportHeldCounts();
+        host->SettleAndReport();
         return true;
     }
     void Collect() {
@@ -147,9 +165,20 @@ public:
         else
             batch_.Finish();
         LeaveCriticalSection(&shared_.storeGate);
+        TakeBackLost();
     }
 
 private:
+    // What the batch holds is committed (or found lost) and the counts shown become exact.
+    void SettleAndReport() {
+        Settle();
+        ReportHeldCounts();
+    }
+    void TakeBackLost() {
+        unsigned long added = 0, updated = 0;
+        FileOutcome reason = FileOutcome::kNotStored;
+        if (batch_.TakeLost(added, updated, reason) && walk_) walk_->FilesLost(added, updated, reason);
+    }
     void Send(UINT message, WPARAM wParam, LPARAM lParam) {
         if (shared_.quitting) return;
         SendMessageW(shared_.relay, message, wParam, lParam);
@@ -187,6 +216,7 @@ private:
     ScanBatch batch_;
     ScannedFile file_;
     CountReport counts_;
+    ScanWalk* walk_ = nullptr;
 };
 
 // Thread messages that arrive while a message box runs its own loop on this thread would be
@@ -223,6 +253,7 @@ DWORD WINAPI ScannerThread(void* param) {
         ThreadHost host(*shared, deferred, files);
         SetThreadMessageBoxGuard(&ThreadHost::BeforeBox, &host);
         ScanWalk walk(host, &lister);
+        host.Follow(&walk);
         ULONGLONG lookedAt = GetTickCount64();
         bool quitPosted = false;
         // Requests already made when a walk ended: taken in behind its steps, they belong to
@@ -316,7 +347,7 @@ HANDLE StartWithCreateThread(LPTHREAD_START_ROUTINE routine, void* param, DWORD*
 // the Scanner is being destroyed: then the report window may be half torn down, and the
 // report is answered here so the thread can run to its end.
 LRESULT CALLBACK RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == SCN_FOLDER || message == SCN_COUNTS) {
+    if (message == SCN_FOLDER || message == SCN_COUNTS || message == SCN_SKIPPED) {
         auto* shared = win::StateOf<ScannerShared>(hwnd);
         if (!shared || shared->quitting || !shared->reportWindow) return 0;
         return SendMessageW(shared->reportWindow, message, wParam, lParam);
