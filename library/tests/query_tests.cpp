@@ -239,7 +239,7 @@ TEST_F(QueryTest, SearchFindsAccentedTitlesAndOtherScripts) {
     const int greek = Title(u8"Χάρις Αλεξίου", "X", u8"ΣΟΦΊΑ", "Z:\\m\\8.mp3");
     const int japanese = Title(u8"宇多田ヒカル", "X", u8"ありがとう", "Z:\\m\\9.mp3");
     const int inPath = Title("Other", "X", "Plain", u8"Z:\\Músicas\\10.mp3");
-    const int shortTitle = Title("Other", "X", "Xaaaaaaa", "Z:\\m\\11.mp3");
+    const int shortTitle = Title("Other", "X", u8"Xäääääää", "Z:\\m\\11.mp3");
     const struct {
         const wchar_t* typed;
         std::vector<int> ids;
