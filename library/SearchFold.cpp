@@ -29,10 +29,17 @@ size_t CharacterLength(unsigned char lead) {
 
 void FoldInto(std::string& out, const char* text, size_t length) {
     for (size_t at = 0; at < length;) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (c < 0x80) {
-            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            ++at;
+        // Most texts are ASCII: a run of it is copied whole and its capitals made small.
+        size_t end = at;
+        while (end < length && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+        if (end > at) {
+            const size_t from = out.size();
+            out.resize(from + (end - at));
+            char* to = &out[from];
+            for (; at < end; ++at, ++to) {
+                const unsigned char c = static_cast<unsigned char>(text[at]);
+                *to = static_cast<char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+            }
             continue;
         }
         size_t taken;
