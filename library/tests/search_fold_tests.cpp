@@ -162,3 +162,45 @@ TEST(SearchFold, LikeOnAConnection) {
     EXPECT_EQ(answer("group_concat(text LIKE pattern, ',') FROM t"), "1,0,1,0");
     sqlite3_close(db);
 }
+
+// Over ASCII, where folding is only the case of letters, LIKE answers as SQLite's own does,
+// with and without ESCAPE: every other LIKE of the program and its tools reads as before.
+TEST(SearchFold, AsciiLikeAnswersAsSqlitesOwn) {
+    sqlite3* folded = nullptr;
+    sqlite3* own = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &folded), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(":memory:", &own), SQLITE_OK);
+    ASSERT_EQ(UseFoldedLike(folded), SQLITE_OK);
+    const char* const sql = "SELECT ?1 LIKE ?2, ?1 LIKE ?2 ESCAPE '\\', ?1 LIKE ?2 ESCAPE 'a';";
+    sqlite3_stmt* statements[2] = {};
+    ASSERT_EQ(sqlite3_prepare_v2(folded, sql, -1, &statements[0], nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(own, sql, -1, &statements[1], nullptr), SQLITE_OK);
+    const char letters[] = {'a', 'A', 'b', 'x', '%', '_', '\\'};
+    unsigned seed = 12345;
+    auto next = [&](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    auto word = [&] {
+        std::string w;
+        for (unsigned n = next(7); n > 0; --n) w += letters[next(sizeof letters)];
+        return w;
+    };
+    int differing = 0;
+    for (int round = 0; round < 20000 && differing < 5; ++round) {
+        const std::string text = word(), pattern = word();
+        std::string answers[2];
+        for (int k = 0; k < 2; ++k) {
+            sqlite3_bind_text(statements[k], 1, text.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(statements[k], 2, pattern.c_str(), -1, SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(statements[k]), SQLITE_ROW);
+            for (int c = 0; c < 3; ++c) answers[k] += std::to_string(sqlite3_column_int(statements[k], c));
+            sqlite3_reset(statements[k]);
+        }
+        if (answers[0] != answers[1]) ++differing;
+        EXPECT_EQ(answers[0], answers[1]) << "'" << text << "' LIKE '" << pattern << "'";
+    }
+    for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+    sqlite3_close(folded);
+    sqlite3_close(own);
+}
