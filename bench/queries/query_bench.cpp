@@ -123,6 +123,22 @@ Sample Timed(F work) {
 
 constexpr int kWorldTitles = 2500;
 
+// The first of `count` hashes from `first` on that no title of the library has: the titles
+// the bench adds are told from the library's own by their hashes, and removed by them again.
+unsigned long FreeHashes(sqlite3* db, unsigned long first, unsigned long count) {
+    for (;; first += count) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = "SELECT COUNT(*) FROM Tmedia WHERE hash >= " + std::to_string(first) +
+                                " AND hash < " + std::to_string(first + count) + ";";
+        int held = -1;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            held = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        if (held <= 0) return first;
+    }
+}
+
 // Titles with accented letters and in other scripts, stored through the Scanner's connection
 // as a scan stores them; answers how many were stored.
 int AddWorldTitles(LibraryStore& store, unsigned long firstHash) {
@@ -226,7 +242,7 @@ int main(int argc, char** argv) {
 
         // Titles with accented letters and in other scripts, one in twenty of the library, added
         // as the Scanner adds them and removed again at the end.
-        const unsigned long firstWorldHash = 0xA0000000ul;
+        const unsigned long firstWorldHash = FreeHashes(db, 0xA0000000ul, kWorldTitles);
         const int worldTitles = AddWorldTitles(store, firstWorldHash);
         printf("titles with accents or in other scripts added: %d\n", worldTitles);
         // What a person types on the on-screen keyboard: words of the library, a letter at a
@@ -323,7 +339,7 @@ int main(int argc, char** argv) {
         // that found other tags for 50 titles.
         store.PrepareSearch();
         std::vector<Sample> duringScan;
-        const unsigned long firstHash = 0xB0000000ul;
+        const unsigned long firstHash = FreeHashes(db, 0xB0000000ul, 10 * 450);
         unsigned long hash = firstHash;
         for (int run = 0; run < 10; ++run) {
             store.BeginScannerWrite();
@@ -351,7 +367,8 @@ int main(int argc, char** argv) {
         printf("titles in memory for the search: %zu\n", store.SearchIndexSize());
         // The library as it was for the next run.
         sqlite3_exec(store.ScannerDb(),
-                     ("DELETE FROM Tmedia WHERE hash >= " + std::to_string(firstHash) + ";"
+                     ("DELETE FROM Tmedia WHERE hash >= " + std::to_string(firstHash) + " AND hash < " +
+                      std::to_string(hash) + ";"
                       "DELETE FROM Ttitle WHERE val LIKE 'Bench river %';"
                       "DELETE FROM Tfile WHERE val LIKE 'Z:\\bench\\%';"
                       "DELETE FROM Tartist WHERE val = 'Bench Artist';"
@@ -359,6 +376,9 @@ int main(int argc, char** argv) {
                          .c_str(),
                      nullptr, nullptr, nullptr);
         RemoveWorldTitles(store.ScannerDb(), firstWorldHash);
+        sqlite3_prepare_v2(db, "SELECT count(*) - 1 FROM Tmedia;", -1, &count, nullptr);
+        printf("titles in the library again: %d\n", sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1);
+        sqlite3_finalize(count);
         std::vector<Sample> prepares;
         for (int run = 0; run < 5; ++run) {
             sqlite3_exec(other, "UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = 1;", nullptr, nullptr,
