@@ -176,7 +176,8 @@ void RemoveWorldTitles(sqlite3* db, unsigned long firstHash) {
     for (const char* column : {"title", "artist", "album", "file"}) {
         const std::string table = std::string("T") + column;
         sql += "DELETE FROM " + table + " WHERE id IN (SELECT " + column + " FROM Tmedia WHERE " + range +
-               ") AND id NOT IN (SELECT " + column + " FROM Tmedia WHERE NOT (" + range + "));";
+               ") AND id NOT IN (SELECT " + column + " FROM Tmedia WHERE " + column + " IS NOT NULL AND NOT (" +
+               range + "));";
     }
     sql += "DELETE FROM Tmedia WHERE " + range + ";";
     char* error = nullptr;
