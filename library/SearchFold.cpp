@@ -2,6 +2,7 @@
 #include "base/Utf8.h"
 #include "library/SearchFoldTable.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -29,7 +30,21 @@ size_t CharacterLength(unsigned char lead) {
 
 void FoldInto(std::string& out, const char* text, size_t length) {
     for (size_t at = 0; at < length;) {
-        // Most texts are ASCII: a run of it is copied whole and its capitals made small.
+        // Most texts are ASCII: eight bytes at a time while they are, each capital made small
+        // by setting its 0x20 bit (no byte below 0x80 carries into the next when 0x3F or 0x25
+        // is added to it: bit 7 of the sum says "from A on" and "past Z").
+        const uint64_t kHigh = 0x8080808080808080ull;
+        while (at + 8 <= length) {
+            uint64_t word;
+            memcpy(&word, text + at, 8);
+            if (word & kHigh) break;
+            const uint64_t capitals = (word + 0x3F3F3F3F3F3F3F3Full) & ~(word + 0x2525252525252525ull) & kHigh;
+            word |= capitals >> 2;
+            char bytes[8];
+            memcpy(bytes, &word, 8);
+            out.append(bytes, 8);
+            at += 8;
+        }
         size_t end = at;
         while (end < length && static_cast<unsigned char>(text[end]) < 0x80) ++end;
         if (end > at) {
