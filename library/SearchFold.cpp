@@ -45,6 +45,7 @@ void FoldInto(std::string& out, const char* text, size_t length) {
             out.append(bytes, 8);
             at += 8;
         }
+        if (at == length) break;
         size_t end = at;
         while (end < length && static_cast<unsigned char>(text[end]) < 0x80) ++end;
         if (end > at) {

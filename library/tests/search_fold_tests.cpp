@@ -14,6 +14,11 @@ TEST(SearchFold, CaseAndDiacriticsOfEveryScript) {
         const char* folded;
     } cases[] = {
         {"Kite 7", "kite 7"},
+        // ASCII is folded eight bytes at a time: texts that end on, before and after such a step.
+        {"ABCDEFGH", "abcdefgh"},
+        {"@AZ[`az{ MIXED 16", "@az[`az{ mixed 16"},
+        {u8"ABCDEFGHÉ", "abcdefghe"},
+        {u8"ÉABCDEFGHIJ", "eabcdefghij"},
         // Typed on a keyboard of A to Z.
         {u8"Björk", "bjork"},
         {u8"Beyoncé", "beyonce"},
