@@ -2,6 +2,7 @@
 #include "library/LegacyText.h"
 #include "base/MessageBox.h"
 #include "base/Text.h"
+#include "library/FoldedLike.h"
 #include "library/Genres.h"
 #include "library/Sqlite.h"
 #include <windows.h>
@@ -564,6 +565,7 @@ void LibraryStore::OpenLibrary() {
         return;
     }
     sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, this);
+    UseFoldedLike(user_.Get());
     sqlite3_update_hook(user_.Get(), &OnUserRowChange, this);
     sqlite3_rollback_hook(user_.Get(), &OnUserRollback, this);
     ExecReported(user_.Get(), kLibrarySynchronous);
@@ -578,6 +580,7 @@ void LibraryStore::OpenLibrary() {
         return;
     }
     sqlite3_busy_handler(scanner_.Get(), &ScannerBusyWait, this);
+    UseFoldedLike(scanner_.Get());
     sqlite3_commit_hook(scanner_.Get(), &OnScannerCommit, this);
     sqlite3_rollback_hook(scanner_.Get(), &OnScannerRollback, this);
     sqlite3_update_hook(scanner_.Get(), &OnScannerRowChange, this);
