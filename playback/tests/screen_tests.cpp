@@ -618,6 +618,10 @@ protected:
 };
 
 TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
+    // Titles that play come next (one whose file is gone is skipped, not announced).
+    Sql("DELETE FROM Tmedia WHERE hash BETWEEN 100 AND 102;");
+    const std::string shortTone = NarrowUtf8(FixturePath(L"tone3s.mp3"));
+    for (int i = 0; i < 6; ++i) Scan("Artist", "Album", ("Short " + std::to_string(i)).c_str(), shortTone.c_str(), 200 + i);
     CreatePainted();
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(GetParent(Popup()), nullptr);
@@ -764,14 +768,16 @@ TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
     EXPECT_FALSE(player_->Graph().Built());
     Tick(50);
     EXPECT_FALSE(Shown());
-    // A title whose file is gone is announced like any other, and nothing complains.
+    // A title whose file is gone is not announced: it cannot play, and with nothing else in the
+    // queue playback stops and says which folder is missing.
     SendMessageW(Control(kIdQueue), LB_RESETCONTENT, 0, 0);
     SendMessageW(player_->Window(), PM_QUEUEADD, 0, reinterpret_cast<LPARAM>(store.ReadRecord(IdOfHash(100))));
     Command(kIdNext);
-    EXPECT_TRUE(Shown());
-    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Other - Other 0");
+    EXPECT_FALSE(Shown());
     PumpFor(300);
-    EXPECT_EQ(boxes.Count(), 0u);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(L"C:\\nowhere"), std::wstring::npos) << shown[0].Text8();
 }
 
 // Every popup window reaches its own object: a second popup over the same player leaves the
