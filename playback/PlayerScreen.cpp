@@ -69,6 +69,22 @@ bool IsRecord(LPARAM data) {
     return data != 0 && data != -1;
 }
 
+// S_OK when the file opens and its last bytes can be read, else the failure.
+HRESULT CheckReadable(const wchar_t* path) {
+    UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!file) return HRESULT_FROM_WIN32(GetLastError());
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.Get(), &size)) return HRESULT_FROM_WIN32(GetLastError());
+    char tail[16];
+    LARGE_INTEGER at = {};
+    at.QuadPart = size.QuadPart > static_cast<LONGLONG>(sizeof tail) ? size.QuadPart - sizeof tail : 0;
+    DWORD got = 0;
+    if (!SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) || !ReadFile(file.Get(), tail, sizeof tail, &got, nullptr))
+        return HRESULT_FROM_WIN32(GetLastError());
+    return S_OK;
+}
+
 bool FolderExists(const std::wstring& folder) {
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -316,6 +332,7 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
         return;
     }
     waitingForFiles_ = 0;
+    heardUpTo_ = 0;
     queue_.BecomeCurrent(record);
     RequestSave();
     AskForVideoScreen();
@@ -384,6 +401,15 @@ void PlayerScreen::ShowTitleGone() {
 }
 
 void PlayerScreen::OnTitleEnding() {
+    // Wine's graph reports reads that fail part-way (a memory stick pulled) as the end of the
+    // stream, and the position as the title's end. A file that cannot be read now did not end:
+    // it broke off where it was last heard.
+    const HRESULT readable = CheckReadable(path_);
+    if (FAILED(readable)) {
+        OnTitleFailing(EC_ERRORABORT, readable, 0);
+        brokeOffAt_ = heardUpTo_;
+        return;
+    }
     TitlePlayed();
     ShowTitleGone();
     const LONGLONG position = graph_.Position();
@@ -721,6 +747,7 @@ void PlayerScreen::OnTimer(UINT_PTR id) {
     case kTimerPanel:
         RefreshTimePanel();
         SaveWhileRunning();
+        if (graph_.State() == kGraphRunning) heardUpTo_ = graph_.Position();
         if (failures_.InRow() > 0 && graph_.Position() >= kPlayedEnough) TitlePlayed();
         break;
     case kTimerSaveSoon:

@@ -170,6 +170,8 @@ private:
     // Where the first title of a run of failures broke off, to go on from there.
     LONGLONG resumeAt_ = 0;
     LONGLONG brokeOffAt_ = 0;
+    // The position the time panel last saw running: where a title was when its reads failed.
+    LONGLONG heardUpTo_ = 0;
     int waitingForFiles_ = 0;
     // The user was told of the stop; a retry that a drive's arrival started tells nobody
     // again, a tap on Play does.

@@ -420,6 +420,54 @@ TEST_F(ScreenTest, ReadsThatFailPartWayStopOnceAndPlayGoesOnWhereTheyBrokeOff) {
     EXPECT_EQ(boxes.Count(), 1u);
 }
 
+// Wine's graph reports reads that fail part-way as the end of the stream (EC_COMPLETE, with the
+// position at the title's end). A title whose file cannot be read when it "ends" broke off: its
+// play time stays, it is not in the history, and with the stick gone playback stops where the
+// title was last heard and goes on from there once the folder is back.
+TEST_F(ScreenTest, AnEndWhoseFileCannotBeReadIsABreakOff) {
+    const std::string stick = folder.File("stick");
+    ASSERT_TRUE(CreateDirectoryA(stick.c_str(), nullptr));
+    const std::string tone = stick + "\\tone.mp3";
+    ASSERT_TRUE(CopyFileW(FixturePath(L"tone20s.mp3").c_str(), WidenUtf8(tone).c_str(), FALSE));
+    Sql("DELETE FROM Tmedia WHERE id<>0;");
+    Scan("Stick", "Album", "Tone", tone.c_str(), 400);
+    std::vector<int> rest;
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = stick + "\\" + std::to_string(i) + ".mp3";
+        Scan("Stick", "Album", ("Gone " + std::to_string(i)).c_str(), path.c_str(), 401 + i);
+        rest.push_back(IdOfHash(401 + i));
+    }
+    const int id = IdOfHash(400);
+    Sql("UPDATE Tmedia SET playtime=0;");
+    SaveQueueOnFile(rest);
+    Create();
+    Restore(id, 0);
+    ASSERT_EQ(player_->Graph().State(), kGraphRunning);
+    PumpEachFor(2200);  // the time panel sees the title running past 1 s
+
+    ASSERT_TRUE(MoveFileA(stick.c_str(), (stick + "-out").c_str())) << GetLastError();
+    ComPtr<IMediaEventSink> events;
+    ASSERT_TRUE(SUCCEEDED(player_->Graph().Builder()->QueryInterface(IID_IMediaEventSink, events.PutVoid())));
+    ASSERT_TRUE(SUCCEEDED(events->Notify(EC_COMPLETE, S_OK, 0)));
+    events.Reset();
+    PumpEachFor(2500);
+
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(WidenUtf8(stick)), std::wstring::npos) << shown[0].Text8();
+    EXPECT_EQ(player_->WaitingForFiles(), 1);
+    EXPECT_EQ(player_->Queue().Current().id, id);
+    EXPECT_EQ(player_->Queue().RecordAt(0)->id, rest[0]);
+    EXPECT_EQ(Scalar(store.ConfigDb(), "SELECT count(*) FROM Thistory;"), "0");
+    EXPECT_EQ(LibScalar("SELECT playtime FROM Tmedia WHERE id=" + std::to_string(id)), "0");
+
+    ASSERT_TRUE(MoveFileA((stick + "-out").c_str(), stick.c_str()));
+    Command(kIdPlay);
+    EXPECT_EQ(player_->Graph().State(), kGraphRunning);
+    EXPECT_GE(player_->Graph().Position(), kUnitsPerSecond);
+    EXPECT_EQ(boxes.Count(), 1u);
+}
+
 // The slider's 0..10000 is a share of the duration: position = duration / 10000 x value.
 // A drag reports the value with the scroll code; a report without one reads the slider.
 TEST_F(ScreenTest, TheSliderSeeksToItsShareOfTheDuration) {
