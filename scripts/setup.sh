@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix cmake ninja-build
   wine wine64 xvfb xauth x11-utils fonts-liberation
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
-  pulseaudio pulseaudio-utils xdotool imagemagick sox libsox-fmt-mp3 lame ffmpeg
+  pulseaudio pulseaudio-utils xdotool imagemagick sox libsox-fmt-mp3 lame ffmpeg libfuse2 python3-fusepy
   googletest python3 ca-certificates
   clang libclang-rt-14-dev
 )
