@@ -357,8 +357,8 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
 
     ComposeTexts(record);
     if (FAILED(graph_.OpenTitle(path_))) {
-        // Nothing was rendered. Run, the graph would only report its end at once, and the
-        // queue would race on in silence.
+        // Nothing was rendered: run, the empty graph would report its end at once, and the
+        // queue would race on from title to title in silence.
         graph_.ReleaseGraph();
         FreeMediaRecord(record);
         TitleUnplayable(0);

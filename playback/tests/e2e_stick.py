@@ -24,6 +24,15 @@ def cpu_seconds(pid):
 
 
 class MissingStick(PlayerLibrary, E2ETestCase):
+    def assert_heard_after_a_drive_arrives(self):
+        """Tells the main window that a drive arrived, as Windows does, and listens."""
+        rec = Recorder(os.path.join(self.s.out, 'back.raw'))
+        self.s.wintool('message', MAIN_WINDOW, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0)
+        time.sleep(2.5)
+        rms = rec.stop()
+        print(f'RMS once the files are back: {rms:.4f}')
+        self.assertGreater(rms, 0.1)
+
     def test_a_missing_folder_stops_playback_once_and_it_plays_when_the_folder_is_back(self):
         ids, paths = self.make_library([6] * 8, per_folder=8, albums=2)
         lib = os.path.join(self.s.out, 'lib')
@@ -49,12 +58,7 @@ class MissingStick(PlayerLibrary, E2ETestCase):
         self.assertEqual(self.history(), [])
 
         os.rename(lib + '-out', lib)  # the stick is back
-        rec = Recorder(os.path.join(self.s.out, 'back.raw'))
-        self.s.wintool('message', MAIN_WINDOW, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0)
-        time.sleep(2.5)
-        rms = rec.stop()
-        print(f'RMS once the folder is back: {rms:.4f}')
-        self.assertGreater(rms, 0.1)
+        self.assert_heard_after_a_drive_arrives()
         # The saved title played first; once it ends, it is the first title of the history.
         self.wait_for('the first title to end', lambda: self.history() == [ids[0]], timeout=15)
         self.assertEqual(self.s.dialogs(), [])
@@ -122,12 +126,7 @@ class MissingStick(PlayerLibrary, E2ETestCase):
         self.assertEqual(self.playtime(ids[0]), 0)
 
         os.remove(flag)  # the stick is back
-        rec = Recorder(os.path.join(self.s.out, 'back.raw'))
-        self.s.wintool('message', MAIN_WINDOW, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0)
-        time.sleep(2.5)
-        rms = rec.stop()
-        print(f'RMS once the stick is back: {rms:.4f}')
-        self.assertGreater(rms, 0.1)
+        self.assert_heard_after_a_drive_arrives()
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         cfg = self.s.config()
         # The title that broke off went on from about where it was, not from its start.
