@@ -2,6 +2,7 @@
 start-up information, maximized exit, single instance, broken data files."""
 import os
 import sqlite3
+import time
 
 import tdharness
 from tdharness import E2ETestCase
@@ -95,6 +96,23 @@ class Startup(E2ETestCase):
         self.assertEqual((g2['x'], g2['y'], g2['width'], g2['height']), (70, 80, 520, 390))
         self.assertIsNone(second.poll())
         self.assertEqual(self.s.close_tunedeck(second), 0)
+        self.assertIsNone(self.s.find_window(tdharness.MAIN_WINDOW))
+
+    def test_two_starts_at_the_same_moment_leave_one_program(self):
+        # A launcher and an auto-start start the program together: one replaces the other.
+        both = [self.s.start(), self.s.start()]
+        end = time.time() + 60
+        while time.time() < end and all(p.poll() is None for p in both):
+            time.sleep(0.2)
+        ended = [p for p in both if p.poll() is not None]
+        self.assertEqual(len(ended), 1, 'both programs still run' if not ended else 'both programs ended')
+        self.assertEqual(ended[0].returncode, 0)
+        survivor = next(p for p in both if p.poll() is None)
+        self.s.wait_window(tdharness.MAIN_WINDOW)
+        self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
+        time.sleep(2)
+        self.assertIsNone(survivor.poll())
+        self.assertEqual(self.s.close_tunedeck(survivor), 0)
         self.assertIsNone(self.s.find_window(tdharness.MAIN_WINDOW))
 
 
