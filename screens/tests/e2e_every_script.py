@@ -72,7 +72,7 @@ def write(path, data):
 TREE = [
     ('Кино/Группа крови.mp3', 3, {'TIT2': 'Группа крови', 'TPE1': 'Кино', 'TALB': 'Группа крови', 'TRCK': '1/11'}),
     ('Ελληνικά/Σαββατόβραδο.mp3', 4, {'TIT2': 'Σαββατόβραδο', 'TPE1': 'Μελίνα Μερκούρη'}),
-    ('日本/夜に駆ける.mp3', 3, {'TIT2': '夜に駆ける', 'TPE1': 'YOASOBI'}),
+    ('日本/夜に駆ける.mp3', 3, {'TIT2': '夜に駆ける', 'TPE1': 'Ayase'}),
     ('Don’t Stop.mp3', 4, {'TIT2': 'Don’t Stop Me Now', 'TPE1': 'Queen'}),
     ('Motörhead/Ace.mp3', 3, {'TIT2': 'Ace of Spades', 'TPE1': 'Motörhead'}),
     ('Sigur Rós/Hoppípolla.mp3', 4, {'TIT2': 'Hoppípolla', 'TPE1': 'Sigur Rós'}),
@@ -151,7 +151,10 @@ class EveryScript(SettingsScreen, E2ETestCase):
         for _, _, tags in TREE:
             self.assertTrue(any(tags['TIT2'] in r for r in results), (tags['TIT2'], results))
 
-        # The title in the Cyrillic folder, tapped and played with NOW, is heard.
+        # The title in the Cyrillic folder, tapped and played with NOW, is heard. The keyboard
+        # is put away first, so that every result row is in view.
+        self.s.tap_rect(search, 0, 0, B, B)
+        time.sleep(0.5)
         row = next(i for i, r in enumerate(results) if 'Группа крови' in r)
         rows = next(c for c in self.s.tree(tdharness.MAIN_WINDOW) if c['class'].upper() == 'LISTBOX' and c['id'] == RESULTS)
         self.s.click(rows['x'] + 200, rows['y'] + 24 * row + 12)
