@@ -52,6 +52,12 @@ const char* const kLibraryIndexes =
     "CREATE INDEX IF NOT EXISTS Iyear_val ON Tyear(val);"
     "CREATE INDEX IF NOT EXISTS Ifile_val ON Tfile(val);";
 
+// What the Scanner last saw of each file it stored (SeenFiles.h), beside the tables; a file
+// written before it existed gains it empty, and its first rescan reads every file.
+const char* const kSeenTable =
+    "CREATE TABLE IF NOT EXISTS Tseen(folder VARCHAR(100), name VARCHAR(25), size INTEGER, time INTEGER, "
+    "hash INTEGER, PRIMARY KEY(folder, name));";
+
 const char* const kConfigSchema[] = {
     "CREATE TABLE Tconfig(tag VARCHAR(8) PRIMARY KEY, value VARCHAR(4));",
     "CREATE TABLE Tplaying(x INTEGER PRIMARY KEY, id INTEGER);",
@@ -68,6 +74,8 @@ const char* const kOrphanStatements[] = {
     "DELETE FROM Tyear WHERE id NOT IN (SELECT year FROM Tmedia);",
     // Only genres the user's tags introduced; the seeded list stays.
     "DELETE FROM Tgenre WHERE static = 0 AND id NOT IN (SELECT genre FROM Tmedia WHERE genre IS NOT NULL);",
+    // A note of a file whose record is gone could never let the file be skipped again.
+    "DELETE FROM Tseen WHERE hash NOT IN (SELECT hash FROM Tmedia WHERE hash IS NOT NULL);",
 };
 
 bool FileExists(const char* path) {
@@ -414,6 +422,7 @@ void LibraryStore::OpenLibrary() {
     // are read.
     ExecReported(scanner_.Get(), "PRAGMA cache_size = -8192;");
     if (!existed) CreateLibrarySchema();
+    sqlite3_exec(user_.Get(), kSeenTable, nullptr, nullptr, nullptr);
     // Only speed depends on the indexes: a file that cannot take them (damaged, read-only,
     // locked) is used without them, and its first real statement reports what is wrong.
     sqlite3_exec(user_.Get(), kLibraryIndexes, nullptr, nullptr, nullptr);

@@ -24,7 +24,7 @@ private:
 
 }  // namespace
 
-bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video) {
+bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video, const FileStamp* seen) {
     if (!store) return false;
     const TagValues& t = file.tags;
     const char* artist = video ? "Video" : t.artist;
@@ -32,5 +32,12 @@ bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video)
     FileTransaction transaction(store);
     const int genre = t.genreName[0] ? store->FindOrAddGenre(t.genreName) : t.genre;
     return store->StoreScannedFile(artist, album, t.title, genre, YearNumber(t.year), file.path, t.track,
-                                   file.hash) != 0;
+                                   file.hash, seen) != 0;
+}
+
+bool StoredAsListed(LibraryStore* store, const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video) {
+    char path[kVideoPathBytes];
+    // A path that does not fit is never stored, so never noted either.
+    return store && FormStoredPath(folder, entry.cFileName, path, video ? kVideoPathBytes : kAudioPathBytes) &&
+           store->StoredAsSeen(path, StampOf(entry));
 }

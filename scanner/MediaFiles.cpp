@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "base/Utf8.h"
 #include "scanner/tags/TagReaders.h"
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -18,6 +19,8 @@ const wchar_t* const kVideoExtensions[kVideoExtensionCount] = {
 namespace {
 
 constexpr int kExtensionChars = 19;
+
+std::atomic<unsigned long> gFilesOpened{0};
 
 UniqueHandle OpenForReading(const wchar_t* path) {
     return UniqueHandle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -179,6 +182,7 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
     widePath[n] = L'\0';
     if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return false;
     UniqueHandle handle = OpenForReading(widePath);
+    ++gFilesOpened;
     uint64_t fileSize = 0;
     if (!handle || !SizeOf(handle.Get(), fileSize)) return false;
     file.hash = HashFileOfSize(handle.Get(), fileSize);
@@ -192,4 +196,13 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
     ToTagValues(fields, fields.title.empty() ? TitleFromFileName(widePath) : std::string(), t);
     NormalizeTagText(t.title, t.artist, t.album, kTagTextSize);
     return true;
+}
+
+unsigned long MediaFilesOpened() { return gFilesOpened.load(); }
+
+FileStamp StampOf(const WIN32_FIND_DATAW& entry) {
+    FileStamp stamp;
+    stamp.size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+    stamp.time = (static_cast<uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32) | entry.ftLastWriteTime.dwLowDateTime;
+    return stamp;
 }

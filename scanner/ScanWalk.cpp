@@ -119,7 +119,7 @@ ScanWalk::Outcome ScanWalk::HandleEntry(int level, const WIN32_FIND_DATAW& entry
         const bool audio = IsMediaExtension(name, false);
         const bool video = !audio && IsMediaExtension(name, true);
         if (audio || video) {
-            if (host_.HandleFile(folders_[level].c_str(), name, video))
+            if (host_.HandleListedFile(folders_[level].c_str(), entry, video))
                 ++updated_;
             else
                 ++added_;

@@ -21,6 +21,10 @@ public:
     virtual void Report(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // Hands one media file to the library; true when the library already had it.
     virtual bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) = 0;
+    // The same with what the listing says of the file (its size and last-write time).
+    virtual bool HandleListedFile(const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video) {
+        return HandleFile(folder, entry.cFileName, video);
+    }
     // The walk is about to wait for the user (a warning): nothing may stay locked meanwhile.
     virtual void BeforeWaiting() {}
     // A root's walk has ended (walked, or dropped as unreadable): what it reported must be
