@@ -74,9 +74,11 @@ const char* const kOrphanStatements[] = {
     "DELETE FROM Tyear WHERE id NOT IN (SELECT year FROM Tmedia);",
     // Only genres the user's tags introduced; the seeded list stays.
     "DELETE FROM Tgenre WHERE static = 0 AND id NOT IN (SELECT genre FROM Tmedia WHERE genre IS NOT NULL);",
-    // A note of a file whose record is gone could never let the file be skipped again.
-    "DELETE FROM Tseen WHERE hash NOT IN (SELECT hash FROM Tmedia WHERE hash IS NOT NULL);",
 };
+
+// Notes of files whose records are gone: they could never let a file be skipped again.
+// Like every use of the notes it is silent (a file without the table is used without them).
+const char* const kOrphanNotes = "DELETE FROM Tseen WHERE hash NOT IN (SELECT hash FROM Tmedia WHERE hash IS NOT NULL);";
 
 bool FileExists(const char* path) {
     FILE* f = fopen(path, "rb");
@@ -501,6 +503,8 @@ void LibraryStore::RemoveOrphans() {
         }
         ReportDbError(&error);
     }
+    ExecRetry(db, kOrphanNotes, nullptr, nullptr, nullptr);
+    ScannerSettled();
 }
 
 int LibraryStore::GetConfig(const char* key, void** value, int kind) {

@@ -164,6 +164,7 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
     sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_WRITE, &unused, &high, 1);
     double user0 = 0, system0 = 0;
     ProcessorSeconds(user0, system0);
+    const unsigned long opened0 = MediaFilesOpened();
     request();
     while (scanner.IsBusy()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
@@ -178,6 +179,7 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
            "%.0f VM steps/file, %ld count reports, peak working set %.1f MB\n",
            name, files, gAdded, gUpdated, seconds, files / seconds, files ? double(gStatements) / files : 0.0,
            files ? double(gSteps) / files : 0.0, gReports, PeakMegabytes());
+    printf("  media files opened: %lu\n", MediaFilesOpened() - opened0);
     // The program's own threads; the Wine server's share is the script's to count.
     printf("  processor time of this process: %.2f s (user %.2f, system %.2f), %.0f us per file\n",
            user1 - user0 + system1 - system0, user1 - user0, system1 - system0,
