@@ -141,7 +141,7 @@ CONF
   echo "processor time of the mpd build: $(cpu_text "$mpd_cpu" "$n")"
   printf 'ratio first scan: Tunedeck %.2f s, mpd %.2f s: Tunedeck is %.2fx as fast\n' "$td_first" "$mpd_first" \
     "$(echo "$mpd_first / $td_first" | bc -l)"
-  printf 'rescan: Tunedeck %.2f s (every file read again), mpd update %.2f s (unchanged files skipped)\n' "$td_re" "$mpd_re"
+  printf 'rescan: Tunedeck %.2f s (files listed as last seen skipped), mpd update %.2f s (files of unchanged time skipped)\n' "$td_re" "$mpd_re"
   rm -rf "$m" "$out" "$out.time" "$out.server"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

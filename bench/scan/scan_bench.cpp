@@ -179,7 +179,6 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
            "%.0f VM steps/file, %ld count reports, peak working set %.1f MB\n",
            name, files, gAdded, gUpdated, seconds, files / seconds, files ? double(gStatements) / files : 0.0,
            files ? double(gSteps) / files : 0.0, gReports, PeakMegabytes());
-    printf("  media files opened: %lu\n", MediaFilesOpened() - opened0);
     // The program's own threads; the Wine server's share is the script's to count.
     printf("  processor time of this process: %.2f s (user %.2f, system %.2f), %.0f us per file\n",
            user1 - user0 + system1 - system0, user1 - user0, system1 - system0,
@@ -188,6 +187,7 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
         printf("  on the settings screen: %ld folder reports, %.0f ms handling reports, %ld drawings of the status "
                "line, %.0f ms drawing\n",
                gFolderReports, 1e3 * gReportSeconds, gScreen->StatusDraws() - drawsBefore, 1e3 * gDrawSeconds);
+    printf("  media files opened: %lu\n", MediaFilesOpened() - opened0);
     fflush(stdout);
 }
 
