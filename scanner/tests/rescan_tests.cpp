@@ -1,6 +1,15 @@
 // A rescan that skips the files listed as they were last seen leaves the library exactly as
 // a rescan that reads every file: both run on copies of one library over one tree, after
 // each kind of change a library meets between two scans, and their files are compared.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "base/MessageBoxCapture.h"
 #include "base/Text.h"
 #include "library/LibraryStore.h"
@@ -9,13 +18,6 @@
 #include "scanner/Scanner.h"
 #include "scanner/tests/ScannerTestSupport.h"
 #include "scanner/tests/TestFiles.h"
-#include <gtest/gtest.h>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -30,7 +32,9 @@ Bytes Song(const char* title, unsigned seed) {
     return Concat(Body(3000, seed), Id3v1({title, "Band", "Album", "2001", "", 1, 12}));
 }
 
-bool WriteSong(const std::wstring& path, const char* title, unsigned seed) { return WriteBytes(path, Song(title, seed)); }
+bool WriteSong(const std::wstring& path, const char* title, unsigned seed) {
+    return WriteBytes(path, Song(title, seed));
+}
 
 bool GetWriteTime(const std::wstring& path, FILETIME& time) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -66,10 +70,12 @@ struct Tree {
     bool Make() {
         bool ok = CreateDirectoryW(A().c_str(), nullptr) && CreateDirectoryW(Sub().c_str(), nullptr) &&
                   CreateDirectoryW(B().c_str(), nullptr);
-        for (unsigned i = 1; i <= 4; ++i) ok = ok && WriteSong(A() + L"\\0" + std::to_wstring(i) + L".mp3", Title('A', i).c_str(), i);
+        for (unsigned i = 1; i <= 4; ++i)
+            ok = ok && WriteSong(A() + L"\\0" + std::to_wstring(i) + L".mp3", Title('A', i).c_str(), i);
         for (unsigned i = 1; i <= 2; ++i)
             ok = ok && WriteSong(Sub() + L"\\0" + std::to_wstring(i) + L".mp3", Title('S', i).c_str(), 10 + i);
-        for (unsigned i = 1; i <= 3; ++i) ok = ok && WriteSong(B() + L"\\0" + std::to_wstring(i) + L".mp3", Title('B', i).c_str(), 20 + i);
+        for (unsigned i = 1; i <= 3; ++i)
+            ok = ok && WriteSong(B() + L"\\0" + std::to_wstring(i) + L".mp3", Title('B', i).c_str(), 20 + i);
         ok = ok && CopyFileW((A() + L"\\01.mp3").c_str(), (B() + L"\\dup.mp3").c_str(), FALSE);
         ok = ok && WriteBytes(B() + L"\\clip.avi", Body(5000, 40));
         return ok;
@@ -141,7 +147,7 @@ std::string Dump(const std::string& file, bool notes) {
 
 struct Change {
     const char* name;
-    // Changes the tree or the library (open in `library`) after the first scan.
+    // Changes the tree, or the library it is given open, after the first scan.
     std::function<void(Tree&, Library&)> apply;
     unsigned long filesOpened;  // by the rescan that skips: what it could not skip
     bool sameAsFull;            // false only where the skip cannot know
@@ -158,12 +164,14 @@ const Change kChanges[] = {
          ASSERT_TRUE(SetWriteTime(path, Later(before, 60)));
      },
      kCopies + 1, true},
-    {"a file moved", [](Tree& t, Library&) { ASSERT_TRUE(MoveFileW((t.A() + L"\\04.mp3").c_str(), (t.B() + L"\\04.mp3").c_str())); },
+    {"a file moved",
+     [](Tree& t, Library&) { ASSERT_TRUE(MoveFileW((t.A() + L"\\04.mp3").c_str(), (t.B() + L"\\04.mp3").c_str())); },
      kCopies + 1, true},
     {"a file renamed",
      [](Tree& t, Library&) { ASSERT_TRUE(MoveFileW((t.A() + L"\\02.mp3").c_str(), (t.A() + L"\\two.mp3").c_str())); },
      kCopies + 1, true},
-    {"a file deleted", [](Tree& t, Library&) { ASSERT_TRUE(DeleteFileW((t.A() + L"\\02.mp3").c_str())); }, kCopies, true},
+    {"a file deleted", [](Tree& t, Library&) { ASSERT_TRUE(DeleteFileW((t.A() + L"\\02.mp3").c_str())); }, kCopies,
+     true},
     {"a file added", [](Tree& t, Library&) { ASSERT_TRUE(WriteSong(t.A() + L"\\05.mp3", "A05 Song", 5)); }, kCopies + 1,
      true},
     {"a record removed by the user",
@@ -182,15 +190,17 @@ const Change kChanges[] = {
      },
      kCopies, true},
     // Its titles belong to the root around it now.
-    {"a folder removed from the library", [](Tree& t, Library& l) { ASSERT_EQ(1, l.Store().RemoveRoot(t.Sub().c_str())); },
-     kCopies + 2, true},
+    {"a folder removed from the library",
+     [](Tree& t, Library& l) { ASSERT_EQ(1, l.Store().RemoveRoot(t.Sub().c_str())); }, kCopies + 2, true},
     {"a folder removed, then Clean database",
      [](Tree& t, Library& l) {
          ASSERT_EQ(1, l.Store().RemoveRoot(t.Sub().c_str()));
          l.Collect();
      },
      kCopies + 2, true},
-    {"a folder removed and added again", [](Tree& t, Library& l) {
+    // B becomes a root of its own and Sub's root a new id: the files of both change root.
+    {"a folder removed and added again",
+     [](Tree& t, Library& l) {
          ASSERT_EQ(1, l.Store().RemoveRoot(t.Sub().c_str()));
          ASSERT_EQ(1, l.Store().AddRoot(t.B().c_str()));  // takes the free id
          ASSERT_EQ(1, l.Store().AddRoot(t.Sub().c_str()));
@@ -198,7 +208,9 @@ const Change kChanges[] = {
      kCopies + 6, true},
     {"Delete database", [](Tree&, Library& l) { ASSERT_EQ(1, l.Store().DeleteLibrary()); }, kFilesInTree, true},
     {"a library written before the notes were kept",
-     [](Tree&, Library& l) { ASSERT_EQ(SQLITE_OK, sqlite3_exec(l.Store().UserDb(), "DROP TABLE Tseen;", nullptr, nullptr, nullptr)); },
+     [](Tree&, Library& l) {
+         ASSERT_EQ(SQLITE_OK, sqlite3_exec(l.Store().UserDb(), "DROP TABLE Tseen;", nullptr, nullptr, nullptr));
+     },
      kFilesInTree, true},
     // Other bytes under the same size and time: only reading the file could tell. The skip
     // keeps the record of the bytes it last read, until the file's time changes.
@@ -248,7 +260,8 @@ TEST(Rescan, SkippingUnchangedFilesLeavesTheLibraryAsReadingThemAll) {
             // (beside notes of files gone, which no file matches).
             std::istringstream notes(Dump(reading.File("Tunedeck.sql"), true));
             const std::string skippedNotes = Dump(skipping.File("Tunedeck.sql"), true);
-            for (std::string line; std::getline(notes, line);) EXPECT_NE(std::string::npos, skippedNotes.find(line + "\n")) << line;
+            for (std::string line; std::getline(notes, line);)
+                EXPECT_NE(std::string::npos, skippedNotes.find(line + "\n")) << line;
         } else {
             // The new file counts as added only where it was read.
             EXPECT_EQ(std::make_pair(full.counts.first - 1, full.counts.second + 1), skip.counts);
