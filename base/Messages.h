@@ -58,6 +58,7 @@ enum : UINT {
     PM_FIRSTPICTURE = WM_USER + 32,    // player: the main window's first picture is up; build what waited for it
     AM_NEEDVIDEOSCREEN = WM_USER + 33, // main window: a title is about to start; build the video screen now
     SETTINGS_DRAWSTATUS = WM_USER + 34, // settings screen (to itself): draw the status line the Scanner changed
+    SCN_SKIPPED = WM_USER + 35,        // scanner's report window, when a walk ends: wParam files skipped, lParam the main reason (FileOutcome)
     PM_PLAYNOW = WM_USER + 100,        // player: play record lParam now
     PM_QUEUEINSERT = WM_USER + 101,    // player: insert record lParam at queue row wParam
     PM_QUEUEADD = WM_USER + 102,       // player: add record lParam to the end of the queue

@@ -9,7 +9,7 @@ enum ConfigKind {
     kConfigInt = 2,
     kConfigLong = 3,
     kConfigString = 4,      // 8-bit string
-    kConfigWideString = 5,  // UTF-16 string, stored in the ANSI code page
+    kConfigWideString = 5,  // UTF-16 string, stored as UTF-8
 };
 
 // The stored text of a value: value points at a 32-bit int (kinds 1 to 3), a char string (4)

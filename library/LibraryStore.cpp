@@ -1,6 +1,8 @@
 #include "library/LibraryStore.h"
+#include "library/LegacyText.h"
 #include "base/MessageBox.h"
 #include "base/Text.h"
+#include "library/FoldedLike.h"
 #include "library/Genres.h"
 #include "library/Sqlite.h"
 #include <windows.h>
@@ -8,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,11 +85,120 @@ const char* const kOrphanStatements[] = {
 const char* const kOrphanNotes = "DELETE FROM Tseen WHERE hash NOT IN (SELECT hash FROM Tmedia WHERE hash IS NOT NULL);";
 
 bool FileExists(const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = _wfopen(WidenUtf8(path).c_str(), L"rb");
     if (!f) return false;
     fclose(f);
     return true;
 }
+
+const char* const kLibraryTables[] = {"Ttitle", "Tartist", "Talbum", "Tyear", "Tgenre",
+                                      "Tfile",  "Ttype",   "Troot",  "Tfolder", "Tmedia"};
+const char* const kConfigTables[] = {"Tconfig", "Tplaying", "Thistory", "Tstations"};
+
+// What a data file found at start holds.
+enum class DataFile {
+    kMissing,  // not there: created with its schema
+    kBlank,    // a database without tables (an empty file is one): given its schema
+    kSound,    // every table is there
+    kDamaged,  // not a database, damaged, without some of its tables, or a folder
+    kUnknown,  // could not be looked at (locked, no access): opened as it is
+};
+
+struct DataFileCheck {
+    DataFile state = DataFile::kMissing;
+    bool readOnly = false;
+    std::vector<std::string> roots;  // the library folders a damaged library still shows
+};
+
+bool AllTablesPresent(const SqlTable& names, const char* const* tables, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        bool found = false;
+        for (int row = 0; row < names.Rows() && !found; ++row) {
+            const char* name = names.Cell(row, 0);
+            found = name && strcmp(name, tables[i]) == 0;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+// Looks at a data file on a connection of its own, showing nothing: only a file SQLite itself
+// calls no database or damaged, or one that lost tables, counts as damaged. A lock held by
+// another program, or a file that cannot be opened, is no sign of damage.
+DataFileCheck CheckDataFile(const char* path, const char* vfs, const char* const* tables, size_t count,
+                            bool readRoots) {
+    DataFileCheck check;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        check.state = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? DataFile::kMissing
+                                                                                        : DataFile::kUnknown;
+        return check;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        check.state = DataFile::kDamaged;
+        return check;
+    }
+    SqliteConnection db;
+    check.state = DataFile::kUnknown;
+    if (sqlite3_open_v2(path, db.Put(), SQLITE_OPEN_READWRITE, vfs) != SQLITE_OK) return check;
+    check.readOnly = sqlite3_db_readonly(db.Get(), "main") == 1;
+    sqlite3_busy_timeout(db.Get(), kUserBusyTimeoutMs);
+    SqlTable names;
+    const int rc = sqlite3_get_table(db.Get(), "SELECT name FROM sqlite_master WHERE type = 'table';",
+                                     names.PutCells(), names.PutRows(), names.PutColumns(), nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = rc & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) check.state = DataFile::kDamaged;
+    } else if (names.Rows() == 0) {
+        check.state = DataFile::kBlank;
+    } else {
+        check.state = AllTablesPresent(names, tables, count) ? DataFile::kSound : DataFile::kDamaged;
+    }
+    if (check.state != DataFile::kDamaged || !readRoots) return check;
+    // A file cut short is refused as damaged before anything is read from it; the pages it
+    // still holds can be read once that check is off, and Troot is among the first tables.
+    sqlite3_exec(db.Get(), "PRAGMA writable_schema = ON;", nullptr, nullptr, nullptr);
+    SqlTable roots;
+    if (sqlite3_get_table(db.Get(), "SELECT val FROM Troot WHERE val IS NOT NULL AND val <> '' ORDER BY id;",
+                          roots.PutCells(), roots.PutRows(), roots.PutColumns(), nullptr) == SQLITE_OK) {
+        for (int row = 0; row < roots.Rows(); ++row)
+            if (roots.Cell(row, 0)) check.roots.push_back(roots.Cell(row, 0));
+    }
+    return check;
+}
+
+bool PathTaken(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Moves a damaged data file (and its rollback journal, which belongs to it and must not be
+// played back into the new file) beside itself under a dated name; the name it got, or
+// empty when it could not be moved.
+std::string SetAside(const char* path) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char stamp[32];
+    snprintf(stamp, sizeof stamp, ".damaged-%04u%02u%02u-%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+             now.wMinute);
+    std::string aside = std::string(path) + stamp;
+    for (int n = 2; PathTaken(aside) && n < 100; ++n) aside = std::string(path) + stamp + "-" + std::to_string(n);
+    if (!MoveFileA(path, aside.c_str())) return std::string();
+    const std::string journal = std::string(path) + "-journal";
+    if (PathTaken(journal) && !MoveFileA(journal.c_str(), (aside + "-journal").c_str()))
+        DeleteFileA(journal.c_str());
+    return aside;
+}
+
+std::string SystemErrorText(DWORD error) {
+    char reason[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                   sizeof reason, nullptr);
+    return reason;
+}
+
+// Every write to a read-only file fails alike; after one box about it the others add nothing.
+std::atomic<bool> gReadOnlyShown{false};
+
+bool IsReadOnlyError(const char* text) { return text && strcmp(text, sqlite3_errstr(SQLITE_READONLY)) == 0; }
 
 // Both library connections: each commit reaches the disk before it returns, so a power cut
 // leaves either the transaction or the journal that undoes it. Without syncs the journal's
@@ -115,21 +228,22 @@ void LibraryStore::BuildDataFolder(const char* appData, char* folder, int size) 
 }
 
 LibraryStore::LibraryStore() {
-    char appData[MAX_PATH] = {};
-    HRESULT hr = SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+    wchar_t appData[MAX_PATH] = {};
+    HRESULT hr = SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
     char folder[kPathMax];
-    BuildDataFolder(SUCCEEDED(hr) ? appData : nullptr, folder, kPathMax);
+    BuildDataFolder(SUCCEEDED(hr) ? NarrowUtf8(appData).c_str() : nullptr, folder, kPathMax);
     Init(folder);
 }
 
 LibraryStore::LibraryStore(const char* dataFolder) { Init(dataFolder); }
 
 void LibraryStore::Init(const char* folder) {
+    gReadOnlyShown = false;
     SYSTEMTIME now;
     GetLocalTime(&now);
     srand((static_cast<unsigned>(now.wMilliseconds) << 16) | now.wSecond);
     snprintf(folder_, sizeof folder_, "%s", folder);
-    CreateDirectoryA(folder_, nullptr);
+    CreateDirectoryW(WidenUtf8(folder_).c_str(), nullptr);
     snprintf(libraryPath_, sizeof libraryPath_, "%s\\Tunedeck.sql", folder_);
     snprintf(configPath_, sizeof configPath_, "%s\\Tunedeck.cfg", folder_);
 }
@@ -141,7 +255,10 @@ LibraryStore::~LibraryStore() {
     config_.Close();
 }
 
-void LibraryStore::ShowDbError(const char* text) { ShowMessageBoxA(nullptr, text, "SQLite error", MB_ICONERROR); }
+void LibraryStore::ShowDbError(const char* text) {
+    if (IsReadOnlyError(text) && gReadOnlyShown.exchange(true)) return;
+    ShowMessageBoxA(nullptr, text, "SQLite error", MB_ICONERROR);
+}
 
 void LibraryStore::ReportDbError(char** errorText) {
     if (!errorText || !*errorText) return;
@@ -323,6 +440,7 @@ void LibraryStore::OnUserRowChange(void* self, int, const char* database, const 
 bool LibraryStore::BeginScannerWrite() {
     sqlite3* db = scanner_.Get();
     ScannerSettled();
+    scannerWriteError_ = SQLITE_OK;
     return db && ExecRetry(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -331,17 +449,34 @@ bool LibraryStore::ScannerWriteOpen() const {
     return db && !sqlite3_get_autocommit(db);
 }
 
-void LibraryStore::CommitScannerWrite() {
+bool LibraryStore::CommitScannerWrite() {
     sqlite3* db = scanner_.Get();
-    if (!db) return;
+    if (!db) return false;
+    // The store may have rolled the transaction back itself (a full disk does that): nothing
+    // of it is left to commit.
+    if (sqlite3_get_autocommit(db)) {
+        scannerWriteError_ = sqlite3_errcode(db) & 0xff;
+        ScannerSettled();
+        return false;
+    }
     char* error = nullptr;
-    if (ExecRetry(db, "COMMIT;", nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = ExecRetry(db, "COMMIT;", nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        scannerWriteError_ = rc & 0xff;
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
         ScannerSettled();
         ReportDbError(&error);
-        return;
+        return false;
     }
     ScannerSettled();
+    return true;
+}
+
+bool LibraryStore::ScannerDiskFull() const {
+    sqlite3* db = scanner_.Get();
+    // A failed commit is followed by a rollback, which fails in turn when the store has
+    // rolled back already: the commit's own code is kept until the next transaction.
+    return (db && (sqlite3_errcode(db) & 0xff) == SQLITE_FULL) || scannerWriteError_ == SQLITE_FULL;
 }
 
 void LibraryStore::CloseScannerConnection() {
@@ -389,17 +524,58 @@ int LibraryStore::Open(const char* path, SqliteConnection& connection) {
 
 void LibraryStore::UseVfs(const char* name) { snprintf(vfs_, sizeof vfs_, "%s", name ? name : ""); }
 
+bool LibraryStore::PrepareDataFile(const char* path, bool library, bool& blank, std::vector<std::string>& roots) {
+    const char* const* tables = library ? kLibraryTables : kConfigTables;
+    const size_t count =
+        library ? sizeof kLibraryTables / sizeof *kLibraryTables : sizeof kConfigTables / sizeof *kConfigTables;
+    DataFileCheck check = CheckDataFile(path, vfs_[0] ? vfs_ : nullptr, tables, count, library);
+    blank = check.state == DataFile::kBlank;
+    const char* what = library ? "The music database" : "The player configuration";
+    if (check.state == DataFile::kDamaged) {
+        const std::string aside = SetAside(path);
+        const DWORD error = GetLastError();
+        std::string text;
+        if (aside.empty()) {
+            text = std::string(what) + " could not be read, nor could it be set aside:\n" + path + "\n" +
+                   SystemErrorText(error) + "It is not used in this run.";
+            ShowMessageBoxA(nullptr, text.c_str(), "Tunedeck", MB_ICONWARNING);
+            return false;
+        }
+        text = std::string(what) + " could not be read. It has been set aside as\n" + aside + "\n";
+        if (!library)
+            text += "and the settings are back to their defaults.";
+        else if (check.roots.empty())
+            text += "and a new, empty one has been started.";
+        else
+            text += "and a new one has been started with the library folders; rescan them to fill it again.";
+        ShowMessageBoxA(nullptr, text.c_str(), "Tunedeck", MB_ICONWARNING);
+        roots = std::move(check.roots);
+        return true;
+    }
+    if (check.readOnly && !gReadOnlyShown.exchange(true)) {
+        const std::string text = std::string(what) + " cannot be written:\n" + path + "\n" +
+                                 (library ? "Changes to the library in this run will not be kept."
+                                          : "Settings changed in this run will not be kept.");
+        ShowMessageBoxA(nullptr, text.c_str(), "Tunedeck", MB_ICONWARNING);
+    }
+    return true;
+}
+
 void LibraryStore::OpenLibrary() {
-    bool existed = FileExists(libraryPath_);
     // Kept statements go with the connections they were prepared on.
     CloseUserConnection();
     CloseScannerConnection();
+    bool blank = false;
+    std::vector<std::string> roots;
+    if (!PrepareDataFile(libraryPath_, true, blank, roots)) return;
+    const bool existed = FileExists(libraryPath_) && !blank;
     if (Open(libraryPath_, user_) != SQLITE_OK) {
         ReportOpenFailure(user_.Get());
         user_.Close();
         return;
     }
     sqlite3_busy_handler(user_.Get(), &WaitAnsweringSentMessages, this);
+    UseFoldedLike(user_.Get());
     sqlite3_update_hook(user_.Get(), &OnUserRowChange, this);
     sqlite3_rollback_hook(user_.Get(), &OnUserRollback, this);
     ExecReported(user_.Get(), kLibrarySynchronous);
@@ -414,6 +590,7 @@ void LibraryStore::OpenLibrary() {
         return;
     }
     sqlite3_busy_handler(scanner_.Get(), &ScannerBusyWait, this);
+    UseFoldedLike(scanner_.Get());
     sqlite3_commit_hook(scanner_.Get(), &OnScannerCommit, this);
     sqlite3_rollback_hook(scanner_.Get(), &OnScannerRollback, this);
     sqlite3_update_hook(scanner_.Get(), &OnScannerRowChange, this);
@@ -424,22 +601,32 @@ void LibraryStore::OpenLibrary() {
     // are read.
     ExecReported(scanner_.Get(), "PRAGMA cache_size = -8192;");
     if (!existed) CreateLibrarySchema();
+    // The folders of a library that had to be set aside, so that a rescan fills it again.
+    for (const std::string& root : roots) {
+        SqlText sql(sqlite3_mprintf("INSERT INTO Troot(val) VALUES('%q');", root.c_str()));
+        if (sql) ExecReported(user_.Get(), sql.Get());
+    }
     sqlite3_exec(user_.Get(), kSeenTable, nullptr, nullptr, nullptr);
     // Only speed depends on the indexes: a file that cannot take them (damaged, read-only,
     // locked) is used without them, and its first real statement reports what is wrong.
     sqlite3_exec(user_.Get(), kLibraryIndexes, nullptr, nullptr, nullptr);
+    ConvertLegacyTexts(user_.Get(), &FromSystemCodePage);
 }
 
 void LibraryStore::OpenConfiguration() {
-    bool existed = FileExists(configPath_);
+    bool blank = false;
+    std::vector<std::string> unused;
+    if (!PrepareDataFile(configPath_, false, blank, unused)) return;
+    const bool existed = FileExists(configPath_) && !blank;
     if (Open(configPath_, config_) != SQLITE_OK) {
         ReportOpenFailure(config_.Get());
         config_.Close();
         return;
     }
     sqlite3_busy_timeout(config_.Get(), kUserBusyTimeoutMs);
-    if (existed) return;
-    for (const char* sql : kConfigSchema) ExecReported(config_.Get(), sql);
+    if (!existed)
+        for (const char* sql : kConfigSchema) ExecReported(config_.Get(), sql);
+    ConvertLegacyTexts(config_.Get(), &FromSystemCodePage);
 }
 
 void LibraryStore::CreateLibrarySchema() {
@@ -463,17 +650,17 @@ int LibraryStore::DeleteLibrary() {
     CloseUserConnection();
     CloseScannerConnection();
     int deleted = 1;
-    if (!DeleteFileA(libraryPath_)) {
+    if (!DeleteFileW(WidenUtf8(libraryPath_).c_str())) {
         const DWORD error = GetLastError();
         // Already gone is what was asked for. Anything else (another program holds the file,
         // it is read-only) leaves the library as it was, which the user must be told: the
         // old titles come back with the reopen.
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-            char reason[256] = {};
-            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                           sizeof reason, nullptr);
+            wchar_t reason[256] = {};
+            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                           sizeof reason / sizeof reason[0], nullptr);
             std::string text = std::string("The music database could not be deleted (error ") + std::to_string(error) +
-                               ").\n" + libraryPath_ + "\n" + reason;
+                               ").\n" + libraryPath_ + "\n" + NarrowUtf8(reason);
             ShowMessageBoxA(nullptr, text.c_str(), "Delete database", MB_ICONERROR);
             deleted = 0;
         }
@@ -485,7 +672,7 @@ int LibraryStore::DeleteLibrary() {
 void LibraryStore::DeleteConfiguration() {
     savedQueueRead_ = false;
     config_.Close();
-    DeleteFileA(configPath_);
+    DeleteFileW(WidenUtf8(configPath_).c_str());
     OpenConfiguration();
 }
 

@@ -94,8 +94,11 @@ public:
     bool ScannerWriteOpen() const;
     // Ends it; when the commit fails, what was written is rolled back and then the error is
     // shown: a box shown with the transaction still open would keep every user-side write
-    // waiting until it is answered.
-    void CommitScannerWrite();
+    // waiting until it is answered. True when what was written reached the library.
+    bool CommitScannerWrite();
+    // Whether the scanner connection's last failure came from a full disk: that of its last
+    // statement, or that of the last transaction's commit.
+    bool ScannerDiskFull() const;
 
     // ---- Media records and value tables (Records.cpp) ----
     // A new record with the same words; null for null or the list-box error value -1.
@@ -219,6 +222,11 @@ private:
     int Open(const char* path, SqliteConnection& connection);
     void OpenLibrary();
     void OpenConfiguration();
+    // Before a data file is opened: a damaged one is set aside (one box says so), a read-only
+    // one is announced once. False when a damaged file could not be set aside: it is not to
+    // be opened. blank: the file is a database without tables, to be given its schema. roots:
+    // the library folders a damaged library still showed.
+    bool PrepareDataFile(const char* path, bool library, bool& blank, std::vector<std::string>& roots);
     void CreateLibrarySchema();
     void SeedGenres();
 
@@ -310,6 +318,7 @@ private:
     // Scanner thread only: answers of its open transaction (see ScanMemo).
     ScanMemo scanMemo_;
 
+    int scannerWriteError_ = 0;  // Scanner thread only
     std::atomic<bool> scannerInterrupted_{false};
     std::atomic<ULONGLONG> userBusyAt_{0};
     ULONGLONG userBusySince_ = 0;

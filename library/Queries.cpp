@@ -2,6 +2,7 @@
 // builders, browsing levels, search, the autoplay pick and scores.
 #include "base/Messages.h"
 #include "base/Text.h"
+#include "base/Utf8.h"
 #include "library/LibraryStore.h"
 #include "library/StoreSql.h"
 #include <cstdlib>
@@ -65,14 +66,13 @@ int RowToEntry(void* ctx, int columns, char** values, char**) {
     return 0;
 }
 
-// The search text as the search uses it: at most 16 bytes of its 8-bit form.
+// The search text as the search uses it: at most 16 bytes of its UTF-8 form, cut where a
+// character begins.
 std::string SearchPattern(const wchar_t* text) {
-    char pattern[kSearchTextMax + 1] = {};
-    if (text) {
-        std::string narrow = NarrowUtf8(text);
-        strncpy(pattern, narrow.c_str(), kSearchTextMax);
-    }
-    return pattern;
+    if (!text) return std::string();
+    std::string narrow = NarrowUtf8(text);
+    narrow.resize(utf8::FitLength(narrow.c_str(), narrow.size(), kSearchTextMax));
+    return narrow;
 }
 
 // The default text of a title from its parts: field(kField...) gives a field's text, same()
@@ -249,12 +249,11 @@ void LibraryStore::SearchTitlesByStatement(const wchar_t* text, HWND list) {
     // Percent signs and underscores the user typed are letters to look for, not wildcards.
     std::string literal;
     for (char c : pattern) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c == '%' || c == '_' || c == '\\') literal += '\\';
         literal += c;
     }
-    // SQLite's LIKE ignores the case of ASCII letters and of nothing else, the same rule as
-    // the search index's, so both ways find the same rows.
+    // LIKE on this connection folds both sides as the texts in memory are folded
+    // (library/FoldedLike.h), so both ways find the same rows.
     SqlText sql(sqlite3_mprintf("SELECT %s WHERE title IN (SELECT id FROM Ttitle WHERE val LIKE '%%%q%%' ESCAPE "
                                 "'\\') OR artist IN (SELECT id FROM Tartist WHERE val LIKE '%%%q%%' ESCAPE '\\') "
                                 "OR file IN (SELECT id FROM Tfile WHERE val LIKE '%%%q%%' ESCAPE '\\') LIMIT 1000;",

@@ -1,23 +1,17 @@
 #pragma once
 // The library's titles held in memory for the search screen: every Tmedia row's record
 // words, and the title, artist, album and path texts they refer to. A keystroke looks through
-// a few megabytes of text instead of running SQLite's LIKE over three whole tables, and fills
-// its list without a statement per row. It answers exactly what the search statement answers:
-// a row matches when the text its title, artist or file id names holds the typed text as
-// "val LIKE '%text%'" reads it (its UTF-8 decoding, ASCII letters in one case).
+// a few megabytes of text instead of running LIKE over three whole tables, and fills its list
+// without a statement per row. It answers exactly what the search statement answers: a row
+// matches when the text its title, artist or file id names holds the typed text as
+// "val LIKE '%text%'" reads it on the library's connections, both folded
+// (library/SearchFold.h).
+#include "library/SearchFold.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-namespace searchfold {
-// The text as LIKE compares it: every character decoded as SQLite decodes UTF-8 (so that
-// a lone ANSI byte from 0xC0 up is the one replacement character, as it is for LIKE),
-// ASCII letters upper-cased, and written out again in a prefix-free UTF-8 form, so that a
-// byte match is a match of whole characters.
-std::string Fold(const char* text);
-}  // namespace searchfold
 
 // The value tables the search reads texts from.
 enum HeldTable { kHeldMedia, kHeldTitle, kHeldArtist, kHeldAlbum, kHeldFile, kHeldTables };

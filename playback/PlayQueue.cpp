@@ -61,18 +61,36 @@ int PlayQueue::InsertRow(int index, const wchar_t* text, MediaRecord* record) {
     return static_cast<int>(at);
 }
 
-void PlayQueue::AppendCopyOfCurrent(const MediaRecord& copy) {
+void PlayQueue::InsertCopy(int index, const MediaRecord& copy) {
     // Before the first title there is nothing to repeat.
     if (copy.id == 0 || !store_) return;
     MediaRecord* record = NewMediaRecord();
     if (!record) return;
     *record = copy;
-    InsertRow(-1, store_->FormatTitleText(record, kCopyRowFlags), record);
+    InsertRow(index, store_->FormatTitleText(record, kCopyRowFlags), record);
 }
 
 void PlayQueue::BecomeCurrent(const MediaRecord* record) {
-    if (current_.id != 0 && store_) store_->AddHistory(&current_);
+    // A title that never played is no part of what was heard.
+    if (current_.id != 0 && !currentFailed_ && store_) store_->AddHistory(&current_);
     current_ = *record;
+    currentFailed_ = 0;
+}
+
+void PlayQueue::CurrentFailed() {
+    if (current_.id == 0 || currentFailed_) return;
+    currentFailed_ = 1;
+    failed_.push_back(current_);
+}
+
+int PlayQueue::GiveBackFailures() {
+    const int count = static_cast<int>(failed_.size());
+    if (count == 0) return 0;
+    current_ = failed_.front();
+    currentFailed_ = 1;
+    for (int i = 1; i < count; ++i) InsertCopy(i - 1, failed_[i]);
+    failed_.clear();
+    return count;
 }
 
 void PlayQueue::Refill() {
@@ -106,7 +124,7 @@ void PlayQueue::StartHeadRow() {
 void PlayQueue::Advance(int repeat) {
     MediaRecord copy = current_;
     StartHeadRow();
-    if (repeat) AppendCopyOfCurrent(copy);
+    if (repeat) InsertCopy(-1, copy);
     Refill();
 }
 
@@ -171,7 +189,7 @@ void PlayQueue::PlaySelectedNow() {
     if (record) {
         Score(record, kScorePlayNow);
         host_->StartTitle(record, 1);
-        if (repeat) AppendCopyOfCurrent(copy);
+        if (repeat) InsertCopy(-1, copy);
     }
     Refill();
 }

@@ -7,6 +7,7 @@
 // the item data is 0 or -1. To take a record out of the list, its item data is set to 0 first.
 #include "library/MediaRecord.h"
 #include <windows.h>
+#include <vector>
 
 class LibraryStore;
 
@@ -59,8 +60,20 @@ public:
 
     // The copy of the title being played; id 0 before the first title.
     MediaRecord& Current() { return current_; }
-    // StartTitle's bookkeeping: the replaced title goes to the history, record becomes current.
+    // StartTitle's bookkeeping: the replaced title goes to the history (unless it could not be
+    // played), record becomes current.
     void BecomeCurrent(const MediaRecord* record);
+    // The current title could not be played: it stays out of the history, and it is kept with
+    // the other titles of the run of failures, so that a stop can give them back.
+    void CurrentFailed();
+    int CurrentHasFailed() const { return currentFailed_; }
+    // A title plays again: the titles that failed before it are gone for good.
+    void ForgetFailures() { failed_.clear(); }
+    // Playback stops after a run of failures: the first title of the run becomes current again
+    // and the others go back to the head of the queue, in their order, so that nothing of the
+    // queue is lost and playing on starts where the failures began.
+    // Returns how many titles it gave back (the current one and the rows before the rest).
+    int GiveBackFailures();
 
     // Tops the queue up to a screenful with autoplay picks (at most five tries per row).
     void Refill();
@@ -101,7 +114,8 @@ private:
     void StartHeadRow();
     // Inserts a row (index -1 appends); the list takes record, or it is freed on failure.
     int InsertRow(int index, const wchar_t* text, MediaRecord* record);
-    void AppendCopyOfCurrent(const MediaRecord& copy);
+    // A row for a copy of a title (index -1 appends), made as the player makes its own rows.
+    void InsertCopy(int index, const MediaRecord& copy);
     void DeleteRow(int index);
     // Expands a group entry into title rows; returns how many rows it added.
     int ExpandGroup(MediaRecord* group, int flags);
@@ -112,4 +126,6 @@ private:
     HWND list_ = nullptr;
     int cursor_ = 0;
     MediaRecord current_ = {};
+    int currentFailed_ = 0;
+    std::vector<MediaRecord> failed_;
 };

@@ -1,4 +1,6 @@
 #include "playback/PlaybackGraph.h"
+#include "base/MediaExtensions.h"
+#include "base/StartupTrace.h"
 #include "playback/DirectShow.h"
 #include "base/MessageBox.h"
 #include "base/Window.h"
@@ -118,7 +120,14 @@ HRESULT PlaybackGraph::BuildGraph() {
         return hr;
     }
     audio_->put_Volume(0);
+    StartupTrace::MarkStep("graph: built");
 
+    return S_OK;
+}
+
+HRESULT PlaybackGraph::AddVideoRenderer() {
+    if (!builder_) return E_POINTER;
+    HRESULT hr;
     hr = CoCreateInstance(CLSID_VideoMixingRenderer, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
                           IID_IBaseFilter, renderer_.PutVoid());
     if (FAILED(hr)) {
@@ -159,12 +168,45 @@ HRESULT PlaybackGraph::BuildGraph() {
     }
     // The graph holds its own reference to the renderer.
     renderer_.Reset();
+    StartupTrace::MarkStep("graph: video renderer added");
     return S_OK;
 }
 
+namespace {
+// Whether the graph holds a video renderer that rendering put there by itself: the file had a
+// picture the title's extension did not promise.
+bool HoldsDefaultVideoRenderer(IGraphBuilder* builder) {
+    ComPtr<IEnumFilters> filters;
+    if (FAILED(builder->EnumFilters(filters.Put()))) return false;
+    ComPtr<IBaseFilter> filter;
+    while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
+        ComPtr<IVideoWindow> window;
+        if (SUCCEEDED(filter.QueryInto(IID_IVideoWindow, window))) return true;
+    }
+    return false;
+}
+}  // namespace
+
 HRESULT PlaybackGraph::OpenTitle(const wchar_t* path) {
     if (!builder_) return E_POINTER;
-    HRESULT hr = builder_->RenderFile(path, nullptr);
+    // The windowless renderer is the costliest part of a graph under Wine (its first one in a
+    // process sets up Direct3D, most of a second on a slow machine): a title whose extension
+    // says audio is rendered without it, which is what delays the sound of the title resumed
+    // at start. Should such a file still hold a picture, it is built again as a video.
+    const wchar_t* slash = wcsrchr(path, L'\\');
+    const bool audio = IsMediaExtension(slash ? slash + 1 : path, false);
+    HRESULT hr = audio ? S_OK : AddVideoRenderer();
+    if (FAILED(hr)) return hr;
+    hr = builder_->RenderFile(path, nullptr);
+    if (audio && HoldsDefaultVideoRenderer(builder_.Get())) {
+        if (FAILED(hr = BuildGraph()) || FAILED(hr = AddVideoRenderer())) return hr;
+        hr = builder_->RenderFile(path, nullptr);
+    } else if (audio && FAILED(hr)) {
+        // A graph left without a renderer never ends once run; the renderer ends it at once,
+        // so whatever comes after an unplayable title is started.
+        AddVideoRenderer();
+    }
+    StartupTrace::MarkStep("graph: file rendered");
     if (seeking_) {
         LONGLONG duration = 0;
         if (SUCCEEDED(seeking_->GetDuration(&duration))) duration_ = duration;
@@ -183,7 +225,9 @@ void PlaybackGraph::ApplyVolume() {
 }
 
 HRESULT PlaybackGraph::Run() {
-    return control_ ? control_->Run() : E_POINTER;
+    const HRESULT hr = control_ ? control_->Run() : E_POINTER;
+    StartupTrace::MarkStep("graph: running");
+    return hr;
 }
 
 HRESULT PlaybackGraph::Pause() {

@@ -58,15 +58,19 @@ public:
     // The window whose area the renderer may draw in until a video window is given.
     void SetClippingWindow(HWND window) { clippingWindow_ = window; }
 
-    // Releases any graph, then builds a new one. Each failure is shown (caption "Error")
-    // and returns its code at once, leaving the partial graph for the next release.
+    // Releases any graph, then builds a new one, without a video renderer: OpenTitle adds the
+    // windowless renderer to a title that has or may have a picture. Each failure is shown
+    // (caption "Error") and returns its code at once, leaving the partial graph for the next
+    // release.
     HRESULT BuildGraph();
     // Stops, then releases every interface. Safe with no graph.
     void ReleaseGraph();
     bool Built() const { return static_cast<bool>(builder_); }
 
-    // RenderFile, then duration and a seek to the start. A failed render is not reported:
-    // the caller goes on with the incomplete graph, which plays nothing.
+    // RenderFile, then duration and a seek to the start; a title whose extension is not an
+    // audio one gets the windowless renderer first (a failure there is shown and nothing is
+    // rendered). A failed render is not reported: the caller goes on with the incomplete
+    // graph, which plays nothing.
     HRESULT OpenTitle(const wchar_t* path);
     void ApplyVolume();  // per the attenuate flag
     void SetAttenuate(int flag);
@@ -111,6 +115,8 @@ public:
     long Volume();
 
 private:
+    // The VMR-7 in windowless mode, clipped to the video window or the clipping window.
+    HRESULT AddVideoRenderer();
     void ReleaseVideoTargetDC();
 
     ComPtr<IGraphBuilder> builder_;

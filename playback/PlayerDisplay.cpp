@@ -12,16 +12,24 @@
 using namespace player;
 
 namespace {
+// A cut must not keep the first half of a character outside the 16-bit plane.
+void DropHalfCharacter(wchar_t* text) {
+    const size_t length = wcslen(text);
+    if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) text[length - 1] = L'\0';
+}
+
 // Copies as much of text as fits, always terminated.
 template <size_t N>
 void CopyCut(wchar_t (&buffer)[N], const wchar_t* text) {
     lstrcpynW(buffer, text ? text : L"", static_cast<int>(N));
+    DropHalfCharacter(buffer);
 }
 
 template <size_t N>
 void AppendCut(wchar_t (&buffer)[N], const wchar_t* text) {
     const size_t used = wcslen(buffer);
     if (used + 1 < N) lstrcpynW(buffer + used, text, static_cast<int>(N - used));
+    DropHalfCharacter(buffer);
 }
 }  // namespace
 
@@ -122,8 +130,15 @@ void PlayerScreen::DrawQueueRow(const DRAWITEMSTRUCT* item) {
     const auto* record = reinterpret_cast<const MediaRecord*>(item->itemData);
     const bool history = record && item->itemData != static_cast<ULONG_PTR>(-1) && record->historyPosition != 0;
 
-    wchar_t text[512] = {};
-    SendMessageW(inner, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    // A row names a title, an artist and an album of up to 255 bytes each: asked for its
+    // length rather than trusted to fit a fixed buffer.
+    std::wstring text;
+    const LRESULT length = SendMessageW(inner, LB_GETTEXTLEN, item->itemID, 0);
+    if (length > 0) {
+        text.assign(static_cast<size_t>(length) + 1, L'\0');
+        if (SendMessageW(inner, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(&text[0])) == LB_ERR) text.clear();
+        text.resize(wcslen(text.c_str()));
+    }
     wchar_t number[16];
     RectF numberCell(static_cast<REAL>(x), static_cast<REAL>(y + 3), static_cast<REAL>(B_), static_cast<REAL>(h - 3));
     RectF textCell(static_cast<REAL>(x + B_), static_cast<REAL>(y + 3), static_cast<REAL>(w - B_),
@@ -138,7 +153,7 @@ void PlayerScreen::DrawQueueRow(const DRAWITEMSTRUCT* item) {
         g.FillRectangle(rowBlack_.get(), x + B_, y, w - B_, h);
         _snwprintf(number, 16, L"%u", n);
         g.DrawString(number, -1, rowFont_.get(), numberCell, &format, history ? rowDark_.get() : rowBlack_.get());
-        g.DrawString(text, -1, rowFont_.get(), textCell, &format, history ? rowLight_.get() : rowWhite_.get());
+        g.DrawString(text.c_str(), -1, rowFont_.get(), textCell, &format, history ? rowLight_.get() : rowWhite_.get());
         return;
     }
     if (item->itemID % 2) {
@@ -150,7 +165,7 @@ void PlayerScreen::DrawQueueRow(const DRAWITEMSTRUCT* item) {
     _snwprintf(number, 16, history ? L"%u *" : L"%u", n);
     number[15] = L'\0';
     g.DrawString(number, -1, rowFont_.get(), numberCell, &format, history ? rowDark_.get() : rowBlack_.get());
-    g.DrawString(text, -1, rowFont_.get(), textCell, &format, history ? rowDark_.get() : rowBlack_.get());
+    g.DrawString(text.c_str(), -1, rowFont_.get(), textCell, &format, history ? rowDark_.get() : rowBlack_.get());
 }
 
 void PlayerScreen::PaintEmptyRows(HWND inner) {

@@ -13,6 +13,7 @@
 #include "playback/PlayerLayout.h"
 #include "playback/PopupLayout.h"
 #include "resources/ResourceIds.h"
+#include <dbt.h>
 #include <evcode.h>
 #include <cstdio>
 #include <vector>
@@ -28,6 +29,14 @@ constexpr UINT kEmptyCheckPeriodMs = 1000;
 constexpr int kRepeatPeriodMs = 1500;
 constexpr int kQueueItemHeight = 24;
 constexpr int kSliderRange = 10000;
+// A title that has played this long has shown that its files are there.
+constexpr LONGLONG kPlayedEnough = 3 * kUnitsPerSecond;
+
+// The player's messages to itself, posted so that the operation in hand finishes first.
+enum : UINT {
+    kMsgSkipFailedTitle = WM_APP + 1,
+    kMsgTellStop = WM_APP + 2,
+};
 
 // A button's start latch that the user's settings decide (traffic announcements, shuffle,
 // repeat) rather than the table.
@@ -58,6 +67,27 @@ const ButtonSpec kButtons[] = {
 
 bool IsRecord(LPARAM data) {
     return data != 0 && data != -1;
+}
+
+// S_OK when the file opens and its last bytes can be read, else the failure.
+HRESULT CheckReadable(const wchar_t* path) {
+    UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!file) return HRESULT_FROM_WIN32(GetLastError());
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.Get(), &size)) return HRESULT_FROM_WIN32(GetLastError());
+    char tail[16];
+    LARGE_INTEGER at = {};
+    at.QuadPart = size.QuadPart > static_cast<LONGLONG>(sizeof tail) ? size.QuadPart - sizeof tail : 0;
+    DWORD got = 0;
+    if (!SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) || !ReadFile(file.Get(), tail, sizeof tail, &got, nullptr))
+        return HRESULT_FROM_WIN32(GetLastError());
+    return S_OK;
+}
+
+bool FolderExists(const std::wstring& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 }  // namespace
 
@@ -301,6 +331,8 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
         FreeMediaRecord(record);
         return;
     }
+    waitingForFiles_ = 0;
+    heardUpTo_ = 0;
     queue_.BecomeCurrent(record);
     RequestSave();
     AskForVideoScreen();
@@ -324,7 +356,14 @@ void PlayerScreen::StartTitle(MediaRecord* record, int userStart) {
     GlobalFree(path);
 
     ComposeTexts(record);
-    graph_.OpenTitle(path_);
+    if (FAILED(graph_.OpenTitle(path_))) {
+        // Nothing was rendered: run, the empty graph would report its end at once, and the
+        // queue would race on from title to title in silence.
+        graph_.ReleaseGraph();
+        FreeMediaRecord(record);
+        TitleUnplayable(0);
+        return;
+    }
     RefreshTimePanel();
     if (userStart && BuildPopup()) popup_->show(1);
     graph_.ApplyVolume();
@@ -362,6 +401,16 @@ void PlayerScreen::ShowTitleGone() {
 }
 
 void PlayerScreen::OnTitleEnding() {
+    // Wine's graph reports reads that fail part-way (a memory stick pulled) as the end of the
+    // stream, and the position as the title's end. A file that cannot be read now did not end:
+    // it broke off where it was last heard.
+    const HRESULT readable = CheckReadable(path_);
+    if (FAILED(readable)) {
+        OnTitleFailing(EC_ERRORABORT, readable, 0);
+        brokeOffAt_ = heardUpTo_;
+        return;
+    }
+    TitlePlayed();
     ShowTitleGone();
     const LONGLONG position = graph_.Position();
     if (position != 0 && store_) {
@@ -375,6 +424,7 @@ void PlayerScreen::OnTitleFailing(long code, LONG_PTR param1, LONG_PTR param2) {
     // What played of the title is not its length, so its play time stays as it was.
     ShowTitleGone();
     titleFailed_ = 1;
+    brokeOffAt_ = graph_.Position();
     failureText_[0] = L'\0';
     if (code == EC_USERABORT) return;  // closed on purpose, not a fault to report
     const HRESULT hr = static_cast<HRESULT>(param1);
@@ -396,11 +446,106 @@ void PlayerScreen::OnTitleEnded() {
         return;
     }
     titleFailed_ = 0;
+    TitleUnplayable(brokeOffAt_);
+}
+
+// ---- titles that cannot be played ---------------------------------------------------------
+
+void PlayerScreen::TitlePlayed() {
+    failures_.Played();
+    queue_.ForgetFailures();
+    stopTold_ = 0;
+}
+
+void PlayerScreen::TitleUnplayable(LONGLONG position) {
+    if (failures_.InRow() == 0) resumeAt_ = position;
+    queue_.CurrentFailed();
+    if (failures_.Failed(queue_.Count()) == FailureStep::kStop) {
+        StopForMissingFiles();
+        return;
+    }
+    if (window_) PostMessageW(window_, kMsgSkipFailedTitle, 0, 0);
+}
+
+void PlayerScreen::SkipFailedTitle() {
+    // The user may have started a title meanwhile, or playback has stopped: nothing to skip.
+    if (!queue_.CurrentHasFailed() || waitingForFiles_) return;
+    queue_.EndOfFailedTitle();
+    TellPendingFailure();
+}
+
+void PlayerScreen::TellPendingFailure() {
+    // Told once the next title plays, so the music goes on while the box waits for a tap.
+    if (!failureText_[0] || !graph_.Built()) return;
     wchar_t text[400];
     lstrcpynW(text, failureText_, 400);
-    queue_.EndOfFailedTitle();
-    // Told once the next title plays, so the music goes on while the box waits for a tap.
-    if (text[0]) ShowMessageBoxW(nullptr, text, L"Error", MB_OK);
+    failureText_[0] = L'\0';
+    ShowMessageBoxW(nullptr, text, L"Error", MB_OK);
+}
+
+void PlayerScreen::StopForMissingFiles() {
+    graph_.ReleaseGraph();
+    stopText_ = StopText(queue_.GiveBackFailures());
+    waitingForFiles_ = 1;
+    // The one box names what is missing; what broke off on the way is part of it.
+    failureText_[0] = L'\0';
+    ShowTitleGone();
+    if (store_) ComposeTexts(&queue_.Current());
+    PlaceTexts();
+    SetPopupText(titleText_);
+    RefreshTimePanel();
+    RequestSave();
+    if (!stopTold_ && window_) PostMessageW(window_, kMsgTellStop, 0, 0);
+}
+
+void PlayerScreen::TellStop() {
+    if (!waitingForFiles_ || stopTold_) return;
+    const std::wstring text = stopText_;
+    // Nothing of the player is touched after the box: a newer instance may close the program
+    // while it is open.
+    stopTold_ = 1;
+    ShowMessageBoxW(window_, text.c_str(), L"Tunedeck", MB_ICONWARNING);
+}
+
+void PlayerScreen::ResumeAfterFailures(int quiet) {
+    if (!waitingForFiles_) return;
+    MediaRecord* record = NewMediaRecord();
+    if (!record) return;
+    *record = queue_.Current();
+    const LONGLONG at = resumeAt_;
+    if (!quiet) stopTold_ = 0;
+    StartTitle(record, 1);
+    // A title that broke off goes on from where it did.
+    if (at > 0 && graph_.Built() && !queue_.CurrentHasFailed()) graph_.SeekTo(at);
+}
+
+void PlayerScreen::DeviceArrived() {
+    // Another drive than the one playback waits for changes nothing.
+    if (!waitingForFiles_) return;
+    const std::wstring path = PathOf(&queue_.Current());
+    if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    ResumeAfterFailures(1);
+}
+
+std::wstring PlayerScreen::PathOf(const MediaRecord* record) {
+    wchar_t* path = nullptr;
+    std::wstring result;
+    if (store_ && record && record->id != 0 && store_->GetFieldText(record, kFieldFile, &path) > 1 && path)
+        result = path;
+    if (path) GlobalFree(path);
+    return result;
+}
+
+std::wstring PlayerScreen::StopText(int failed) {
+    // A title that broke off may still be there; the titles after it name the missing folder.
+    std::wstring first;
+    for (int i = 0; i < failed; ++i) {
+        const std::wstring path = PathOf(i == 0 ? &queue_.Current() : queue_.RecordAt(i - 1));
+        if (i == 0) first = path;
+        const std::wstring folder = MissingFolder(path, FolderExists);
+        if (!folder.empty()) return L"The folder " + folder + L" is not there.\nPlayback goes on when it is back.";
+    }
+    return first + L" cannot be played.";
 }
 
 // ---- window -------------------------------------------------------------------------------
@@ -500,6 +645,10 @@ void PlayerScreen::OnClick(int id, LPARAM lParam) {
     switch (id) {
     case kIdPlay:
         SendMessageW(Control(kIdSlider), KVSL_SETRANGE, 0, MAKELPARAM(0, kSliderRange));
+        if (waitingForFiles_) {
+            ResumeAfterFailures(0);
+            break;
+        }
         if (graph_.HasControl()) {
             graph_.Run();
             SetPauseLatch(0);
@@ -598,6 +747,8 @@ void PlayerScreen::OnTimer(UINT_PTR id) {
     case kTimerPanel:
         RefreshTimePanel();
         SaveWhileRunning();
+        if (graph_.State() == kGraphRunning) heardUpTo_ = graph_.Position();
+        if (failures_.InRow() > 0 && graph_.Position() >= kPlayedEnough) TitlePlayed();
         break;
     case kTimerSaveSoon:
         KillTimer(window_, kTimerSaveSoon);
@@ -710,6 +861,15 @@ LRESULT PlayerScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case PM_SEEK:
         OnSeek(static_cast<int>(wParam));
         return 0;
+    case kMsgSkipFailedTitle:
+        SkipFailedTitle();
+        return 0;
+    case kMsgTellStop:
+        TellStop();
+        return 0;
+    case WM_DEVICECHANGE:
+        if (wParam == DBT_DEVICEARRIVAL) DeviceArrived();
+        return TRUE;
     case PM_REMOVERESULT:
         OnRemoveResult(static_cast<int>(wParam), reinterpret_cast<MediaRecord*>(lParam));
         return 0;

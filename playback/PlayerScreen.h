@@ -7,11 +7,13 @@
 #include "base/Handles.h"
 #include "base/Screen.h"
 #include "base/Window.h"
+#include "playback/FailureRun.h"
 #include "playback/PlayQueue.h"
 #include "playback/PlaybackGraph.h"
 #include "playback/PopupWindow.h"
 #include "playback/SaveSchedule.h"
 #include <memory>
+#include <string>
 #include <windows.h>
 
 // Creates the player screen; the main window keeps and deletes it.
@@ -52,6 +54,12 @@ public:
     void OnTitleFailing(long code, LONG_PTR param1, LONG_PTR param2) override;
     void OnTitleEnded() override;
 
+    // Playback stopped after titles that could not be played and waits for their files.
+    int WaitingForFiles() const { return waitingForFiles_; }
+    // A drive arrived (WM_DEVICECHANGE, passed on by the main window): if the files playback
+    // waits for are back, it goes on where it stopped.
+    void DeviceArrived();
+
     // PM_SAVESTATE / PM_RESTORESTATE
     void SaveState();
     void RestoreState();
@@ -76,6 +84,26 @@ private:
     void DeleteRemovedTitle(const MediaRecord* record);
     // No title plays any more: votes, remove and video end.
     void ShowTitleGone();
+    // The current title could not be played (opened, or read to its end): skip it, or stop
+    // after too many in a row. position is where it broke off (0: it never started).
+    void TitleUnplayable(LONGLONG position);
+    // Starts the next title after one that could not be played (a posted message, so that
+    // whatever started the failed one finishes first).
+    void SkipFailedTitle();
+    // A title plays (it ended, or played long enough): the run of failures is over.
+    void TitlePlayed();
+    // The run of failures is over: no graph, the first failed title current again, one box.
+    void StopForMissingFiles();
+    // The box of a stop, once the operation that stopped is done (at most one open).
+    void TellStop();
+    // Plays on from where the failures stopped playback; quiet: failing again shows no box.
+    void ResumeAfterFailures(int quiet);
+    // Shows the text of a title that broke off, once a title plays again.
+    void TellPendingFailure();
+    // A title's file path ("" when it has none).
+    std::wstring PathOf(const MediaRecord* record);
+    // What the box of a stop says of the failed titles: the current one and the first rows.
+    std::wstring StopText(int failed);
     void OnPlayerMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void DevWarning(WPARAM wParam);
     void ToggleHelp();
@@ -138,6 +166,17 @@ private:
     // title plays (empty: nothing to tell).
     int titleFailed_ = 0;
     wchar_t failureText_[400] = {};
+    FailureRun failures_;
+    // Where the first title of a run of failures broke off, to go on from there.
+    LONGLONG resumeAt_ = 0;
+    LONGLONG brokeOffAt_ = 0;
+    // The position the time panel last saw running: where a title was when its reads failed.
+    LONGLONG heardUpTo_ = 0;
+    int waitingForFiles_ = 0;
+    // The user was told of the stop; a retry that a drive's arrival started tells nobody
+    // again, a tap on Play does.
+    int stopTold_ = 0;
+    std::wstring stopText_;
 
     int helpMode_ = 0;
     HCURSOR savedCursor_ = nullptr;

@@ -40,3 +40,56 @@ void CountReport::FolderSent() {
     folderLast_ = true;
     pace_.Happened();
 }
+
+const wchar_t* SkipReasonText(FileOutcome outcome) {
+    switch (outcome) {
+    case FileOutcome::kEmpty:
+        return L"empty";
+    case FileOutcome::kPathTooLong:
+        return L"path too long";
+    case FileOutcome::kUnreadable:
+        return L"unreadable";
+    case FileOutcome::kNoSpace:
+        return L"no space";
+    case FileOutcome::kNotStored:
+        return L"not stored";
+    default:
+        return L"";
+    }
+}
+
+void ScanTally::Reset() {
+    for (unsigned long& n : counts_) n = 0;
+}
+
+void ScanTally::Count(FileOutcome outcome) { ++counts_[static_cast<int>(outcome)]; }
+
+void ScanTally::Lost(unsigned long added, unsigned long updated, FileOutcome reason) {
+    unsigned long& a = counts_[static_cast<int>(FileOutcome::kAdded)];
+    unsigned long& u = counts_[static_cast<int>(FileOutcome::kUpdated)];
+    if (added > a) added = a;
+    if (updated > u) updated = u;
+    a -= added;
+    u -= updated;
+    if (IsSkipped(reason)) counts_[static_cast<int>(reason)] += added + updated;
+}
+
+unsigned long ScanTally::Skipped() const {
+    unsigned long n = 0;
+    for (int i = 0; i < kFileOutcomes; ++i)
+        if (IsSkipped(static_cast<FileOutcome>(i))) n += counts_[i];
+    return n;
+}
+
+FileOutcome ScanTally::MainReason() const {
+    FileOutcome main = FileOutcome::kAdded;
+    unsigned long most = 0;
+    for (int i = 0; i < kFileOutcomes; ++i) {
+        const FileOutcome outcome = static_cast<FileOutcome>(i);
+        if (IsSkipped(outcome) && counts_[i] > most) {
+            most = counts_[i];
+            main = outcome;
+        }
+    }
+    return main;
+}

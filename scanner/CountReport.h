@@ -10,6 +10,7 @@
 // ends or stops (a message box, a clean-up between two steps), so the screen is then exact.
 #include "base/Pace.h"
 #include <string>
+#include <windows.h>
 
 constexpr ULONGLONG kCountReportUs = kFrameUs;  // microseconds between two reports during a walk
 
@@ -49,4 +50,43 @@ private:
     bool folderPending_ = false;
     bool folderAtOnce_ = false;  // the first folder after a reset
     bool folderLast_ = false;    // the last report was a folder
+};
+
+// What became of one media file the walk met: stored (new, or already known by its hash), or
+// skipped, and why.
+enum class FileOutcome {
+    kAdded,
+    kUpdated,
+    kEmpty,        // nothing in it to identify it by
+    kPathTooLong,  // its path does not fit what the library keeps
+    kUnreadable,   // it could not be opened or read
+    kNoSpace,      // the library's disk is full
+    kNotStored,    // the library refused it for another reason
+};
+constexpr int kFileOutcomes = 7;
+
+inline bool IsSkipped(FileOutcome outcome) { return outcome != FileOutcome::kAdded && outcome != FileOutcome::kUpdated; }
+
+// The status line's words for a reason (an outcome that is a skip); empty for the others.
+const wchar_t* SkipReasonText(FileOutcome outcome);
+
+// The counts of one busy period of the Scanner: only files that reached the library count as
+// added or updated. Files of a write that was then lost (a commit refused by a full disk) are
+// taken back out and counted as skipped.
+class ScanTally {
+public:
+    void Reset();
+    void Count(FileOutcome outcome);
+    // Files counted as added and updated that never reached the library after all.
+    void Lost(unsigned long added, unsigned long updated, FileOutcome reason);
+
+    unsigned long Added() const { return of(FileOutcome::kAdded); }
+    unsigned long Updated() const { return of(FileOutcome::kUpdated); }
+    unsigned long Skipped() const;
+    // The reason most files were skipped for (the first of equals); kAdded when none was.
+    FileOutcome MainReason() const;
+
+private:
+    unsigned long of(FileOutcome outcome) const { return counts_[static_cast<int>(outcome)]; }
+    unsigned long counts_[kFileOutcomes] = {};
 };

@@ -1,7 +1,8 @@
 #pragma once
 // What the library keeps of a media file's bytes: the content hash and the clean-up of tag
-// texts (the tag readers are in scanner/tags). No platform calls: the scanner feeds it what it read from the file,
-// and the same code also builds natively for the sanitizer and fuzzing runs.
+// texts (the tag readers are in scanner/tags). No platform calls: the scanner feeds it what
+// it read from the file, and the same code also builds natively for the sanitizer and
+// fuzzing runs.
 #include <cstddef>
 #include <cstdint>
 

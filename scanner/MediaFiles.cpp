@@ -9,16 +9,7 @@
 #include <cwchar>
 #include <string>
 
-const wchar_t* const kAudioExtensions[kAudioExtensionCount] = {
-    L"MPA", L"MP1", L"MP2", L"MP3", L"WAV", L"SND", L"AIF", L"AIFF", L"AIFC", L"AU", L"WMA",
-};
-const wchar_t* const kVideoExtensions[kVideoExtensionCount] = {
-    L"AVI", L"MPG", L"MPE", L"M1V", L"MPEG", L"ASF", L"WMV", L"MOV", L"QT",
-};
-
 namespace {
-
-constexpr int kExtensionChars = 19;
 
 std::atomic<unsigned long> gFilesOpened{0};
 
@@ -91,35 +82,6 @@ size_t FileSource::ReadAt(uint64_t offset, void* to, size_t n) {
 
 }  // namespace
 
-void UpperExtension(const wchar_t* path, wchar_t* extension, int size) {
-    if (size <= 0) return;
-    extension[0] = L'\0';
-    const wchar_t* dot = path ? wcsrchr(path, L'.') : nullptr;
-    if (!dot) return;
-    int limit = size - 1 < kExtensionChars ? size - 1 : kExtensionChars;
-    int n = 0;
-    while (n < limit && dot[1 + n]) {
-        extension[n] = dot[1 + n];
-        ++n;
-    }
-    extension[n] = L'\0';
-    CharUpperW(extension);
-}
-
-bool IsMediaExtension(const wchar_t* fileName, bool video) {
-    if (!fileName) return false;
-    const wchar_t* dot = wcsrchr(fileName, L'.');
-    // A longer extension cannot be one of ours; it must not match by its first 19 letters.
-    if (!dot || wcslen(dot + 1) > static_cast<size_t>(kExtensionChars)) return false;
-    wchar_t extension[kExtensionChars + 1];
-    UpperExtension(fileName, extension, kExtensionChars + 1);
-    const wchar_t* const* list = video ? kVideoExtensions : kAudioExtensions;
-    int count = video ? kVideoExtensionCount : kAudioExtensionCount;
-    for (int i = 0; i < count; ++i)
-        if (wcscmp(extension, list[i]) == 0) return true;
-    return false;
-}
-
 namespace {
 
 unsigned long HashFileOfSize(HANDLE file, uint64_t size) {
@@ -170,23 +132,23 @@ bool FormStoredPath(const wchar_t* folder, const wchar_t* fileName, char* path, 
     return true;
 }
 
-bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file) {
-    if (!folder || !*folder || !fileName || !*fileName) return false;
+PrepareResult PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file) {
+    if (!folder || !*folder || !fileName || !*fileName) return PrepareResult::kUnreadable;
     memset(&file, 0, sizeof file);
     ResetTagValues(file.tags);
     const int wideSize = video ? kVideoWidePath : kAudioWidePath;
     const int narrowSize = video ? kVideoPathBytes : kAudioPathBytes;
     wchar_t widePath[kVideoWidePath];
     int n = _snwprintf(widePath, static_cast<size_t>(wideSize), L"%ls\\%ls", folder, fileName);
-    if (n < 0 || n >= wideSize) return false;
+    if (n < 0 || n >= wideSize) return PrepareResult::kPathTooLong;
     widePath[n] = L'\0';
-    if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return false;
+    if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return PrepareResult::kPathTooLong;
     UniqueHandle handle = OpenForReading(widePath);
     ++gFilesOpened;
     uint64_t fileSize = 0;
-    if (!handle || !SizeOf(handle.Get(), fileSize)) return false;
+    if (!handle || !SizeOf(handle.Get(), fileSize)) return PrepareResult::kUnreadable;
     file.hash = HashFileOfSize(handle.Get(), fileSize);
-    if (file.hash == 0) return false;
+    if (file.hash == 0) return fileSize == 0 ? PrepareResult::kEmpty : PrepareResult::kUnreadable;
 
     wchar_t extension[kExtensionChars + 1];
     UpperExtension(widePath, extension, kExtensionChars + 1);
@@ -195,7 +157,7 @@ bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool vid
     TagValues& t = file.tags;
     ToTagValues(fields, fields.title.empty() ? TitleFromFileName(widePath) : std::string(), t);
     NormalizeTagText(t.title, t.artist, t.album, kTagTextSize);
-    return true;
+    return PrepareResult::kReady;
 }
 
 unsigned long MediaFilesOpened() { return gFilesOpened.load(); }

@@ -1,6 +1,7 @@
 #pragma once
 // Deciding what a file in a library folder is, and what the library keeps of it: the
 // content hash that is its identity, and the texts of its tags or its file name.
+#include "base/MediaExtensions.h"
 #include "library/SeenFiles.h"
 #include "scanner/MediaBytes.h"
 #include <windows.h>
@@ -9,24 +10,11 @@
 
 class LibraryStore;
 
-constexpr int kAudioExtensionCount = 11;
-constexpr int kVideoExtensionCount = 9;
-extern const wchar_t* const kAudioExtensions[kAudioExtensionCount];
-extern const wchar_t* const kVideoExtensions[kVideoExtensionCount];
-
 // Narrow path buffers: the stored path must fit, or the file is not stored at all.
 constexpr int kAudioPathBytes = 260;
 constexpr int kVideoPathBytes = 512;
 constexpr int kAudioWidePath = 520;
 constexpr int kVideoWidePath = 1024;
-
-// True when the text after the last "." of the name is one of the video (video true) or
-// audio (video false) extensions, in any letter case.
-bool IsMediaExtension(const wchar_t* fileName, bool video);
-
-// The extension after the last "." of a path, at most 19 characters, in upper case; empty
-// when there is none.
-void UpperExtension(const wchar_t* path, wchar_t* extension, int size);
 
 // Identity of a file from its size and a sample of its content; 0 when it cannot be
 // identified (empty, unreadable). Moves the handle's file position. Bytes past the end of a
@@ -48,14 +36,22 @@ struct ScannedFile {
     unsigned long hash;
 };
 
-// Hashes the file and reads its texts. False when it is not to be stored: missing
-// arguments, a path that does not fit, a file that cannot be opened or identified.
-bool PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file);
+// Whether a file could be made ready for the library, and if not, why.
+enum class PrepareResult {
+    kReady,
+    kEmpty,        // no bytes to identify it by
+    kPathTooLong,  // its path does not fit what the library keeps
+    kUnreadable,   // missing arguments, or the file cannot be opened or read
+};
+
+// Hashes the file and reads its texts. Anything but kReady: it is not to be stored.
+PrepareResult PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName, bool video, ScannedFile& file);
 
 // Stores a prepared file (artist and album "Video" for a video; a genre of the file's own
-// gets a row of its own). True when the library already knew its hash (or the store failed).
-// seen: the file's listed size and time, noted with it for the next rescan.
-bool StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video, const FileStamp* seen = nullptr);
+// gets a row of its own). 1 when the library already knew its hash, 0 when it was inserted,
+// -1 when it could not be stored (the error is shown). seen: the file's listed size and time,
+// noted with it for the next rescan.
+int StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video, const FileStamp* seen = nullptr);
 
 // The size and last-write time a folder listing gives for a file.
 FileStamp StampOf(const WIN32_FIND_DATAW& entry);

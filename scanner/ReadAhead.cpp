@@ -90,7 +90,7 @@ void FileReadAhead::Expect(const std::vector<File>& files) {
     // the reader until it is done).
 }
 
-bool FileReadAhead::Take(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file) {
+PrepareResult FileReadAhead::Take(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file) {
     if (folder && name) {
         std::shared_ptr<Job> taken;
         {
@@ -126,8 +126,8 @@ bool FileReadAhead::Take(const wchar_t* folder, const wchar_t* name, bool video,
         }
         // Done and out of the list: the reader no longer touches it.
         if (taken) {
-            if (taken->ok) file = taken->prepared;
-            return taken->ok;
+            if (taken->result == PrepareResult::kReady) file = taken->prepared;
+            return taken->result;
         }
     }
     return prepare_(folder, name, video, file);
@@ -160,7 +160,7 @@ void FileReadAhead::Run() {
         for (const std::shared_ptr<Job>& job : group) {
             // A stopped walk or one that went elsewhere no longer wants the rest of the group.
             if (stopping_ || job->dropped) continue;
-            job->ok = prepare_(job->file.folder.c_str(), job->file.name.c_str(), job->file.video, job->prepared);
+            job->result = prepare_(job->file.folder.c_str(), job->file.name.c_str(), job->file.video, job->prepared);
             ++filesRead_;
         }
     }

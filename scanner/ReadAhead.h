@@ -40,7 +40,7 @@ public:
     };
 
     // How a file is read: PrepareScannedFile, or a stand-in in the tests.
-    typedef bool (*Prepare)(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file);
+    typedef PrepareResult (*Prepare)(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file);
 
     // Starts the reader threads.
     explicit FileReadAhead(Prepare prepare = &PrepareScannedFile);
@@ -54,7 +54,7 @@ public:
     void Expect(const std::vector<File>& files);
     // What PrepareScannedFile gives for the file: read ahead when it was expected, now
     // otherwise.
-    bool Take(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file);
+    PrepareResult Take(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file);
     // For the tests and the bench: files the walk took from the reader, times the reader
     // was woken for new files, times the walk waited for the reader, and files the reader
     // read (also those no longer expected when it was done).
@@ -69,7 +69,7 @@ private:
         File file;
         State state = kWaiting;        // under lock_
         std::atomic<bool> dropped{false};  // no longer expected: the reader skips it
-        bool ok = false;
+        PrepareResult result = PrepareResult::kUnreadable;
         ScannedFile prepared;  // the reader's until the state is kDone
     };
     void Run();

@@ -23,6 +23,18 @@ std::wstring WithoutTrailingBackslash(std::wstring path) {
     return path;
 }
 
+bool FolderIdentity(const std::wstring& folder, std::pair<DWORD, uint64_t>& id) {
+    // Backup semantics opens a folder; a link is followed to the folder it names.
+    UniqueHandle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle.Get(), &info)) return false;
+    id = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
 }  // namespace
 
 ScanWalk::ScanWalk(ScanHost& host, FolderLister* lister) : host_(host), lister_(lister ? lister : &defaultLister_) {
@@ -36,7 +48,7 @@ void ScanWalk::AddFolder(WPARAM flag, wchar_t* path, bool joinsLastWalk) {
     UniqueGlobal owned(static_cast<HGLOBAL>(path));
     const bool idle = !Busy();
     if (idle && !joinsLastWalk) {
-        added_ = updated_ = 0;
+        tally_.Reset();
         host_.Report(SCN_COUNTS, 0, 0);
     }
     stack_.push_back({flag, std::move(owned)});
@@ -88,8 +100,17 @@ void ScanWalk::NextEntry(int level) {
     if (HandleEntry(level, entry, false) == kEntered) host_.PostStep(SCN_DESCEND, level + 1);
 }
 
+void ScanWalk::FilesLost(unsigned long added, unsigned long updated, FileOutcome reason) {
+    if (added == 0 && updated == 0) return;
+    tally_.Lost(added, updated, reason);
+    ReportCounts();
+}
+
+void ScanWalk::ReportCounts() { host_.Report(SCN_COUNTS, tally_.Added(), tally_.Updated()); }
+
 void ScanWalk::Stop() {
     for (int level = 0; level < kWalkLevels; ++level) CloseLevel(level);
+    visited_.clear();
     root_.Reset();
     stack_.clear();
     walking_ = startPending_ = false;
@@ -105,6 +126,9 @@ bool ScanWalk::EnterRoot() {
     DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     folders_[0] = folder;
+    visited_.clear();
+    std::pair<DWORD, uint64_t> id;
+    if (FolderIdentity(folder, id)) visited_.insert(id);
     host_.Report(SCN_FOLDER, reinterpret_cast<WPARAM>(folders_[0].c_str()), 0);
     return true;
 }
@@ -119,12 +143,19 @@ ScanWalk::Outcome ScanWalk::HandleEntry(int level, const WIN32_FIND_DATAW& entry
         const bool audio = IsMediaExtension(name, false);
         const bool video = !audio && IsMediaExtension(name, true);
         if (audio || video) {
-            if (host_.HandleListedFile(folders_[level].c_str(), entry, video))
-                ++updated_;
-            else
-                ++added_;
-            host_.Report(SCN_COUNTS, added_, updated_);
+            const FileOutcome outcome = host_.HandleListedFile(folders_[level].c_str(), entry, video);
+            tally_.Count(outcome);
+            // A skipped file changes neither count: nothing new to show until the walk ends.
+            if (!IsSkipped(outcome)) ReportCounts();
         }
+        host_.PostStep(SCN_NEXTENTRY, level);
+        return kPosted;
+    }
+    std::wstring sub = folders_[level] + (EndsWithBackslash(folders_[level]) ? L"" : L"\\") + name;
+    // A folder met again through a link would be walked round and round: once is enough.
+    std::pair<DWORD, uint64_t> id;
+    const bool identified = FolderIdentity(sub, id);
+    if (identified && visited_.count(id) != 0) {
         host_.PostStep(SCN_NEXTENTRY, level);
         return kPosted;
     }
@@ -135,11 +166,11 @@ ScanWalk::Outcome ScanWalk::HandleEntry(int level, const WIN32_FIND_DATAW& entry
         host_.PostStep(SCN_NEXTENTRY, level);
         return kPosted;
     }
-    std::wstring sub = folders_[level] + (EndsWithBackslash(folders_[level]) ? L"" : L"\\") + name;
     if (sub.size() > kMaxFolderChars) {  // cannot be entered: skipped
         host_.PostStep(SCN_NEXTENTRY, level);
         return kPosted;
     }
+    if (identified) visited_.insert(id);
     folders_[level + 1] = std::move(sub);
     host_.Report(SCN_FOLDER, reinterpret_cast<WPARAM>(folders_[level + 1].c_str()), 0);
     return kEntered;
@@ -157,8 +188,11 @@ void ScanWalk::ListingEnded(int level) {
 
 void ScanWalk::FinishRoot() {
     root_.Reset();
+    visited_.clear();
     walking_ = false;
     host_.WalkEnded();
+    if (tally_.Skipped() > 0)
+        host_.Report(SCN_SKIPPED, tally_.Skipped(), static_cast<LPARAM>(tally_.MainReason()));
     if (!stack_.empty()) {
         startPending_ = true;
         host_.PostStep(SCN_DESCEND, 0);

@@ -3,8 +3,12 @@
 // with full paths of its own (never the process's current directory, which other windows
 // may use at the same time).
 #include "base/Handles.h"
+#include "scanner/CountReport.h"
 #include <windows.h>
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr int kWalkLevels = 25;  // level 0 is the root folder
@@ -17,12 +21,14 @@ public:
     virtual ~ScanHost() = default;
     // Posts a step message (SCN_DESCEND, SCN_NEXTENTRY) with a level to the walking thread.
     virtual void PostStep(UINT message, int level) = 0;
-    // SCN_FOLDER and SCN_COUNTS; a path passed in wParam is valid only during the call.
+    // SCN_FOLDER, SCN_COUNTS and SCN_SKIPPED; a path passed in wParam is valid only during
+    // the call.
     virtual void Report(UINT message, WPARAM wParam, LPARAM lParam) = 0;
-    // Hands one media file to the library; true when the library already had it.
-    virtual bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) = 0;
+    // Hands one media file to the library: added, updated (the library already had it), or
+    // skipped and why.
+    virtual FileOutcome HandleFile(const wchar_t* folder, const wchar_t* name, bool video) = 0;
     // The same with what the listing says of the file (its size and last-write time).
-    virtual bool HandleListedFile(const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video) {
+    virtual FileOutcome HandleListedFile(const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video) {
         return HandleFile(folder, entry.cFileName, video);
     }
     // The walk is about to wait for the user (a warning): nothing may stay locked meanwhile.
@@ -58,9 +64,14 @@ public:
     // Drops the walk and every waiting folder (the thread is quitting).
     void Stop();
 
+    // Files counted as stored that the library lost after all (their transaction could not
+    // be committed): they count as skipped for the reason given, and the counts go out again.
+    void FilesLost(unsigned long added, unsigned long updated, FileOutcome reason);
+
     bool Busy() const { return walking_ || startPending_ || !stack_.empty(); }
-    unsigned long Added() const { return added_; }
-    unsigned long Updated() const { return updated_; }
+    unsigned long Added() const { return tally_.Added(); }
+    unsigned long Updated() const { return tally_.Updated(); }
+    const ScanTally& Tally() const { return tally_; }
 
 private:
     struct Request {
@@ -74,6 +85,7 @@ private:
     void ListingEnded(int level);
     void FinishRoot();
     void CloseLevel(int level);
+    void ReportCounts();
 
     ScanHost& host_;
     FolderLister defaultLister_;
@@ -84,6 +96,9 @@ private:
     bool startPending_ = false;  // an SCN_DESCEND(0) is queued to start the next root
     HANDLE listings_[kWalkLevels];
     std::wstring folders_[kWalkLevels];  // full path of the folder listed at each level
-    unsigned long added_ = 0;
-    unsigned long updated_ = 0;
+    ScanTally tally_;
+    // The folders this root's walk has entered, by volume serial number and file index: a
+    // link (junction, symbolic link) reaches a folder under another path. A folder whose
+    // identity cannot be read is entered as a new one.
+    std::set<std::pair<DWORD, uint64_t>> visited_;
 };

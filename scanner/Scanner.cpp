@@ -101,8 +101,11 @@ public:
         if (counts_.FolderPending()) SendFolder();
         if (counts_.Pending()) SendCounts();
     }
+    // The walk whose counts files lost in a failed commit are taken back from.
+    void Follow(ScanWalk* walk) { walk_ = walk; }
+    // The counts shown at the end of a walk are those of files the library really holds.
     void WalkEnded() override {
-        ReportHeldCounts();
+        SettleAndReport();
         seen_.Forget();
     }
     bool Unchanged(const std::wstring& folder, const WIN32_FIND_DATAW& entry) override {
@@ -110,7 +113,8 @@ public:
     }
     // A file listed as it was last seen is looked up first, in the walk's order: a file
     // handled before it may have changed its record (two files of one content share one).
-    bool HandleListedFile(const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video) override {
+    // It writes nothing, so a commit that fails later takes nothing of it back.
+    FileOutcome HandleListedFile(const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video) override {
         if (seen_.Unchanged(folder, entry)) {
             bool stored = false, committed = false;
             Gated([&] {
@@ -119,38 +123,55 @@ public:
                 stored = StoredAsListed(shared_.store, folder, entry, video);
                 committed = batch_.Checkpoint();
             });
+            TakeBackLost();
             if (committed) GiveWay();
-            if (stored) return true;
+            if (stored) return FileOutcome::kUpdated;
         }
         const FileStamp stamp = StampOf(entry);
         return Handle(folder, entry.cFileName, video, &stamp);
     }
-    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+    FileOutcome HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
         return Handle(folder, name, video, nullptr);
     }
-    bool Handle(const wchar_t* folder, const wchar_t* name, bool video, const FileStamp* stamp) {
+    FileOutcome Handle(const wchar_t* folder, const wchar_t* name, bool video, const FileStamp* stamp) {
         // A batch that is old enough is committed before the file is read, so a slow read
         // does not hold the user side up as well.
         bool committed = false;
         Gated([&] { committed = batch_.Checkpoint(); });
+        TakeBackLost();
         if (committed) GiveWay();
         // The file is read outside the gate: only the library operation is held up by it.
-        if (!files_.Take(folder, name, video, file_)) return false;
-        bool updated = false;
+        switch (files_.Take(folder, name, video, file_)) {
+        case PrepareResult::kReady:
+            break;
+        case PrepareResult::kEmpty:
+            return FileOutcome::kEmpty;
+        case PrepareResult::kPathTooLong:
+            return FileOutcome::kPathTooLong;
+        case PrepareResult::kUnreadable:
+            return FileOutcome::kUnreadable;
+        }
+        FileOutcome outcome = FileOutcome::kNotStored;
         committed = false;
         Gated([&] {
             if (shared_.quitting) return;
             batch_.Enter();
-            updated = StoreScannedMedia(shared_.store, file_, video, stamp);
+            const int stored = StoreScannedMedia(shared_.store, file_, video, stamp);
+            if (stored < 0) outcome = StoreFailure(shared_.store);
+            // A full disk rolls the whole transaction back, with the files before this one,
+            // also when the file's own last statements then succeed on their own.
+            if (batch_.Open() && !shared_.store->ScannerWriteOpen()) batch_.Finish();
+            if (stored >= 0) {
+                outcome = stored ? FileOutcome::kUpdated : FileOutcome::kAdded;
+                batch_.Stored(outcome);
+            }
             committed = batch_.Checkpoint();
         });
+        TakeBackLost();
         if (committed) GiveWay();
-        return updated;
+        return outcome;
     }
-    void BeforeWaiting() override {
-        Settle();
-        ReportHeldCounts();
-    }
+    void BeforeWaiting() override { SettleAndReport(); }
     // Every box this thread shows, also one from inside the store: the batch is committed
     // first, so the user side can write while the box waits for its answer. A thread being
     // stopped shows none: the operation in hand is being given up, and the program (or at
@@ -158,8 +179,7 @@ public:
     static bool BeforeBox(void* self) {
         auto* host = static_cast<ThreadHost*>(self);
         if (host->shared_.quitting) return false;
-        host->Settle();
-        host->ReportHeldCounts();
+        host->SettleAndReport();
         return true;
     }
     void Collect() {
@@ -179,9 +199,20 @@ public:
         else
             batch_.Finish();
         LeaveCriticalSection(&shared_.storeGate);
+        TakeBackLost();
     }
 
 private:
+    // What the batch holds is committed (or found lost) and the counts shown become exact.
+    void SettleAndReport() {
+        Settle();
+        ReportHeldCounts();
+    }
+    void TakeBackLost() {
+        unsigned long added = 0, updated = 0;
+        FileOutcome reason = FileOutcome::kNotStored;
+        if (batch_.TakeLost(added, updated, reason) && walk_) walk_->FilesLost(added, updated, reason);
+    }
     void Send(UINT message, WPARAM wParam, LPARAM lParam) {
         if (shared_.quitting) return;
         SendMessageW(shared_.relay, message, wParam, lParam);
@@ -240,6 +271,7 @@ private:
     ScanBatch batch_;
     ScannedFile file_;
     CountReport counts_;
+    ScanWalk* walk_ = nullptr;
     SeenFolders seen_;
 };
 
@@ -277,6 +309,7 @@ DWORD WINAPI ScannerThread(void* param) {
         ReadAheadLister lister(files, &host);
         SetThreadMessageBoxGuard(&ThreadHost::BeforeBox, &host);
         ScanWalk walk(host, &lister);
+        host.Follow(&walk);
         ULONGLONG lookedAt = GetTickCount64();
         bool quitPosted = false;
         // Requests already made when a walk ended: taken in behind its steps, they belong to
@@ -370,7 +403,7 @@ HANDLE StartWithCreateThread(LPTHREAD_START_ROUTINE routine, void* param, DWORD*
 // the Scanner is being destroyed: then the report window may be half torn down, and the
 // report is answered here so the thread can run to its end.
 LRESULT CALLBACK RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == SCN_FOLDER || message == SCN_COUNTS) {
+    if (message == SCN_FOLDER || message == SCN_COUNTS || message == SCN_SKIPPED) {
         auto* shared = win::StateOf<ScannerShared>(hwnd);
         if (!shared || shared->quitting || !shared->reportWindow) return 0;
         return SendMessageW(shared->reportWindow, message, wParam, lParam);

@@ -10,6 +10,7 @@
 #include "controls/InfoWindows.h"
 #include "library/LibraryStore.h"
 #include "resources/ResourceIds.h"
+#include "scanner/CountReport.h"
 #include "scanner/Scanner.h"
 #include "screens/FolderScreen.h"
 #include "screens/ResultRows.h"
@@ -19,9 +20,15 @@
 
 namespace settings {
 
-std::wstring StatusText(unsigned long added, unsigned long updated, const wchar_t* folder) {
-    wchar_t counts[64];
-    swprintf(counts, 64, L"%lu files added, %lu updated\n\r", added, updated);
+std::wstring StatusText(unsigned long added, unsigned long updated, const wchar_t* folder, unsigned long skipped,
+                        const wchar_t* reason) {
+    wchar_t counts[128];
+    if (skipped == 0)
+        swprintf(counts, 128, L"%lu files added, %lu updated\n\r", added, updated);
+    else if (reason && *reason)
+        swprintf(counts, 128, L"%lu files added, %lu updated, %lu skipped (%ls)\n\r", added, updated, skipped, reason);
+    else
+        swprintf(counts, 128, L"%lu files added, %lu updated, %lu skipped\n\r", added, updated, skipped);
     return std::wstring(counts) + (folder ? folder : L"");
 }
 
@@ -341,7 +348,7 @@ void SettingsScreen::DrawStatus() {
     Gdiplus::Graphics& g = *graphics_;
     g.FillRectangle(white_.get(), l.status.x, l.status.y, l.status.w, l.status.h);
     g.DrawRectangle(pen_.get(), l.status.x, l.status.y, l.status.w - 1, l.status.h - 1);
-    std::wstring text = StatusText(added_, updated_, folder_.c_str());
+    std::wstring text = StatusLine();
     // GDI+ breaks the line at the LF and would show the CR after it as a box.
     for (size_t cr; (cr = text.find(L'\r')) != std::wstring::npos;) text.erase(cr, 1);
     if (font_)
@@ -428,6 +435,13 @@ LRESULT SettingsScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case SCN_COUNTS:
         added_ = static_cast<unsigned long>(wParam);
         updated_ = static_cast<unsigned long>(lParam);
+        // 0 and 0 start a new count: what the last walk skipped is no longer news.
+        if (added_ == 0 && updated_ == 0) skipped_ = 0;
+        StatusChanged();
+        return 0;
+    case SCN_SKIPPED:
+        skipped_ = static_cast<unsigned long>(wParam);
+        skipReason_ = static_cast<FileOutcome>(lParam);
         StatusChanged();
         return 0;
     case SETTINGS_DRAWSTATUS:

@@ -8,13 +8,16 @@
 #include "base/Pace.h"
 #include "base/Screen.h"
 #include "base/Window.h"
+#include "scanner/CountReport.h"
 #include "screens/SettingsOptions.h"
 
 class Scanner;
 
 namespace settings {
-// The status line: counts and the folder being walked.
-std::wstring StatusText(unsigned long added, unsigned long updated, const wchar_t* folder);
+// The status line: counts and the folder being walked; the files skipped and the main reason
+// only when a walk skipped some.
+std::wstring StatusText(unsigned long added, unsigned long updated, const wchar_t* folder, unsigned long skipped = 0,
+                        const wchar_t* reason = nullptr);
 
 struct Box {
     int x, y, w, h;
@@ -38,7 +41,9 @@ public:
     HWND Window() const { return Hwnd(); }
     Scanner* GetScanner() const { return scanner_.get(); }
     // What the status line shows now.
-    std::wstring StatusLine() const { return settings::StatusText(added_, updated_, folder_.c_str()); }
+    std::wstring StatusLine() const {
+        return settings::StatusText(added_, updated_, folder_.c_str(), skipped_, SkipReasonText(skipReason_));
+    }
     // How often the status line has been drawn.
     int StatusDraws() const { return statusDraws_; }
 
@@ -87,6 +92,8 @@ private:
     const wchar_t* fittedFor_ = nullptr;
     unsigned long added_ = 0;
     unsigned long updated_ = 0;
+    unsigned long skipped_ = 0;  // by the last walk, with the reason most of them had
+    FileOutcome skipReason_ = FileOutcome::kAdded;
     std::wstring folder_;
     Pace statusPace_;
     bool statusTimer_ = false;

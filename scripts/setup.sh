@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, fetches and checks the SQLite sources, builds everything and
-# prepares the project's own Wine prefix. Safe to run again: each step skips what is done.
+# Installs what is missing, fetches and checks the SQLite sources, builds and prepares the
+# project's own Wine prefix. Safe to run again: each step skips what is done.
+#   scripts/setup.sh          builds what scripts/run.sh runs: Tunedeck and its two tools
+#   scripts/setup.sh TARGET...  builds those targets instead ("all": everything, tests included)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TUNEDECK_BUILD:-$here/build}
@@ -9,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix cmake ninja-build
   wine wine64 xvfb xauth x11-utils fonts-liberation
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
-  pulseaudio pulseaudio-utils xdotool imagemagick sox libsox-fmt-mp3 lame ffmpeg
+  pulseaudio pulseaudio-utils xdotool imagemagick sox libsox-fmt-mp3 lame ffmpeg libfuse2 python3-fusepy
   googletest python3 python3-mutagen ca-certificates
   clang libclang-rt-14-dev
 )
@@ -40,12 +42,14 @@ if [ ! -f "$sqlite_dir/sqlite3.c" ] || [ ! -f "$sqlite_dir/sqlite3.h" ]; then
   rm -rf "$tmp"
 fi
 
-# Build.
+# Build. The tests and their fixtures are most of the targets; a run needs none of them.
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(Tunedeck addfolders tunerservice)
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 # The project's Wine prefix: fonts mapped so GDI+ draws text, no debugger on a crash.
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all

@@ -3,7 +3,7 @@
 # that drive the real program on a virtual display.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$here/scripts/setup.sh"
+"$here/scripts/setup.sh" all
 . "$here/scripts/session.sh"
 trap stop_session EXIT
 start_display 90

@@ -9,6 +9,7 @@
 #include "resources/ResourceIds.h"
 #include "shell/Geometry.h"
 #include "shell/Screens.h"
+#include <dbt.h>
 
 namespace {
 const wchar_t kMainClass[] = L"RVIXPLR_MN";
@@ -418,6 +419,11 @@ LRESULT MainWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case AM_TRAFFICANNOUNCEMENT:
         OnTrafficAnnouncement(wParam, lParam);
         return 0;
+    case WM_DEVICECHANGE:
+        // Only top-level windows hear of drives; the player waits for one when its files
+        // were not there.
+        if (wParam == DBT_DEVICEARRIVAL) SendToSlot(kSlotPlayer, msg, wParam, lParam);
+        return TRUE;
     case PM_PAUSE:
     case PM_POSITION:
     case PM_SEEK:

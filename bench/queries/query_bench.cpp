@@ -10,6 +10,7 @@
 // the open (the next open of the file makes them again).
 #include "base/Gdiplus.h"
 #include "base/MessageBoxCapture.h"
+#include "base/Text.h"
 #include "base/Messages.h"
 #include "base/Window.h"
 #include "controls/ControlIds.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,71 @@ Sample Timed(F work) {
     return {ms, gStatements, gSteps, rows};
 }
 
+constexpr int kWorldTitles = 2500;
+
+// The first of `count` hashes from `first` on that no title of the library has: the titles
+// the bench adds are told from the library's own by their hashes, and removed by them again.
+unsigned long FreeHashes(sqlite3* db, unsigned long first, unsigned long count) {
+    for (;; first += count) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = "SELECT COUNT(*) FROM Tmedia WHERE hash >= " + std::to_string(first) +
+                                " AND hash < " + std::to_string(first + count) + ";";
+        int held = -1;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            held = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        if (held <= 0) return first;
+    }
+}
+
+// Titles with accented letters and in other scripts, stored through the Scanner's connection
+// as a scan stores them; answers how many were stored.
+int AddWorldTitles(LibraryStore& store, unsigned long firstHash) {
+    static const char* const kArtists[] = {
+        u8"Björk", u8"Beyoncé", u8"Motörhead", u8"Sigur Rós", u8"Mötley Crüe", u8"Ólafur Arnalds",
+        u8"Zoë Keating", u8"Röyksopp", u8"Кино", u8"Ария", u8"Χάρις Αλεξίου", u8"宇多田ヒカル",
+        u8"방탄소년단", u8"Łódź Kaliska", u8"Øystein Sevåg", u8"Die Ärzte"};
+    static const char* const kTitles[] = {u8"Jóga",     u8"Straße",   u8"Hoppípolla",   u8"Песни",
+                                          u8"Группа крови", u8"Σοφία", u8"ありがとう", u8"Café del Mar",
+                                          u8"Ærø",      u8"Señorita", u8"Déjà vu",      u8"Ace of Spades"};
+    const int artists = sizeof kArtists / sizeof kArtists[0];
+    const int titles = sizeof kTitles / sizeof kTitles[0];
+    int stored = 0;
+    for (int i = 0; i < kWorldTitles; ++i) {
+        if (i % 500 == 0) {
+            if (i) store.CommitScannerWrite();
+            store.BeginScannerWrite();
+        }
+        const std::string n = std::to_string(i);
+        const std::string title = std::string(kTitles[(i / artists) % titles]) + " " + n;
+        const std::string path = std::string(u8"Z:\\världen\\") + kArtists[i % artists] + "\\" + n + ".mp3";
+        if (store.StoreScannedFile(kArtists[i % artists], u8"Världen", title.c_str(), 17, 2001, path.c_str(), 1,
+                                   firstHash + static_cast<unsigned long>(i)) >= 0)
+            ++stored;
+    }
+    store.CommitScannerWrite();
+    return stored;
+}
+
+// The library as it was before AddWorldTitles.
+void RemoveWorldTitles(sqlite3* db, unsigned long firstHash) {
+    const std::string range = "hash >= " + std::to_string(firstHash) + " AND hash < " +
+                              std::to_string(firstHash + kWorldTitles);
+    std::string sql;
+    for (const char* column : {"title", "artist", "album", "file"}) {
+        const std::string table = std::string("T") + column;
+        sql += "DELETE FROM " + table + " WHERE id IN (SELECT " + column + " FROM Tmedia WHERE " + range +
+               ") AND id NOT IN (SELECT " + column + " FROM Tmedia WHERE " + column + " IS NOT NULL AND NOT (" +
+               range + "));";
+    }
+    sql += "DELETE FROM Tmedia WHERE " + range + ";";
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+        printf("removing the added titles failed: %s\n", error ? error : "?");
+    sqlite3_free(error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,8 +241,14 @@ int main(int argc, char** argv) {
             });
         };
 
+        // Titles with accented letters and in other scripts, one in twenty of the library, added
+        // as the Scanner adds them and removed again at the end.
+        const unsigned long firstWorldHash = FreeHashes(db, 0xA0000000ul, kWorldTitles);
+        const int worldTitles = AddWorldTitles(store, firstWorldHash);
+        printf("titles with accents or in other scripts added: %d\n", worldTitles);
         // What a person types on the on-screen keyboard: words of the library, a letter at a
-        // time, and a word found nowhere (every text is read to the end for it).
+        // time, and a word found nowhere (every text is read to the end for it); then the
+        // accented titles typed without their accents, and the others in their own script.
         // The search screen reads the library's texts into memory once the user pauses.
         store.PrepareSearch();
         printf("titles in memory for the search: %zu\n", store.SearchIndexSize());
@@ -194,6 +267,20 @@ int main(int argc, char** argv) {
         Print("search, 1 letter", byLength[0]);
         Print("search, 2 letters", byLength[1]);
         Print("search, 3 letters", byLength[2]);
+        const wchar_t* const worldWords[] = {L"bjork", L"beyonce", L"motorhead", L"ros", L"strasse",
+                                             L"\u043f\u0435\u0441\u043d\u0438", L"\u03c3\u03bf\u03c6",
+                                             L"\u3042\u308a\u304c"};
+        std::vector<Sample> worldTyped;
+        for (int round = 0; round < 2; ++round)
+            for (const wchar_t* word : worldWords)
+                for (size_t length = 1; length <= wcslen(word); ++length)
+                    worldTyped.push_back(keystroke(std::wstring(word, length).c_str()));
+        Print("search, accents and other scripts", worldTyped);
+        for (const wchar_t* word : worldWords) {
+            SendMessageW(list, LB_RESETCONTENT, 0, 0);
+            store.SearchTitles(word, list);
+            printf("  %s: %d rows\n", NarrowUtf8(word).c_str(), static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)));
+        }
         // The keystroke's parts: the list emptied and filled, then painted; filled in one go
         // and, for comparison, a row at a time.
         gListProc = reinterpret_cast<WNDPROC>(
@@ -253,7 +340,7 @@ int main(int argc, char** argv) {
         // that found other tags for 50 titles.
         store.PrepareSearch();
         std::vector<Sample> duringScan;
-        const unsigned long firstHash = 0xB0000000ul;
+        const unsigned long firstHash = FreeHashes(db, 0xB0000000ul, 10 * 450);
         unsigned long hash = firstHash;
         for (int run = 0; run < 10; ++run) {
             store.BeginScannerWrite();
@@ -281,13 +368,18 @@ int main(int argc, char** argv) {
         printf("titles in memory for the search: %zu\n", store.SearchIndexSize());
         // The library as it was for the next run.
         sqlite3_exec(store.ScannerDb(),
-                     ("DELETE FROM Tmedia WHERE hash >= " + std::to_string(firstHash) + ";"
+                     ("DELETE FROM Tmedia WHERE hash >= " + std::to_string(firstHash) + " AND hash < " +
+                      std::to_string(hash) + ";"
                       "DELETE FROM Ttitle WHERE val LIKE 'Bench river %';"
                       "DELETE FROM Tfile WHERE val LIKE 'Z:\\bench\\%';"
                       "DELETE FROM Tartist WHERE val = 'Bench Artist';"
                       "DELETE FROM Talbum WHERE val = 'Bench Album';")
                          .c_str(),
                      nullptr, nullptr, nullptr);
+        RemoveWorldTitles(store.ScannerDb(), firstWorldHash);
+        sqlite3_prepare_v2(db, "SELECT count(*) - 1 FROM Tmedia;", -1, &count, nullptr);
+        printf("titles in the library again: %d\n", sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1);
+        sqlite3_finalize(count);
         std::vector<Sample> prepares;
         for (int run = 0; run < 5; ++run) {
             sqlite3_exec(other, "UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = 1;", nullptr, nullptr,

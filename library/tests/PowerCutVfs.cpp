@@ -2,6 +2,7 @@
 #include "base/Handles.h"
 #include <windows.h>
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <random>
 
@@ -72,8 +73,36 @@ uint64_t PowerCutVfs::Syncs() const {
     return syncs_;
 }
 
+void PowerCutVfs::LimitSpace(int64_t freeBytes) {
+    std::lock_guard<std::mutex> hold(lock_);
+    freeBytes_ = freeBytes;
+}
+
+void PowerCutVfs::FillAfterSyncOf(const std::string& nameEnd, int64_t bytesLeft) {
+    std::lock_guard<std::mutex> hold(lock_);
+    fillAfterEnd_ = nameEnd;
+    fillLeaves_ = bytesLeft;
+}
+
+namespace {
+bool EndsWith(const char* name, const std::string& end) {
+    const size_t length = name ? strlen(name) : 0;
+    return !end.empty() && length >= end.size() && end.compare(0, end.size(), name + length - end.size()) == 0;
+}
+}  // namespace
+
+void PowerCutVfs::OpenReadOnly(const std::string& nameEnd) {
+    std::lock_guard<std::mutex> hold(lock_);
+    readOnlyEnd_ = nameEnd;
+}
+
 int PowerCutVfs::Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     auto* self = static_cast<PowerCutVfs*>(vfs->pAppData);
+    {
+        std::lock_guard<std::mutex> hold(self->lock_);
+        if (EndsWith(name, self->readOnlyEnd_) && (flags & SQLITE_OPEN_READWRITE))
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    }
     File* f = File::Of(file);
     f->base.pMethods = nullptr;
     f->owner = self;
@@ -102,8 +131,13 @@ int PowerCutVfs::Delete(sqlite3_vfs* vfs, const char* name, int syncDir) {
     auto* self = static_cast<PowerCutVfs*>(vfs->pAppData);
     std::lock_guard<std::mutex> hold(self->lock_);
     if (self->cut_) return SQLITE_IOERR_DELETE;
+    auto found = self->files_.find(name);
+    const int64_t size = found != self->files_.end() ? found->second.size : 0;
     int rc = self->real_->xDelete(self->real_, name, syncDir);
-    if (rc == SQLITE_OK) self->files_.erase(name);
+    if (rc == SQLITE_OK) {
+        self->files_.erase(name);
+        if (self->freeBytes_ >= 0) self->freeBytes_ += size;
+    }
     return rc;
 }
 
@@ -150,6 +184,13 @@ int PowerCutVfs::Write(sqlite3_file* file, const void* buffer, int amount, sqlit
         auto found = self->files_.find(*f->path);
         if (found != self->files_.end()) log = &found->second;
     }
+    if (self->freeBytes_ >= 0) {
+        sqlite3_int64 size = 0;
+        f->Real()->pMethods->xFileSize(f->Real(), &size);
+        const int64_t growth = offset + amount > size ? offset + amount - size : 0;
+        if (growth > self->freeBytes_) return SQLITE_FULL;
+        self->freeBytes_ -= growth;
+    }
     if (log) self->Remember(*log, f->Real(), offset, offset + amount);
     int rc = f->Real()->pMethods->xWrite(f->Real(), buffer, amount, offset);
     if (log && rc == SQLITE_OK) log->size = std::max<int64_t>(log->size, offset + amount);
@@ -168,7 +209,10 @@ int PowerCutVfs::Truncate(sqlite3_file* file, sqlite3_int64 size) {
     }
     if (log && size < log->size) self->Remember(*log, f->Real(), size, log->size);
     int rc = f->Real()->pMethods->xTruncate(f->Real(), size);
-    if (log && rc == SQLITE_OK) log->size = size;
+    if (log && rc == SQLITE_OK) {
+        if (self->freeBytes_ >= 0 && size < log->size) self->freeBytes_ += log->size - size;
+        log->size = size;
+    }
     return rc;
 }
 
@@ -185,6 +229,10 @@ int PowerCutVfs::Sync(sqlite3_file* file, int /*flags*/) {
         }
     }
     ++self->syncs_;
+    if (f->path && EndsWith(f->path->c_str(), self->fillAfterEnd_)) {
+        self->freeBytes_ = self->fillLeaves_;
+        self->fillAfterEnd_.clear();
+    }
     return SQLITE_OK;
 }
 

@@ -45,6 +45,17 @@ public:
     uint64_t Writes() const;
     // Syncs completed before the cut, of any file.
     uint64_t Syncs() const;
+
+    // The disk has this many bytes left (negative: no limit, as at the start). A write that
+    // makes a file grow by more than is left fails with SQLITE_FULL, as a full disk makes the
+    // system's write fail; deleting or shrinking a file gives its bytes back.
+    void LimitSpace(int64_t freeBytes);
+    // The disk has bytesLeft left once a file whose name ends with nameEnd has been synced:
+    // for a database, once a transaction has reached it.
+    void FillAfterSyncOf(const std::string& nameEnd, int64_t bytesLeft);
+    // Files whose names end with this text (empty: none) open read-only, as files the user
+    // may not write do: SQLite's own fallback when write access is refused.
+    void OpenReadOnly(const std::string& nameEnd);
     // With every connection of the files closed: applies the cut as described above, the
     // choices drawn from seed. Files never written since their last sync are left alone.
     // 0 when every file could be rewritten, else the Win32 error.
@@ -92,4 +103,8 @@ private:
     uint64_t writes_ = 0;
     uint64_t syncs_ = 0;
     bool cut_ = false;
+    int64_t freeBytes_ = -1;
+    std::string readOnlyEnd_;
+    std::string fillAfterEnd_;
+    int64_t fillLeaves_ = 0;
 };

@@ -117,7 +117,7 @@ TEST_F(ConfigTest, StringsWithQuotesRoundTripUnchanged) {
 
     const wchar_t* wide = L"O'Brien \u00e9t\u00e9 ''double''";
     EXPECT_EQ(store.SetConfig("Wide", wide, kConfigWideString), 1);
-    EXPECT_EQ(Stored("Wide"), "O'Brien \xe9t\xe9 ''double''");
+    EXPECT_EQ(Stored("Wide"), "O'Brien \xc3\xa9t\xc3\xa9 ''double''");
     out = nullptr;
     EXPECT_EQ(store.GetConfig("Wide", &out, kConfigWideString), 1);
     EXPECT_STREQ(static_cast<wchar_t*>(out), wide);

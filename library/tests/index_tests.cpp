@@ -30,7 +30,8 @@ protected:
 
     // A library whose row order differs from every value table's id order and text order:
     // titles renamed by a later scan, a deleted row, texts differing only in case, an album of
-    // two artists, a title and artist pair on two albums, an invalid row.
+    // two artists, a title and artist pair on two albums, an invalid row, accented and Cyrillic
+    // texts.
     void FillAwkwardLibrary() {
         ASSERT_EQ(store.AddRoot(L"Z:\\m"), 1);
         struct File {
@@ -41,6 +42,7 @@ protected:
             {"ABBA", "gold", "waterloo", "Z:\\m\\b\\3.mp3", 13},  {"Mix", "Hits", "Beta", "Z:\\m\\c\\4.mp3", 14},
             {"Abba", "Live", "Waterloo", "Z:\\m\\d\\5.mp3", 15},  {"", "", "", "Z:\\m\\e\\Alpha.mp3", 16},
             {"Cure", "Disintegration", "Alpha", "Z:\\m\\f\\7.mp3", 17}, {"zed", "Hits", "Omega", "Z:\\m\\a\\8.mp3", 18},
+            {u8"Björk", u8"Début", u8"Jóga", u8"Z:\\m\\ö\\9.mp3", 19},  {u8"Кино", u8"Группа крови", u8"ПЕСНИ", "Z:\\m\\h\\10.mp3", 20},
         };
         for (const File& f : files) Scan(f.artist, f.album, f.title, f.path, f.hash, 17, 1990 + int(f.hash % 4));
         // Rescans with other tags: rows keep their place, their texts get new (higher) ids.
@@ -92,7 +94,8 @@ protected:
             store.ListLevel(&filter, list.Get());
             take("values " + std::to_string(word));
         }
-        for (const wchar_t* text : {L"a", L"wa", L"SONG 1", L"hits", L"z", L"", L"alpha"}) {
+        for (const wchar_t* text : {L"a", L"wa", L"SONG 1", L"hits", L"z", L"", L"alpha", L"bjork", L"\\o\\",
+                                    L"\u043f\u0435\u0441"}) {
             store.SearchTitles(text, list.Get());
             take("search " + NarrowUtf8(text));
         }

@@ -207,31 +207,58 @@ TEST_F(PlayingTest, WithoutConfigurationNothingHappens) {
     EXPECT_EQ(store.PreviousFromHistory(&record), nullptr);
 }
 
+// What a broken start leaves behind for the repair.
+HANDLE gHolder = INVALID_HANDLE_VALUE;
+std::vector<char> gPage;
+long gPageAt = 0;
+
 // The saved queue is dropped only once every title of it was read back. A start that cannot
-// read the library (not open, or a statement failing) keeps it for the next start.
+// read the library (not open, or a statement failing) keeps it for the next start. (A library
+// found damaged at start is set aside and a new one started: its titles are gone for good.)
 TEST_F(PlayingTest, SavedQueueSurvivesAStartThatCouldNotReadIt) {
     struct Case {
         const char* name;
         void (*breakLibrary)(const std::string& folder);
         void (*repairLibrary)(const std::string& folder);
     } cases[] = {
-        {"library file cannot be opened",
+        {"library file held by another program",
          [](const std::string& f) {
-             ASSERT_TRUE(MoveFileA((f + "\\Tunedeck.sql").c_str(), (f + "\\aside.sql").c_str()));
-             ASSERT_TRUE(CreateDirectoryA((f + "\\Tunedeck.sql").c_str(), nullptr));
+             gHolder = CreateFileA((f + "\\Tunedeck.sql").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+             ASSERT_NE(gHolder, INVALID_HANDLE_VALUE);
          },
-         [](const std::string& f) {
-             ASSERT_TRUE(RemoveDirectoryA((f + "\\Tunedeck.sql").c_str()));
-             ASSERT_TRUE(MoveFileA((f + "\\aside.sql").c_str(), (f + "\\Tunedeck.sql").c_str()));
+         [](const std::string&) {
+             CloseHandle(gHolder);
+             gHolder = INVALID_HANDLE_VALUE;
          }},
         {"titles cannot be read",
          [](const std::string& f) {
-             OtherConnection db(f + "\\Tunedeck.sql");
-             ASSERT_EQ(sqlite3_exec(db.Get(), "ALTER TABLE Tmedia RENAME TO Tgone;", nullptr, nullptr, nullptr), SQLITE_OK);
+             // Tmedia's first page overwritten: the file looks whole until the titles are read.
+             const std::string path = f + "\\Tunedeck.sql";
+             long page = 0, size = 0;
+             {
+                 OtherConnection db(path);
+                 page = atol(Scalar(db.Get(), "SELECT rootpage FROM sqlite_master WHERE name = 'Tmedia';").c_str());
+                 size = atol(Scalar(db.Get(), "PRAGMA page_size;").c_str());
+             }
+             ASSERT_GT(page, 1);
+             gPageAt = (page - 1) * size;
+             gPage.assign(static_cast<size_t>(size), 0);
+             FILE* file = fopen(path.c_str(), "r+b");
+             ASSERT_NE(file, nullptr);
+             fseek(file, gPageAt, SEEK_SET);
+             ASSERT_EQ(fread(gPage.data(), 1, gPage.size(), file), gPage.size());
+             const std::vector<char> garbage(gPage.size(), '\x55');
+             fseek(file, gPageAt, SEEK_SET);
+             fwrite(garbage.data(), 1, garbage.size(), file);
+             fclose(file);
          },
          [](const std::string& f) {
-             OtherConnection db(f + "\\Tunedeck.sql");
-             ASSERT_EQ(sqlite3_exec(db.Get(), "ALTER TABLE Tgone RENAME TO Tmedia;", nullptr, nullptr, nullptr), SQLITE_OK);
+             FILE* file = fopen((f + "\\Tunedeck.sql").c_str(), "r+b");
+             ASSERT_NE(file, nullptr);
+             fseek(file, gPageAt, SEEK_SET);
+             fwrite(gPage.data(), 1, gPage.size(), file);
+             fclose(file);
          }},
     };
     for (const Case& c : cases) {

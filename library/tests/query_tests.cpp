@@ -218,42 +218,59 @@ TEST_F(QueryTest, SearchIgnoresCaseMatchesPathsAndIsCapped) {
     store.SearchTitles(L"0123456789ABCDEFGHIJ", longText.Get());
     EXPECT_EQ(longText.Count(), 1);
 
-    // The search's rows are those of the statement that upper-cases every text first, for
-    // letters of either case, accented letters (ANSI bytes, which LIKE reads as one unknown
-    // character whatever their case) and parts of paths.
-    Title("Other", "X", "\xE4rger", "Z:\\m\\7.mp3");
-    Title("\xC4rger", "X", "Plain", "Z:\\m\\8.mp3");
-    const struct {
-        const wchar_t* typed;
-        const char* upper;
-    } asUpper[] = {{L"abc", "ABC"}, {L"\u00E4RG", "\xE4RG"}, {L"\u00C4rg", "\xC4RG"}, {L"rger", "RGER"},
-                   {L"m\\7", "M\\7"}, {L"tHeR", "THER"}};
-    for (const auto& c : asUpper) {
-        // Searched twice: by the statement, and from memory once PrepareSearch has read it.
-        Sql("UPDATE Tmedia SET rating = coalesce(rating, 0) + 1 WHERE id = (SELECT MIN(id) FROM Tmedia);");
-        TestList byStatement;
-        store.SearchTitlesByStatement(c.typed, byStatement.Get());
-        store.PrepareSearch();
-        ASSERT_EQ(store.SearchIndexSize(), static_cast<size_t>(atoi(LibScalar("SELECT COUNT(*) FROM Tmedia;").c_str())));
-        TestList found;
-        store.SearchTitles(c.typed, found.Get());
-        auto matching = [&](const char* table) {
-            return std::string(" IN (SELECT id FROM ") + table + " WHERE UPPER(val) LIKE '%" + c.upper + "%')";
-        };
-        std::vector<int> expected;
-        for (const auto& row : Lib("SELECT id FROM Tmedia WHERE title" + matching("Ttitle") + " OR artist" +
-                                   matching("Tartist") + " OR file" + matching("Tfile") + " LIMIT 1000;"))
-            expected.push_back(atoi(row[0].c_str()));
-        EXPECT_FALSE(expected.empty()) << c.upper;
-        EXPECT_EQ(byStatement.Ids(), expected) << c.upper;
-        EXPECT_EQ(found.Ids(), expected) << c.upper;
-    }
-
     Bulk(1100, "Many");
     TestList capped;
     store.SearchTitles(L"many", capped.Get());
     EXPECT_EQ(capped.Count(), kSearchRowLimit);
     EXPECT_EQ(capped.Text(0), L"Band - Many 1");
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// Typed on a keyboard of A to Z, or in the title's own script: the titles are found with
+// their case and diacritics aside, from memory and by the statement alike.
+TEST_F(QueryTest, SearchFindsAccentedTitlesAndOtherScripts) {
+    const int bjork = Title(u8"Björk", "Debut", "Human Behaviour", "Z:\\m\\1.mp3");
+    const int decomposed = Title(u8"Bjo\u0308rk", "Post", "Army of Me", "Z:\\m\\2.mp3");
+    const int beyonce = Title(u8"Beyoncé", "X", "Halo", "Z:\\m\\3.mp3");
+    const int motorhead = Title(u8"Motörhead", "X", "Ace of Spades", "Z:\\m\\4.mp3");
+    const int sigur = Title(u8"Sigur Rós", "X", u8"Hoppípolla", "Z:\\m\\5.mp3");
+    const int spelt = Title(u8"Øystein", "X", u8"Łódź Æther Straße", "Z:\\m\\6.mp3");
+    const int russian = Title(u8"Кино", "X", u8"ПЕСНИ", "Z:\\m\\7.mp3");
+    const int greek = Title(u8"Χάρις Αλεξίου", "X", u8"ΣΟΦΊΑ", "Z:\\m\\8.mp3");
+    const int japanese = Title(u8"宇多田ヒカル", "X", u8"ありがとう", "Z:\\m\\9.mp3");
+    const int inPath = Title("Other", "X", "Plain", u8"Z:\\Músicas\\10.mp3");
+    const int shortTitle = Title("Other", "X", u8"Xäääääää", "Z:\\m\\11.mp3");
+    const struct {
+        const wchar_t* typed;
+        std::vector<int> ids;
+    } cases[] = {
+        {L"bjork", {bjork, decomposed}},
+        {L"BJ\u00D6RK", {bjork, decomposed}},
+        {L"beyonce", {beyonce}},
+        {L"motorhead", {motorhead}},
+        {L"ros", {sigur}},
+        {L"c\u00E9", {beyonce, motorhead}},  // "Ace of Spades" holds "ce" too
+        {L"oystein", {spelt}},
+        {L"lodz aether strasse", {spelt}},
+        {L"STRA\u1E9EE", {spelt}},
+        {L"\u043f\u0435\u0441\u043d\u0438", {russian}},  // песни
+        {L"\u03c3\u03bf\u03c6\u03b9\u03b1", {greek}},  // σοφια
+        {L"\u03a7\u0391\u03a1\u0399\u03a3", {greek}},  // ΧΑΡΙΣ, the final sigma typed as a capital
+        {L"\u3042\u308a\u304c", {japanese}},             // ありが
+        {L"\u3042\u308a\u304b", {}},                     // ありか: the voicing mark is a letter of its own
+        {L"musicas", {inPath}},
+        {L"pesni", {}},
+        // 17 bytes typed: cut to 16 where a character begins, "x" and seven "ä".
+        {L"x\u00E4\u00E4\u00E4\u00E4\u00E4\u00E4\u00E4\u00E4", {shortTitle}},
+    };
+    store.PrepareSearch();
+    for (const auto& c : cases) {
+        TestList fromMemory, byStatement;
+        store.SearchTitles(c.typed, fromMemory.Get());
+        store.SearchTitlesByStatement(c.typed, byStatement.Get());
+        EXPECT_EQ(fromMemory.Ids(), c.ids) << NarrowUtf8(c.typed);
+        EXPECT_EQ(byStatement.Ids(), c.ids) << NarrowUtf8(c.typed);
+    }
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -351,6 +368,10 @@ TEST_F(QueryTest, SearchFromMemoryListsWhatTheStatementListsThroughEveryChange) 
     Title("Band", "Second", "Song", "Z:\\m\\2.mp3");       // the same title and artist: albums shown
     Title("", "", "", "Z:\\m\\Untagged name.mp3", 59);     // no texts: the file name
     Title("\xC4rger", "Kl\xE4nge", "\xFC" "ber", "Z:\\m\\3.mp3", 7322);
+    Title(u8"Motörhead", u8"Ørkenen", u8"Straße", u8"Z:\\m\\Músicas 3b.mp3");
+    Title(u8"Кино", u8"ГРУППА", u8"ПЕСНИ", "Z:\\m\\3c.mp3", 61);
+    Title(u8"Χάρις", "", u8"Σοφία", "Z:\\m\\3d.mp3");
+    Title(u8"宇多田ヒカル", "", u8"ありがとう", "Z:\\m\\3e.mp3");
     Title("Other", "Hits", "Band aid", "Z:\\n\\4.mp3", 3600);
     Title("Solo", "", "Tune", "Z:\\n\\5.mp3");
     for (int i = 0; i < 24; ++i) {
@@ -376,7 +397,10 @@ TEST_F(QueryTest, SearchFromMemoryListsWhatTheStatementListsThroughEveryChange) 
         }
         return lines;
     };
-    const wchar_t* const typed[] = {L"", L"band", L"SONG", L"\\n\\", L"name", L"\u00C4rg", L"rack 1", L"zzz"};
+    const wchar_t* const typed[] = {L"",           L"band",   L"SONG", L"\\n\\",  L"name",  L"\u00C4rg",
+                                    L"\uFFFDrg",   L"rack 1", L"zzz",  L"motor", L"\u00d6R", L"STRASSE",
+                                    L"musicas",    L"\u043f\u0435\u0441", L"\u03a3\u039f\u03a6",
+                                    L"\u3042\u308a"};
     auto sameAsStatement = [&](const char* after) {
         SCOPED_TRACE(after);
         bool firstKeystroke = true;

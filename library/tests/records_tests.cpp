@@ -170,10 +170,10 @@ TEST_F(RecordsTest, AwkwardTextsAreStoredAndReadBackUnchanged) {
         EXPECT_EQ(LibScalar("SELECT val FROM Tartist WHERE id=" + std::to_string(record->artist) + ";"), text);
     }
     EXPECT_EQ(LibScalar("SELECT count(*) FROM Tmedia WHERE id<>0;"), "7");
-    std::wstring root = WidenUtf8("Z:\\it's 100% \xF6");
+    std::wstring root = L"Z:\\it's 100% \u00f6";
     EXPECT_EQ(store.AddRoot(root.c_str()), 1);
     EXPECT_EQ(store.AddRoot(root.c_str()), 0);
-    EXPECT_EQ(LibScalar("SELECT val FROM Troot;"), "Z:\\it's 100% \xF6");
+    EXPECT_EQ(LibScalar("SELECT val FROM Troot;"), "Z:\\it's 100% \xC3\xB6");
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

@@ -5,24 +5,6 @@
 #include <string>
 #include <vector>
 
-TEST(SearchFold, TextsAsLikeReadsThem) {
-    const struct {
-        const char* text;
-        const char* folded;
-    } cases[] = {
-        {"Kite 7", "KITE 7"},
-        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T\xC3\xA9"},  // valid UTF-8 stays, only ASCII folds
-        {"\xC4rger", "\xEF\xBF\xBDRGER"},            // a lone ANSI capital: the replacement character
-        {"\xE4rger", "\xEF\xBF\xBDRGER"},            // and its small form the same one
-        {"a\x80z", "A\xC2\x80Z"},                    // a stray continuation byte is a character of its own
-        {"\xED\xA0\x80!", "\xEF\xBF\xBD!"},          // a surrogate is replaced
-        {"\xC4\xA0", "\xC4\xA0"},                    // lead and continuation: one character
-        {"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(searchfold::Fold(c.text), c.folded) << c.text;
-    EXPECT_EQ(searchfold::Fold(nullptr), "");
-}
-
 namespace {
 
 // A title row whose title, artist and file each name a value of their own (ids id*10 + 1, 2,
@@ -64,6 +46,8 @@ TEST(SearchIndexFind, FieldsApartInIdOrderAndLimited) {
     AddTitle(index, 5, "xA", "By", "Z:\\kite\\5.mp3");
     AddTitle(index, 8, nullptr, "KITE", nullptr);
     AddTitle(index, 9, "", nullptr, nullptr);
+    AddTitle(index, 11, u8"Jóga", u8"Björk", u8"Z:\\Músicas\\11.mp3");
+    AddTitle(index, 12, u8"ПЕСНИ", u8"Кино", u8"Z:\\r\\12.mp3");
     const struct {
         const char* text;
         size_t limit;
@@ -74,9 +58,15 @@ TEST(SearchIndexFind, FieldsApartInIdOrderAndLimited) {
         {"ab", 10, {}},         // "xA" then "By": a match may not run across two fields
         {"a\\", 10, {}},        // nor into the path's separator from another field
         {"\\M\\", 10, {2}},
-        {"", 10, {2, 5, 8, 9}},  // every entry with a text, even an empty one
+        {"", 10, {2, 5, 8, 9, 11, 12}},  // every entry with a text, even an empty one
         {"", 3, {2, 5, 8}},
         {"q", 10, {}},
+        {"bjork", 10, {11}},
+        {u8"BJÖRK", 10, {11}},
+        {"musicas", 10, {11}},
+        {u8"песни", 10, {12}},
+        {u8"пе", 10, {12}},
+        {"pe", 10, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(FoundIds(index, c.text, c.limit), c.ids) << c.text << " " << c.limit;
     index.Clear();
@@ -155,6 +145,7 @@ TEST(SearchIndexFind, EachLetterTypedFindsWhatTheTextAloneFinds) {
         {1, "Kite", "Band", "Z:\\a\\1.mp3"},  {2, "Blue", "Kites", "Z:\\a\\2.mp3"}, {3, "Red", "Crew", "Z:\\kit\\3.mp3"},
         {4, "Skiing", "Solo", "Z:\\a\\4.mp3"}, {5, "Kit", "Duo", "Z:\\a\\5.mp3"},    {6, "Other", "Kite", "Z:\\a\\6.mp3"},
         {7, "Kitten", nullptr, nullptr},       {8, "kite kite", "Band", "Z:\\a\\8.mp3"},
+        {10, u8"Straße", u8"Björk", "Z:\\a\\10.mp3"}, {11, u8"Sigur Rós", u8"ΣΟΦΊΑ", "Z:\\a\\11.mp3"},
     };
     auto build = [&](SearchIndex& index) {
         index.Clear();
@@ -190,6 +181,15 @@ TEST(SearchIndexFind, EachLetterTypedFindsWhatTheTextAloneFinds) {
         {"te", 3, nullptr},
         {"ite", 10, nullptr},
         {"xyz", 10, nullptr},
+        {"s", 3, nullptr},
+        {u8"ß", 10, nullptr},
+        {u8"straß", 10, nullptr},
+        {"b", 3, nullptr},
+        {u8"bjö", 10, nullptr},
+        {"bjor", 10, nullptr},
+        {u8"ро", 10, nullptr},
+        {u8"σοφ", 10, nullptr},
+        {u8"σοφί", 10, nullptr},
         {"", 2, nullptr},
         {"a", 4, nullptr},
         // A row put in place with another text.

@@ -1,12 +1,16 @@
 #include "base/MessageBoxCapture.h"
 #include "library/LibraryStore.h"
 #include "library/tests/DbQuery.h"
+#include "library/tests/PowerCutVfs.h"
 #include "tests/support/HostWindow.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <atomic>
 #include <cstdio>
+#include <random>
+#include <regex>
+#include <vector>
 
 namespace {
 
@@ -192,40 +196,199 @@ TEST_F(StoreTest, WriteWaitingForTheLockAnswersMessagesSentToItsThread) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
-TEST_F(StoreTest, LibraryFileThatIsNotADatabaseIsReportedPerStatementAndLeftAlone) {
-    const std::string garbage = "this is not an SQLite database, just a text file\n";
-    FILE* f = fopen(folder.File("Tunedeck.sql").c_str(), "wb");
-    fwrite(garbage.data(), 1, garbage.size(), f);
+namespace {
+
+enum class Damage { kHalf, kRandom, kEmpty, kDirectory, kReadOnly, kLostTable };
+
+std::vector<char> ReadAll(const std::string& path) {
+    std::vector<char> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
     fclose(f);
+    return bytes;
+}
 
-    LibraryStore store(folder.Path().c_str());
-    store.OpenAll();
-    for (const auto& box : boxes.Boxes()) EXPECT_NE(box.Caption8(), "Sqlite error") << box.Text8();
-    boxes.Clear();
+void WriteAll(const std::string& path, const std::vector<char>& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
 
-    store.RemoveOrphans();
-    auto shown = boxes.Boxes();
-    ASSERT_EQ(shown.size(), 7u);
-    for (const auto& box : shown) {
-        EXPECT_EQ(box.Caption8(), "SQLite error");
-        EXPECT_EQ(box.Text8(), "file is not a database");
+// The names in the folder that start with prefix.
+std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\" + prefix + "*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(data.cFileName);
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+}
+
+}  // namespace
+
+// A library or configuration file found damaged at start is set aside beside itself under a
+// dated name, with one box saying so, and a new one is started: with its schema and seeds,
+// and for the library with the folders the old file still shows. An empty file is given its
+// schema without a word; a read-only file is announced once, not at every write.
+TEST_F(StoreTest, DamagedDataFilesAreSetAsideOnceAndStartedAfresh) {
+    struct Case {
+        const char* what;
+        bool library;
+        Damage damage;
+        bool setAside;
+        bool box;
+        bool rootsKept;  // library: the folders are still there afterwards
+    };
+    const Case cases[] = {
+        {"library cut in half", true, Damage::kHalf, true, true, true},
+        {"library of random bytes", true, Damage::kRandom, true, true, false},
+        {"empty library", true, Damage::kEmpty, false, false, false},
+        {"folder in place of the library", true, Damage::kDirectory, true, true, false},
+        {"read-only library", true, Damage::kReadOnly, false, true, true},
+        {"library without its titles table", true, Damage::kLostTable, true, true, true},
+        {"configuration cut in half", false, Damage::kHalf, true, true, true},
+        {"configuration of random bytes", false, Damage::kRandom, true, true, true},
+        {"empty configuration", false, Damage::kEmpty, false, false, true},
+        {"folder in place of the configuration", false, Damage::kDirectory, true, true, true},
+        {"read-only configuration", false, Damage::kReadOnly, false, true, true},
+        {"configuration without its history table", false, Damage::kLostTable, true, true, true},
+    };
+    PowerCutVfs vfs;
+    ASSERT_TRUE(vfs.Registered());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder data;
+        std::string path;
+        {
+            LibraryStore store(data.Path().c_str());
+            store.OpenAll();
+            path = c.library ? store.LibraryPath() : store.ConfigPath();
+            ASSERT_EQ(sqlite3_exec(store.UserDb(),
+                                   "INSERT INTO Troot(val) VALUES('Z:\\music'); INSERT INTO Troot(val) "
+                                   "VALUES('Z:\\more music');",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            // Enough rows that half the file leaves the first tables and loses later pages.
+            sqlite3_exec(store.UserDb(), "BEGIN;", nullptr, nullptr, nullptr);
+            sqlite3_exec(store.ConfigDb(), "BEGIN;", nullptr, nullptr, nullptr);
+            for (int i = 0; i < 300; ++i) {
+                char sql[200];
+                snprintf(sql, sizeof sql, "INSERT INTO Tfile(val) VALUES('Z:\\music\\a rather long folder name\\%04d.mp3');", i);
+                ASSERT_EQ(sqlite3_exec(store.UserDb(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+                snprintf(sql, sizeof sql, "INSERT INTO Thistory(id, prev) VALUES(%d, 0);", i);
+                ASSERT_EQ(sqlite3_exec(store.ConfigDb(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+            ASSERT_EQ(sqlite3_exec(store.UserDb(), "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(store.ConfigDb(), "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+            store.SetConfigInt("RunMode", 1);
+        }
+        std::vector<char> bytes = ReadAll(path);
+        ASSERT_GT(bytes.size(), 8192u);
+        switch (c.damage) {
+        case Damage::kHalf:
+            bytes.resize(bytes.size() / 2);
+            WriteAll(path, bytes);
+            break;
+        case Damage::kRandom: {
+            std::mt19937 random(7);
+            for (char& b : bytes) b = static_cast<char>(random());
+            WriteAll(path, bytes);
+            break;
+        }
+        case Damage::kEmpty:
+            bytes.clear();
+            WriteAll(path, bytes);
+            break;
+        case Damage::kDirectory:
+            ASSERT_TRUE(DeleteFileA(path.c_str()));
+            ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+            WriteAll(path + "\\inside.txt", {'x'});
+            break;
+        case Damage::kReadOnly:
+            vfs.OpenReadOnly(c.library ? "Tunedeck.sql" : "Tunedeck.cfg");
+            break;
+        case Damage::kLostTable: {
+            OtherConnection db(path);
+            ASSERT_EQ(sqlite3_exec(db.Get(), c.library ? "DROP TABLE Ttitle;" : "DROP TABLE Thistory;", nullptr,
+                                   nullptr, nullptr),
+                      SQLITE_OK);
+            bytes = ReadAll(path);
+            break;
+        }
+        }
+
+        boxes.Clear();
+        {
+            LibraryStore store(data.Path().c_str());
+            store.UseVfs(PowerCutVfs::kName);
+            store.OpenAll();
+            ASSERT_TRUE(store.UserDb() && store.ScannerDb() && store.ConfigDb());
+            // The program's first steps: its settings read and written, the folders listed.
+            store.GetConfigInt("RunMode");
+            store.SetConfigInt("WindowHeight", 480);
+            store.SetConfigInt("WindowWidth", 640);
+            Rows roots = Query(store.UserDb(), "SELECT val FROM Troot ORDER BY id;");
+            if (c.damage != Damage::kReadOnly) store.AddRoot(L"Z:\\new music");
+            store.AddRoot(L"Z:\\other music");
+            store.RemoveRoot(L"Z:\\other music");
+
+            auto shown = boxes.Boxes();
+            ASSERT_EQ(shown.size(), c.box ? 1u : 0u);
+            const std::vector<std::string> aside =
+                NamesStartingWith(data.Path(), c.library ? "Tunedeck.sql.damaged-" : "Tunedeck.cfg.damaged-");
+            if (c.setAside) {
+                ASSERT_EQ(aside.size(), 1u);
+                EXPECT_TRUE(std::regex_match(aside[0], std::regex(c.library ? "Tunedeck\\.sql\\.damaged-\\d{8}-\\d{4}"
+                                                                            : "Tunedeck\\.cfg\\.damaged-\\d{8}-\\d{4}")))
+                    << aside[0];
+                const std::string asidePath = data.File(aside[0].c_str());
+                // The box names where the old file is.
+                EXPECT_NE(shown[0].Text8().find(asidePath), std::string::npos) << shown[0].Text8();
+                EXPECT_EQ(shown[0].Caption8(), "Tunedeck");
+                if (c.damage == Damage::kDirectory)
+                    EXPECT_EQ(ReadAll(asidePath + "\\inside.txt"), std::vector<char>{'x'});
+                else
+                    EXPECT_EQ(ReadAll(asidePath), bytes) << "the old file is kept as it was";
+            } else {
+                EXPECT_TRUE(aside.empty());
+            }
+            if (c.damage == Damage::kReadOnly) {
+                EXPECT_NE(shown[0].Text8().find(path), std::string::npos) << shown[0].Text8();
+                EXPECT_EQ(ReadAll(path), bytes) << "nothing written";
+                EXPECT_EQ(store.GetConfigInt("RunMode"), 1);
+                EXPECT_EQ(roots, (Rows{{"Z:\\music"}, {"Z:\\more music"}}));
+                vfs.OpenReadOnly("");
+                continue;
+            }
+
+            // The new file: its schema and seeds, and what was kept.
+            OtherConnection lib(store.LibraryPath());
+            ExpectTables(lib.Get(), kExpectedLibraryTables);
+            EXPECT_EQ(Scalar(lib.Get(), "SELECT count(*) FROM Tgenre;"), "148");
+            OtherConnection cfg(store.ConfigPath());
+            ExpectTables(cfg.Get(), kExpectedConfigTables);
+            EXPECT_EQ(Scalar(cfg.Get(), "SELECT value FROM Tconfig WHERE tag = 'WindowWidth';"), "640");
+            EXPECT_EQ(store.GetConfigInt("RunMode"), c.library ? 1 : 0);
+            if (c.library)
+                EXPECT_EQ(roots, c.rootsKept ? (Rows{{"Z:\\music"}, {"Z:\\more music"}}) : Rows{});
+            else
+                EXPECT_EQ(roots, (Rows{{"Z:\\music"}, {"Z:\\more music"}}));
+            EXPECT_EQ(Scalar(lib.Get(), "SELECT count(*) FROM Troot WHERE val = 'Z:\\new music';"), "1");
+        }
+        vfs.OpenReadOnly("");
+        // The next start finds everything in order: nothing more to say.
+        boxes.Clear();
+        LibraryStore again(data.Path().c_str());
+        again.OpenAll();
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(NamesStartingWith(data.Path(), c.library ? "Tunedeck.sql.damaged-" : "Tunedeck.cfg.damaged-").size(),
+                  c.setAside ? 1u : 0u);
     }
-    // The configuration file is separate and fully usable.
-    EXPECT_EQ(store.SetConfigInt("RunMode", 1), 1);
-    EXPECT_EQ(store.GetConfigInt("RunMode"), 1);
-
-    // Nothing was written over the user's file.
-    f = fopen(folder.File("Tunedeck.sql").c_str(), "rb");
-    char buf[128] = {};
-    size_t n = fread(buf, 1, sizeof buf, f);
-    fclose(f);
-    EXPECT_EQ(std::string(buf, n), garbage);
-
-    // "Delete database" recreates it.
-    boxes.Clear();
-    store.DeleteLibrary();
-    EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(Scalar(store.UserDb(), "SELECT count(*) FROM Tgenre;"), "148");
 }
 
 TEST_F(StoreTest, UnopenableFolderLeavesConnectionsAbsentAndOperationsHarmless) {

@@ -143,11 +143,13 @@ class NowPlaying(PlayerLibrary, E2ETestCase):
         ink, second_line = self.popup_ticker(early, g)
         self.assertGreater(ink, 20, 'the title is shown')
 
-        # A tap on the popup's Next: the title whose file is gone is started and announced, ends
-        # at once without a word, and the one after it is announced with a fresh countdown.
+        # A tap on the popup's Next: the title whose file is gone cannot play; it is skipped
+        # without a word and without a trace in the history, and the one after it is announced
+        # with a fresh countdown.
         self.s.click(g['x'] + 3 + 5 * B + B // 2, g['y'] + 3 + B // 2)
         tapped = time.time()
-        self.wait_for('the title after the missing one', lambda: self.history() == [short, second, gone], 15)
+        self.wait_for('the title after the missing one', lambda: self.s.config().get('CurrentMedia') == str(third), 15)
+        self.assertEqual(self.history(), [short, second])
         time.sleep(0.3)
         shot = self.s.image(self.s.screenshot('next-announced'))
         self.assertTrue(self.popup_shown())
@@ -162,7 +164,7 @@ class NowPlaying(PlayerLibrary, E2ETestCase):
 
         # Popup off: the next title comes without it.
         self.s.set_config(Popup=0)
-        self.wait_for('the fourth title', lambda: self.history() == [short, second, gone, third], 20)
+        self.wait_for('the fourth title', lambda: self.history() == [short, second, third], 20)
         for _ in range(8):
             self.assertFalse(self.popup_shown(), 'no popup with the option off')
             time.sleep(0.25)

@@ -118,10 +118,19 @@ class Player(PlayerLibrary, E2ETestCase):
         self.assertLess(self.heard(1.0, 'nothing-restored'), 0.01)
         self.assertEqual(self.history(), [])
 
-        # Next starts the head: three bad files end one after the other, then a title plays.
+        # Next starts the head: three bad files in a row, none of them heard, so playback stops
+        # and says so once, and none of them goes to the history.
         self.tap('next')
-        self.wait_for('the good title', lambda: self.history() == [deleted, not_audio, empty])
+        box = self.s.wait_dialog(20)
+        self.assertEqual(len(box), 1, box)
+        self.assertEqual(box[0][0], 'Tunedeck')
+        self.assertIn('cannot be played', box[0][1])
+        self.s.dismiss_dialog()
+        self.assertEqual(self.history(), [])
+        # Next skips the first of them; the other two are skipped on the way to a title that plays.
+        self.tap('next')
         self.assertGreater(self.heard_within(8, 'good-title'), 0.1)
+        self.assertEqual(self.history(), [])
         for bad in (deleted, not_audio, empty):
             self.assertEqual(self.playtime(bad), 0)
         self.s.assert_no_dialogs()

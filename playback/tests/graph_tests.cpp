@@ -1,4 +1,6 @@
 #include "base/MessageBoxCapture.h"
+#include "base/Text.h"
+#include "tests/support/TempFolder.h"
 #include "playback/DirectShow.h"
 #include "playback/FitVideo.h"
 #include "playback/PlaybackGraph.h"
@@ -77,7 +79,8 @@ TEST_F(GraphTest, TitlePlaysToItsEndAndTheGraphIsReleased) {
     EXPECT_TRUE(graph_.HasControl());
     EXPECT_TRUE(graph_.HasSeeking());
     EXPECT_TRUE(graph_.HasAudio());
-    EXPECT_TRUE(graph_.HasWindowless());
+    // An audio title plays without the windowless renderer, whose set-up would delay its sound.
+    EXPECT_FALSE(graph_.HasWindowless());
     // The MP3 encoder pads a little; one second is what was generated.
     EXPECT_NEAR(static_cast<double>(graph_.Duration()), 1.0 * kUnitsPerSecond, 0.1 * kUnitsPerSecond);
     EXPECT_EQ(graph_.Position(), 0);
@@ -174,6 +177,20 @@ TEST_F(GraphTest, VideoIsDetectedAndFittedIntoItsWindow) {
     EXPECT_TRUE(PumpUntil([&] { return sink_.ended > 0; }, 8000));
     graph_.SetVideoTarget(nullptr);
     DestroyWindow(target);
+    EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
+}
+
+// A file whose name says audio but that holds a picture is built again with the windowless
+// renderer, so its picture goes to the video window and not to a window of its own.
+TEST_F(GraphTest, AnAudioNameOverAPictureStillGetsTheVideoRenderer) {
+    TempFolder folder;
+    const std::wstring named = WidenUtf8(folder.File("pattern.mp3"));
+    ASSERT_TRUE(CopyFileW(FixturePath(L"pattern.avi").c_str(), named.c_str(), FALSE));
+    ASSERT_TRUE(SUCCEEDED(graph_.BuildGraph()));
+    graph_.OpenTitle(named.c_str());
+    EXPECT_TRUE(graph_.HasWindowless());
+    EXPECT_EQ(graph_.DetectVideo(), 1);
+    graph_.ReleaseGraph();
     EXPECT_EQ(boxes_.Count(), 0u) << ShownTexts();
 }
 

@@ -300,6 +300,42 @@ TEST_F(QueueTest, PreviousWalksBackThroughTheHistory) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// Titles whose files were not there: none of them is heard, so none goes to the history, and a
+// stop gives them back: the first is current again, the others wait at the head in order.
+TEST_F(QueueTest, FailedTitlesStayOutOfTheHistoryAndComeBackOnAStop) {
+    SetRows(0);
+    Fill({2, 3, 4, 5});
+    Play(1);
+    const auto history = [&] {
+        return Scalar(store.ConfigDb(), "SELECT ifnull(group_concat(id), '') FROM (SELECT id FROM Thistory ORDER BY x);");
+    };
+    queue_.EndOfTitle();  // 1 was heard; 2 fails to open
+    queue_.CurrentFailed();
+    queue_.EndOfFailedTitle();  // 3 fails as well
+    queue_.CurrentFailed();
+    queue_.CurrentFailed();  // told twice, kept once
+    queue_.EndOfFailedTitle();  // and 4
+    queue_.CurrentFailed();
+    EXPECT_EQ(history(), "1");
+    EXPECT_EQ(QueueIds(), (Ids{5}));
+    queue_.GiveBackFailures();
+    EXPECT_EQ(queue_.Current().id, 2);
+    EXPECT_EQ(QueueIds(), (Ids{3, 4, 5}));
+    EXPECT_EQ(Text(0), "Artist - Song 3");
+    // Playing on from the stop: the given-back title is still no part of the history.
+    host_.StartTitle(store.ReadRecord(2), 1);
+    EXPECT_EQ(history(), "1");
+    queue_.EndOfTitle();
+    EXPECT_EQ(history(), "1,2");
+    // A title that played ends a run: what failed before it is not given back later.
+    queue_.CurrentFailed();
+    queue_.ForgetFailures();
+    queue_.GiveBackFailures();
+    EXPECT_EQ(queue_.Current().id, 3);
+    EXPECT_EQ(QueueIds(), (Ids{4, 5}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(QueueTest, AutoplayTopsUpToAScreenful) {
     SetRows(10);
     queue_.Refill();

@@ -20,7 +20,7 @@ int Walk(LibraryStore& store, const std::wstring& folder) {
             stored += Walk(store, folder + L"\\" + name);
         } else if (IsMediaExtension(name.c_str(), false)) {
             ScannedFile file;
-            if (PrepareScannedFile(folder.c_str(), name.c_str(), false, file)) StoreScannedMedia(&store, file, false);
+            if (PrepareScannedFile(folder.c_str(), name.c_str(), false, file) == PrepareResult::kReady) StoreScannedMedia(&store, file, false);
             ++stored;
         }
     } while (FindNextFileW(find, &fd));

@@ -11,6 +11,7 @@
 #include "playback/tests/TestSupport.h"
 #include "tests/support/Picture.h"
 #include <gtest/gtest.h>
+#include <dbt.h>
 #include <evcode.h>
 #include <atomic>
 #include <thread>
@@ -312,6 +313,161 @@ TEST_F(ScreenTest, ATitleThatBreaksOffEndsReportedAndTheNextPlays) {
     EXPECT_EQ(LibScalar("SELECT playtime FROM Tmedia WHERE id=" + std::to_string(toneId_)), "0");
 }
 
+namespace {
+// Pumps for ms milliseconds, one message at a time between looks at the clock: a player that
+// races from title to title keeps its queue full, and would hold a pump that empties it.
+void PumpEachFor(DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    while (GetTickCount64() < end) {
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+}
+}  // namespace
+
+// The memory stick with the library is not in: every title's folder is missing. Each title is
+// skipped without a trace in the history, and after three in a row playback stops with one box
+// that names the folder, the queue whole. Once the folder is back, a drive's arrival (or Play)
+// plays on from the first title that failed.
+TEST_F(ScreenTest, AMissingFolderStopsPlaybackOnceAndItPlaysOnWhenTheFolderIsBack) {
+    const std::string stick = folder.File("stick");
+    Sql("DELETE FROM Tmedia WHERE id<>0;");
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = stick + "\\" + std::to_string(i) + ".mp3";
+        Scan("Stick", "Album", ("Song " + std::to_string(i)).c_str(), path.c_str(), 300 + i);
+        ids.push_back(IdOfHash(300 + i));
+    }
+    SaveQueueOnFile({ids[1], ids[2], ids[3], ids[4], ids[5]});
+    const auto history = [&] { return Scalar(store.ConfigDb(), "SELECT count(*) FROM Thistory;"); };
+    Create();
+    Restore(ids[0], 0);
+    PumpEachFor(2500);
+
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, L"Tunedeck");
+    EXPECT_NE(shown[0].text.find(WidenUtf8(stick)), std::wstring::npos) << shown[0].Text8();
+    EXPECT_EQ(player_->WaitingForFiles(), 1);
+    EXPECT_FALSE(player_->Graph().Built());
+    EXPECT_EQ(history(), "0");
+    EXPECT_EQ(player_->Queue().Current().id, ids[0]);
+    ASSERT_GE(player_->Queue().Count(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(player_->Queue().RecordAt(i)->id, ids[i + 1]) << i;
+
+    // Another drive arrives: nothing changes, and nobody is told again.
+    SendMessageW(player_->Window(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+    PumpEachFor(300);
+    EXPECT_EQ(player_->WaitingForFiles(), 1);
+    EXPECT_EQ(boxes.Count(), 1u);
+
+    ASSERT_TRUE(CreateDirectoryA(stick.c_str(), nullptr));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(CopyFileW(FixturePath(L"tone3s.mp3").c_str(),
+                              WidenUtf8(stick + "\\" + std::to_string(i) + ".mp3").c_str(), FALSE));
+    SendMessageW(player_->Window(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+    EXPECT_EQ(player_->WaitingForFiles(), 0);
+    EXPECT_EQ(player_->Queue().Current().id, ids[0]);
+    EXPECT_EQ(player_->Graph().State(), kGraphRunning);
+    EXPECT_EQ(player_->Queue().RecordAt(0)->id, ids[1]);
+    PumpEachFor(300);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(history(), "0");
+}
+
+// Reads fail part-way (the stick is pulled while a title plays): the graph reports an abort, and
+// the titles after it cannot be opened either. One box names the missing folder, not one per
+// title; Play later goes on from where the title broke off.
+TEST_F(ScreenTest, ReadsThatFailPartWayStopOnceAndPlayGoesOnWhereTheyBrokeOff) {
+    std::vector<int> nowhere;
+    for (int i = 0; i < 3; ++i) nowhere.push_back(IdOfHash(100 + i));
+    SaveQueueOnFile(nowhere);
+    Sql("UPDATE Tmedia SET playtime=0;");
+    Sql("DELETE FROM Tmedia WHERE hash NOT IN (77, 100, 101, 102);");
+    Create();
+    Restore(toneId_, 4);
+    ASSERT_EQ(player_->Graph().State(), kGraphRunning);
+    PumpFor(500);
+
+    ComPtr<IMediaEventSink> events;
+    ASSERT_TRUE(SUCCEEDED(player_->Graph().Builder()->QueryInterface(IID_IMediaEventSink, events.PutVoid())));
+    ASSERT_TRUE(SUCCEEDED(events->Notify(EC_ERRORABORT, static_cast<LONG_PTR>(HRESULT_FROM_WIN32(ERROR_READ_FAULT)), 0)));
+    events.Reset();
+    PumpEachFor(2500);
+
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, L"Tunedeck");
+    EXPECT_NE(shown[0].text.find(L"C:\\nowhere"), std::wstring::npos) << shown[0].Text8();
+    EXPECT_EQ(player_->WaitingForFiles(), 1);
+    EXPECT_FALSE(player_->Graph().Built());
+    EXPECT_EQ(player_->Queue().Current().id, toneId_);
+    ASSERT_GE(player_->Queue().Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(player_->Queue().RecordAt(i)->id, nowhere[i]) << i;
+    EXPECT_EQ(Scalar(store.ConfigDb(), "SELECT count(*) FROM Thistory;"), "0");
+    EXPECT_EQ(LibScalar("SELECT playtime FROM Tmedia WHERE id=" + std::to_string(toneId_)), "0");
+
+    Command(kIdPlay);
+    EXPECT_EQ(player_->WaitingForFiles(), 0);
+    EXPECT_EQ(player_->Queue().Current().id, toneId_);
+    EXPECT_EQ(player_->Graph().State(), kGraphRunning);
+    EXPECT_GE(player_->Graph().Position(), 4 * kUnitsPerSecond);
+    EXPECT_EQ(boxes.Count(), 1u);
+}
+
+// Wine's graph reports reads that fail part-way as the end of the stream (EC_COMPLETE, with the
+// position at the title's end). A title whose file cannot be read when it "ends" broke off: its
+// play time stays, it is not in the history, and with the stick gone playback stops where the
+// title was last heard and goes on from there once the folder is back.
+TEST_F(ScreenTest, AnEndWhoseFileCannotBeReadIsABreakOff) {
+    const std::string stick = folder.File("stick");
+    ASSERT_TRUE(CreateDirectoryA(stick.c_str(), nullptr));
+    const std::string tone = stick + "\\tone.mp3";
+    ASSERT_TRUE(CopyFileW(FixturePath(L"tone20s.mp3").c_str(), WidenUtf8(tone).c_str(), FALSE));
+    Sql("DELETE FROM Tmedia WHERE id<>0;");
+    Scan("Stick", "Album", "Tone", tone.c_str(), 400);
+    std::vector<int> rest;
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = stick + "\\" + std::to_string(i) + ".mp3";
+        Scan("Stick", "Album", ("Gone " + std::to_string(i)).c_str(), path.c_str(), 401 + i);
+        rest.push_back(IdOfHash(401 + i));
+    }
+    const int id = IdOfHash(400);
+    Sql("UPDATE Tmedia SET playtime=0;");
+    SaveQueueOnFile(rest);
+    Create();
+    Restore(id, 0);
+    ASSERT_EQ(player_->Graph().State(), kGraphRunning);
+    PumpEachFor(2200);  // the time panel sees the title running past 1 s
+
+    ASSERT_TRUE(MoveFileA(stick.c_str(), (stick + "-out").c_str())) << GetLastError();
+    ComPtr<IMediaEventSink> events;
+    ASSERT_TRUE(SUCCEEDED(player_->Graph().Builder()->QueryInterface(IID_IMediaEventSink, events.PutVoid())));
+    ASSERT_TRUE(SUCCEEDED(events->Notify(EC_COMPLETE, S_OK, 0)));
+    events.Reset();
+    PumpEachFor(2500);
+
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(WidenUtf8(stick)), std::wstring::npos) << shown[0].Text8();
+    EXPECT_EQ(player_->WaitingForFiles(), 1);
+    EXPECT_EQ(player_->Queue().Current().id, id);
+    EXPECT_EQ(player_->Queue().RecordAt(0)->id, rest[0]);
+    EXPECT_EQ(Scalar(store.ConfigDb(), "SELECT count(*) FROM Thistory;"), "0");
+    EXPECT_EQ(LibScalar("SELECT playtime FROM Tmedia WHERE id=" + std::to_string(id)), "0");
+
+    ASSERT_TRUE(MoveFileA((stick + "-out").c_str(), stick.c_str()));
+    Command(kIdPlay);
+    EXPECT_EQ(player_->Graph().State(), kGraphRunning);
+    EXPECT_GE(player_->Graph().Position(), kUnitsPerSecond);
+    EXPECT_EQ(boxes.Count(), 1u);
+}
+
 // The slider's 0..10000 is a share of the duration: position = duration / 10000 x value.
 // A drag reports the value with the scroll code; a report without one reads the slider.
 TEST_F(ScreenTest, TheSliderSeeksToItsShareOfTheDuration) {
@@ -510,6 +666,10 @@ protected:
 };
 
 TEST_F(PopupTest, AppearsForANewTitleOnlyWhenOnAndThePlayerIsCovered) {
+    // Titles that play come next (one whose file is gone is skipped, not announced).
+    Sql("DELETE FROM Tmedia WHERE hash BETWEEN 100 AND 102;");
+    const std::string shortTone = NarrowUtf8(FixturePath(L"tone3s.mp3"));
+    for (int i = 0; i < 6; ++i) Scan("Artist", "Album", ("Short " + std::to_string(i)).c_str(), shortTone.c_str(), 200 + i);
     CreatePainted();
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(GetParent(Popup()), nullptr);
@@ -656,14 +816,16 @@ TEST_F(PopupTest, AskedForWhileNoTitlePlays) {
     EXPECT_FALSE(player_->Graph().Built());
     Tick(50);
     EXPECT_FALSE(Shown());
-    // A title whose file is gone is announced like any other, and nothing complains.
+    // A title whose file is gone is not announced: it cannot play, and with nothing else in the
+    // queue playback stops and says which folder is missing.
     SendMessageW(Control(kIdQueue), LB_RESETCONTENT, 0, 0);
     SendMessageW(player_->Window(), PM_QUEUEADD, 0, reinterpret_cast<LPARAM>(store.ReadRecord(IdOfHash(100))));
     Command(kIdNext);
-    EXPECT_TRUE(Shown());
-    EXPECT_EQ(std::wstring(player_->Popup()->Text()), L"Other - Other 0");
+    EXPECT_FALSE(Shown());
     PumpFor(300);
-    EXPECT_EQ(boxes.Count(), 0u);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(L"C:\\nowhere"), std::wstring::npos) << shown[0].Text8();
 }
 
 // Every popup window reaches its own object: a second popup over the same player leaves the

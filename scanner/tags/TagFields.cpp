@@ -98,7 +98,11 @@ int SeededGenre(const std::string& given, std::string& name) {
             const std::string inner = text.substr(1, close - 1);
             if (inner == "RX") text = "Remix";
             else if (inner == "CR") text = "Cover";
+            // A reference past the list: only a name after it counts.
+            else if (!inner.empty() && inner.find_first_not_of("0123456789") == std::string::npos)
+                text = TagText(text.substr(close + 1));
             else if (close + 1 < text.size()) text = TagText(text.substr(close + 1));
+            if (text.empty()) return -1;
         }
     } else if (text.compare(0, 2, "((") == 0) {
         text.erase(0, 1);

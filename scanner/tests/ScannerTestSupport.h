@@ -30,6 +30,7 @@ public:
     std::vector<std::wstring> folders;
     std::vector<std::pair<unsigned long, unsigned long>> counts;
     std::vector<ULONGLONG> countTimes;  // MicrosecondClock when each count report arrived
+    std::vector<std::pair<unsigned long, FileOutcome>> skipped;  // files skipped and the main reason
     DWORD reportThread = 0;
     std::function<void()> onCounts;
 
@@ -39,6 +40,10 @@ private:
         if (self && msg == SCN_FOLDER) {
             self->folders.push_back(reinterpret_cast<const wchar_t*>(wParam));
             self->reportThread = GetCurrentThreadId();
+            return 0;
+        }
+        if (self && msg == SCN_SKIPPED) {
+            self->skipped.push_back({static_cast<unsigned long>(wParam), static_cast<FileOutcome>(lParam)});
             return 0;
         }
         if (self && msg == SCN_COUNTS) {

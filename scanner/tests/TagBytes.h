@@ -39,7 +39,9 @@ inline TagBytes Utf16(const std::string& s, bool bigEndian = false) {
     return out;
 }
 // A text frame's body: encoding byte and the encoded text.
-inline TagBytes TextBody(int encoding, const TagBytes& text) { return Join({{static_cast<unsigned char>(encoding)}, text}); }
+inline TagBytes TextBody(int encoding, const TagBytes& text) {
+    return Join({{static_cast<unsigned char>(encoding)}, text});
+}
 
 // One frame: v2.2 ids have three letters and 3-byte sizes, v2.3 plain 4-byte sizes, v2.4
 // synchsafe ones (plainSize: as some writers do in v2.4 all the same).
@@ -62,11 +64,15 @@ inline TagBytes Id3v2Tag(int version, const TagBytes& frames, unsigned flags = 0
                          int sizeDelta = 0) {
     TagBytes body = frames;
     body.resize(body.size() + padding, 0);
-    TagBytes tag = Join({Text("ID3"), {static_cast<unsigned char>(version), 0, static_cast<unsigned char>(flags)},
-                         Synchsafe(static_cast<uint32_t>(static_cast<int>(body.size()) + sizeDelta)), body});
-    if (flags & 0x10) tag = Join({tag, Text("3DI"), {static_cast<unsigned char>(version), 0,
-                                                    static_cast<unsigned char>(flags)},
-                                  Synchsafe(static_cast<uint32_t>(body.size()))});
+    TagBytes tag = Join({Text("ID3"),
+                         {static_cast<unsigned char>(version), 0, static_cast<unsigned char>(flags)},
+                         Synchsafe(static_cast<uint32_t>(static_cast<int>(body.size()) + sizeDelta)),
+                         body});
+    if (flags & 0x10)
+        tag = Join({tag,
+                    Text("3DI"),
+                    {static_cast<unsigned char>(version), 0, static_cast<unsigned char>(flags)},
+                    Synchsafe(static_cast<uint32_t>(body.size()))});
     return tag;
 }
 

@@ -75,6 +75,34 @@ TEST(CountReport, HeldBackWithinTheIntervalExactWhenTheWalkStops) {
     }
 }
 
+// A busy period's counts: files stored, files skipped, and a commit the library refused,
+// whose files leave the stored counts for the skipped ones.
+TEST(ScanTally, LostFilesMoveFromStoredToSkippedAndTheMostCommonReasonLeads) {
+    ScanTally tally;
+    EXPECT_EQ(FileOutcome::kAdded, tally.MainReason());  // nothing skipped
+    for (FileOutcome o : {FileOutcome::kAdded, FileOutcome::kAdded, FileOutcome::kAdded, FileOutcome::kUpdated,
+                          FileOutcome::kUpdated, FileOutcome::kEmpty, FileOutcome::kPathTooLong,
+                          FileOutcome::kPathTooLong})
+        tally.Count(o);
+    EXPECT_EQ(3ul, tally.Added());
+    EXPECT_EQ(2ul, tally.Updated());
+    EXPECT_EQ(3ul, tally.Skipped());
+    EXPECT_EQ(FileOutcome::kPathTooLong, tally.MainReason());
+    tally.Lost(2, 1, FileOutcome::kNoSpace);
+    EXPECT_EQ(1ul, tally.Added());
+    EXPECT_EQ(1ul, tally.Updated());
+    EXPECT_EQ(6ul, tally.Skipped());
+    EXPECT_EQ(FileOutcome::kNoSpace, tally.MainReason());
+    // More lost than were counted (a loss reported twice) never wraps round.
+    tally.Lost(5, 5, FileOutcome::kNoSpace);
+    EXPECT_EQ(0ul, tally.Added());
+    EXPECT_EQ(0ul, tally.Updated());
+    EXPECT_EQ(8ul, tally.Skipped());
+    tally.Reset();
+    EXPECT_EQ(0ul, tally.Skipped());
+    EXPECT_EQ(FileOutcome::kAdded, tally.MainReason());
+}
+
 }  // namespace
 
 // The folder the walk entered shares the counts' pace: one report per interval, the two in

@@ -1,8 +1,9 @@
 """An awkward library folder, rescanned from the settings screen: names with SQL's own
 characters (quotes, semicolons, comments, LIKE wildcards), names outside the code page, tags
 with quotes and ISO-8859-1 bytes, empty, short and cut-off files, twins, folders named like
-media files, folders nested past the walk's 25 levels, and paths near and over 260
-characters. The walk ends without a crash or any message box but the depth warning; the
+media files, folders nested past the walk's 25 levels, paths near and over 260 characters,
+and a link back to the library folder itself, which a walk that followed it would go round to
+the depth limit. The walk ends without a crash or any message box but the depth warning; the
 library holds exactly the titles it should, and every text reads back as it was written."""
 import os
 import time
@@ -12,7 +13,7 @@ from tdharness import E2ETestCase
 from tdscan import Library, Log, Screens, make_library, tap_ok, wait_quiet
 
 DEPTH_WARNINGS = ('Recurse depth over 25', 'Recurse depth maximum, skipping directory')
-CODE_PAGE = 'utf-8'  # every text the library keeps
+ENCODING = 'utf-8'  # of every text the library keeps
 
 
 def walked(row):
@@ -27,6 +28,7 @@ class AwkwardLibrary(E2ETestCase):
         lib = os.path.join(self.s.out, 'lib')
         log = Log(self.s, 'awkward.log')
         manifest = make_library(lib, '--files', 0, '--awkward', '--deep', 27)
+        os.symlink('.', os.path.join(lib, 'Again'))  # Wine lists it as a folder (a reparse point)
         library = Library(self.s)
         root = self.s.windows_path(lib)
         media = [r for r in manifest if r['kind'] != 'other']
@@ -65,6 +67,7 @@ class AwkwardLibrary(E2ETestCase):
         self.assertEqual(len(warnings), 1)
 
         stored = library.media()
+        self.assertEqual([m['path'] for m in stored.values() if b'\\Again\\' in m['path']], [])
         # Exactly the files that can be kept are there: twins share one title; empty files,
         # paths that do not fit and files the walk does not reach are not.
         self.assertEqual(set(stored), hashes)
@@ -72,7 +75,7 @@ class AwkwardLibrary(E2ETestCase):
         log(f'{len(media)} media files, {len(stored)} titles kept; not kept: {len(missing)}')
 
         def text(t):
-            return t.encode(CODE_PAGE)
+            return t.encode(ENCODING)
 
         checked = 0
         for r in kept:

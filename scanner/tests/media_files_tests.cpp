@@ -271,6 +271,13 @@ TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
                        Body(3000, 18)),
                 Id3v1({"A title longer than thirty byt", "V1 ARTIST", "V1 ALBUM", "1999", "", 5, 17})),
          false, true, "A title longer than thirty bytes here", "V1 ARTIST", "V1 ALBUM", 1999, 9, 24},
+        // Text frames behind a picture far past the first kilobytes read, and a title in UTF-16.
+        {L"picture.mp3",
+         Concat(Id3v2Tag(3, Join({Frame(3, "APIC", Body(60000, 25)),
+                                  Frame(3, "TIT2", TextBody(1, Join({{0xFF, 0xFE}, Utf16("After the picture")}))),
+                                  Frame(3, "TALB", TextBody(0, Text("Album")))})),
+                Body(3000, 26)),
+         false, true, "After the picture", "", "Album", 0, -1, 0},
         {L"song.wma",
          Concat(AsfHeader({AsfContent("Se\xF1or Flamingos Adieu", "Kaizers Orchestra"),
                            AsfExtended({AsfAttribute("WM/AlbumTitle", 0, AsfString("Live at Vega")),
@@ -294,9 +301,13 @@ TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
         SCOPED_TRACE(NarrowUtf8(c.name));
         ASSERT_TRUE(WriteBytes(dir.File(c.name), c.bytes));
         ScannedFile f;
-        bool ok = PrepareScannedFile(dir.Path().c_str(), c.name, c.video, f);
+        const PrepareResult result = PrepareScannedFile(dir.Path().c_str(), c.name, c.video, f);
+        const bool ok = result == PrepareResult::kReady;
         ASSERT_EQ(c.stored, ok);
-        if (!ok) continue;
+        if (!ok) {
+            EXPECT_EQ(PrepareResult::kEmpty, result);  // the only unstorable case here
+            continue;
+        }
         EXPECT_STREQ(c.title, f.tags.title);
         EXPECT_STREQ(c.artist, f.tags.artist);
         EXPECT_STREQ(c.album, f.tags.album);
@@ -307,10 +318,10 @@ TEST(PrepareScannedFile, TagsFileNamesAndUnstorableFiles) {
         EXPECT_NE(0ul, f.hash);
     }
     ScannedFile f;
-    EXPECT_FALSE(PrepareScannedFile(dir.Path().c_str(), L"missing.mp3", false, f));
-    EXPECT_FALSE(PrepareScannedFile(nullptr, L"x.mp3", false, f));
-    EXPECT_FALSE(PrepareScannedFile(dir.Path().c_str(), nullptr, false, f));
-    EXPECT_FALSE(PrepareScannedFile(L"", L"x.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(dir.Path().c_str(), L"missing.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(nullptr, L"x.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(dir.Path().c_str(), nullptr, false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(L"", L"x.mp3", false, f));
 }
 
 TEST(PrepareScannedFile, FileOpenElsewhereForWritingIsNotStored) {
@@ -320,9 +331,9 @@ TEST(PrepareScannedFile, FileOpenElsewhereForWritingIsNotStored) {
     HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, writer);
     ScannedFile f;
-    EXPECT_FALSE(PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kUnreadable, PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
     CloseHandle(writer);
-    EXPECT_TRUE(PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
+    EXPECT_EQ(PrepareResult::kReady, PrepareScannedFile(dir.Path().c_str(), L"busy.mp3", false, f));
 }
 
 TEST(PrepareScannedFile, PathsThatDoNotFitAreNotStored) {
@@ -333,16 +344,17 @@ TEST(PrepareScannedFile, PathsThatDoNotFitAreNotStored) {
     std::wstring name = std::wstring(260 - folder.size() - 1 - 4, L'n') + L".mp3";
     ASSERT_TRUE(WriteBytes(folder + L"\\" + name, Body(1000, 22)));
     ScannedFile f;
-    EXPECT_FALSE(PrepareScannedFile(folder.c_str(), name.c_str(), false, f));
+    EXPECT_EQ(PrepareResult::kPathTooLong, PrepareScannedFile(folder.c_str(), name.c_str(), false, f));
     std::wstring shorter = name.substr(1);
     ASSERT_TRUE(WriteBytes(folder + L"\\" + shorter, Body(1000, 23)));
-    EXPECT_TRUE(PrepareScannedFile(folder.c_str(), shorter.c_str(), false, f));
+    EXPECT_EQ(PrepareResult::kReady, PrepareScannedFile(folder.c_str(), shorter.c_str(), false, f));
     EXPECT_EQ(folder.size() + 1 + shorter.size(), strlen(f.path));
     // The limit is in bytes of UTF-8: 30 two-byte letters no longer fit, 20 do.
     for (int letters : {30, 20}) {
         std::wstring accented = std::wstring(static_cast<size_t>(letters), L'\x00E9') + L".mp3";
         ASSERT_TRUE(WriteBytes(folder + L"\\" + accented, Body(1000, 24u + static_cast<unsigned>(letters))));
-        EXPECT_EQ(letters == 20, PrepareScannedFile(folder.c_str(), accented.c_str(), false, f));
+        EXPECT_EQ(letters == 20 ? PrepareResult::kReady : PrepareResult::kPathTooLong,
+                  PrepareScannedFile(folder.c_str(), accented.c_str(), false, f));
     }
 }
 
@@ -351,7 +363,7 @@ TEST(PrepareScannedFile, NamesAreStoredInUtf8AsTheyAre) {
     const wchar_t* name = L"\x6F22\x5B57 \x0436 song.mp3";  // letters no Western code page has
     ASSERT_TRUE(WriteBytes(dir.File(name), Body(2000, 31)));
     ScannedFile f;
-    ASSERT_TRUE(PrepareScannedFile(dir.Path().c_str(), name, false, f));
+    ASSERT_EQ(PrepareResult::kReady, PrepareScannedFile(dir.Path().c_str(), name, false, f));
     EXPECT_EQ(NarrowUtf8(dir.Path() + L"\\" + name), f.path);
     HANDLE h = CreateFileW(WidenUtf8(f.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, h) << f.path;
@@ -361,7 +373,7 @@ TEST(PrepareScannedFile, NamesAreStoredInUtf8AsTheyAre) {
 
     // Quotes and percent signs are kept as they are.
     ASSERT_TRUE(WriteBytes(dir.File(L"it's 100% 'live'.mp3"), Body(2000, 32)));
-    ASSERT_TRUE(PrepareScannedFile(dir.Path().c_str(), L"it's 100% 'live'.mp3", false, f));
+    ASSERT_EQ(PrepareResult::kReady, PrepareScannedFile(dir.Path().c_str(), L"it's 100% 'live'.mp3", false, f));
     EXPECT_STREQ("It's 100% 'live'", f.tags.title);
 }
 

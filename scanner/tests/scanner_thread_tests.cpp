@@ -4,6 +4,7 @@
 #include "base/MessageBoxCapture.h"
 #include "library/LibraryStore.h"
 #include "library/tests/DbQuery.h"
+#include "library/tests/PowerCutVfs.h"
 #include "scanner/MediaFiles.h"
 #include "scanner/ScanBatch.h"
 #include "scanner/Scanner.h"
@@ -56,7 +57,8 @@ std::map<std::string, Row> Rows(sqlite3* db) {
 // A file handed to the library as the Scanner thread hands it: prepared, then stored.
 bool StoreFile(LibraryStore* store, const std::wstring& folder, const wchar_t* name, bool video) {
     ScannedFile file;
-    return PrepareScannedFile(folder.c_str(), name, video, file) && StoreScannedMedia(store, file, video);
+    return PrepareScannedFile(folder.c_str(), name, video, file) == PrepareResult::kReady &&
+           StoreScannedMedia(store, file, video) == 1;
 }
 
 TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
@@ -73,7 +75,7 @@ TEST(IdentifyFile, StoresTagsAndAnswersWhetherTheTitleWasKnown) {
     EXPECT_FALSE(StoreFile(&lib.store, folder, L"clip.avi", true));
     EXPECT_FALSE(StoreFile(&lib.store, folder, L"empty.mp3", false));
     ScannedFile noFolder;
-    EXPECT_FALSE(PrepareScannedFile(nullptr, L"hello.mp3", false, noFolder));
+    EXPECT_NE(PrepareResult::kReady, PrepareScannedFile(nullptr, L"hello.mp3", false, noFolder));
     EXPECT_FALSE(StoreFile(&lib.store, folder, nullptr, false));
     EXPECT_TRUE(StoreFile(&lib.store, folder, L"hello.mp3", false));  // known now
 
@@ -342,6 +344,80 @@ void ExpectStoredAsManifest(Library& lib, const std::vector<FixtureFile>& files)
     }
 }
 
+// Only files the library holds count as added; the others count as skipped, and the end of
+// the walk says how many and the reason most of them had.
+TEST(ScannerThread, CountsTellWhatWasStoredAndWhySomeWereNot) {
+    struct Case {
+        const char* what;
+        int good, empty, tooLong, locked;
+        bool fills;  // the library's disk fills up once the walk has committed some files
+        FileOutcome reason;
+    };
+    const Case cases[] = {
+        {"empty files", 6, 3, 1, 0, false, FileOutcome::kEmpty},
+        {"paths too long", 6, 0, 3, 1, false, FileOutcome::kPathTooLong},
+        {"files open elsewhere", 6, 0, 0, 2, false, FileOutcome::kUnreadable},
+        {"a disk that fills up", 1000, 1, 0, 0, true, FileOutcome::kNoSpace},
+    };
+    PowerCutVfs vfs;
+    ASSERT_TRUE(vfs.Registered());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WideTemp music;
+        // A folder whose files' paths are near the limit the library keeps.
+        const std::wstring deep = music.Path() + L"\\" + std::wstring(200 - music.Path().size(), L'd');
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+        int seed = 1;
+        for (int i = 0; i < c.good; ++i)
+            ASSERT_TRUE(WriteBytes(music.File(L"good" + std::to_wstring(i) + L".mp3"), Body(1500, seed++)));
+        for (int i = 0; i < c.empty; ++i) ASSERT_TRUE(WriteBytes(music.File(L"empty" + std::to_wstring(i) + L".mp3"), {}));
+        for (int i = 0; i < c.tooLong; ++i)
+            ASSERT_TRUE(WriteBytes(deep + L"\\" + std::wstring(70, L'n') + std::to_wstring(i) + L".mp3", Body(1500, seed++)));
+        std::vector<UniqueHandle> holders;
+        for (int i = 0; i < c.locked; ++i) {
+            const std::wstring path = music.File(L"locked" + std::to_wstring(i) + L".mp3");
+            ASSERT_TRUE(WriteBytes(path, Body(1500, seed++)));
+            holders.emplace_back(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(holders.back());
+        }
+        TempFolder data;
+        LibraryStore store(data.Path().c_str());
+        store.UseVfs(PowerCutVfs::kName);
+        store.OpenAll();
+        store.AddRoot(music.Path().c_str());
+        MessageBoxCapture boxes;
+        ReportWindow report;
+        // The disk fills up once the walk's first commit has reached the library: room is
+        // left for a transaction's journal, not for the pages it adds, so later commits fail
+        // whole. A slow receiver of the counts keeps the walk going well past the first.
+        if (c.fills) vfs.FillAfterSyncOf("Tunedeck.sql", 16 * 1024);
+        report.onCounts = [&] {
+            if (c.fills) Sleep(120);
+        };
+        {
+            Scanner scanner(report.Get(), &store);
+            scanner.RequestFolder(1, music.Path().c_str());
+            ASSERT_TRUE(WaitIdle(scanner));
+        }
+        vfs.LimitSpace(-1);
+        const int stored = atoi(Scalar(store.UserDb(), "SELECT count(*) FROM Tmedia WHERE id > 0").c_str());
+        const unsigned long media = static_cast<unsigned long>(c.good + c.empty + c.tooLong + c.locked);
+        ASSERT_FALSE(report.counts.empty());
+        EXPECT_EQ(static_cast<unsigned long>(stored), report.counts.back().first) << "added must be what was stored";
+        EXPECT_EQ(0ul, report.counts.back().second);
+        ASSERT_EQ(1u, report.skipped.size());
+        EXPECT_EQ(media - static_cast<unsigned long>(stored), report.skipped.back().first);
+        EXPECT_EQ(c.reason, report.skipped.back().second);
+        if (!c.fills) {
+            EXPECT_EQ(c.good, stored);
+        } else {
+            EXPECT_GT(stored, 0);
+            EXPECT_LT(stored, c.good);
+        }
+        printf("[   counts ] %s: %d of %lu files stored, %zu boxes\n", c.what, stored, media, boxes.Count());
+    }
+}
+
 TEST(ScannerThread, WalksTwoThousandFilesThenRescansAsUpdates) {
     const std::wstring root = FixtureFolder(L"lib2000");
     ASSERT_FALSE(root.empty()) << "TD_SCANNER_FIXTURES is not set (CTest sets it)";
@@ -435,7 +511,11 @@ TEST(ScannerThread, AwkwardFilesNeitherCrashNorCorrupt) {
         }
         EXPECT_EQ(f.stored && f.path != locked, found);
     }
-    EXPECT_EQ(media, static_cast<size_t>(report.counts.back().first + report.counts.back().second));
+    // Every media file met is counted once: stored (added), or skipped.
+    ASSERT_FALSE(report.skipped.empty());
+    EXPECT_EQ(media, static_cast<size_t>(report.counts.back().first + report.counts.back().second +
+                                         report.skipped.back().first));
+    EXPECT_EQ(rows.size(), static_cast<size_t>(report.counts.back().first));
     // Every stored path opens its file, also where the name has letters the code page lacks.
     // The player opens it widened, as here: a video path may be longer than MAX_PATH.
     for (auto& r : rows) {

@@ -52,7 +52,8 @@ const TagBytes kAudio(3000, 0x55);
 
 TagBytes Frames(int v, const char* t, const char* a, const char* al) {
     const bool v2 = v == 2;
-    return Join({Frame(v, v2 ? "TT2" : "TIT2", TextBody(0, Text(t))), Frame(v, v2 ? "TP1" : "TPE1", TextBody(0, Text(a))),
+    return Join({Frame(v, v2 ? "TT2" : "TIT2", TextBody(0, Text(t))),
+                 Frame(v, v2 ? "TP1" : "TPE1", TextBody(0, Text(a))),
                  Frame(v, v2 ? "TAL" : "TALB", TextBody(0, Text(al)))});
 }
 
@@ -68,8 +69,9 @@ TEST(Id3v2, VersionsFramesAndEncodings) {
                            Frame(2, "TRK", TextBody(0, Text("3/12"))), Frame(2, "TCO", TextBody(0, Text("(17)")))})),
          {"T", "A", "B", "1999", "(17)", 3}},
         {"v2.3 with padding",
-         Id3v2Tag(3, Join({Frames(3, "Title", "Artist", "Album"), Frame(3, "TYER", TextBody(0, Text("2006"))),
-                           Frame(3, "TRCK", TextBody(0, Text("6/15"))), Frame(3, "TCON", TextBody(0, Text("Rock")))}),
+         Id3v2Tag(3,
+                  Join({Frames(3, "Title", "Artist", "Album"), Frame(3, "TYER", TextBody(0, Text("2006"))),
+                        Frame(3, "TRCK", TextBody(0, Text("6/15"))), Frame(3, "TCON", TextBody(0, Text("Rock")))}),
                   0, 500),
          {"Title", "Artist", "Album", "2006", "Rock", 6}},
         {"v2.4 recording time, several texts in one frame",
@@ -77,7 +79,8 @@ TEST(Id3v2, VersionsFramesAndEncodings) {
                            Frame(4, "TDRC", TextBody(3, Text("2006-05-01T10:00"))),
                            Frame(4, "TCON", TextBody(3, Text(std::string("17\0Rock", 7))))})),
          {"First", "", "", "2006-05-01T10:00", "17", -1}},
-        {"ISO-8859-1 becomes UTF-8", Id3v2Tag(3, Frame(3, "TIT2", TextBody(0, latin1Senor))),
+        {"ISO-8859-1 becomes UTF-8",
+         Id3v2Tag(3, Frame(3, "TIT2", TextBody(0, latin1Senor))),
          {"Se\xC3\xB1or", "", "", "", "", -1}},
         {"UTF-16 little-endian with its mark",
          Id3v2Tag(3, Frame(3, "TIT2", TextBody(1, Join({{0xFF, 0xFE}, Utf16("Se\xF1or"), {0, 0}})))),
@@ -85,9 +88,11 @@ TEST(Id3v2, VersionsFramesAndEncodings) {
         {"UTF-16 big-endian with its mark",
          Id3v2Tag(3, Frame(3, "TPE1", TextBody(1, Join({{0xFE, 0xFF}, Utf16("Band", true)})))),
          {"", "Band", "", "", "", -1}},
-        {"UTF-16 big-endian without a mark (v2.4)", Id3v2Tag(4, Frame(4, "TALB", TextBody(2, Utf16("Live", true)))),
+        {"UTF-16 big-endian without a mark (v2.4)",
+         Id3v2Tag(4, Frame(4, "TALB", TextBody(2, Utf16("Live", true)))),
          {"", "", "Live", "", "", -1}},
-        {"UTF-8", Id3v2Tag(4, Frame(4, "TIT2", TextBody(3, Text("\xE6\xBC\xA2\xE5\xAD\x97")))),
+        {"UTF-8",
+         Id3v2Tag(4, Frame(4, "TIT2", TextBody(3, Text("\xE6\xBC\xA2\xE5\xAD\x97")))),
          {"\xE6\xBC\xA2\xE5\xAD\x97", "", "", "", "", -1}},
         {"an encoding the standard lacks leaves the field out",
          Id3v2Tag(3, Join({Frame(3, "TIT2", TextBody(7, Text("Bad"))), Frame(3, "TPE1", TextBody(0, Text("Good")))})),
@@ -128,8 +133,8 @@ TEST(Id3v2, UnsynchronisationExtendedHeadersAndFooters) {
          Id3v2Tag(4, Join({Frame(4, "TIT2", unsyncBody), Frame(4, "TPE1", Unsynchronised(TextBody(0, Text("\xFF"))))}),
                   0x80),
          want},
-        {"v2.3 extended header (size without itself)",
-         Id3v2Tag(3, Join({Be(6, 4), TagBytes(6, 0), frames}), 0x40), want},
+        {"v2.3 extended header (size without itself)", Id3v2Tag(3, Join({Be(6, 4), TagBytes(6, 0), frames}), 0x40),
+         want},
         {"v2.3 extended header with a CRC, unsynchronised",
          Id3v2Tag(3, Unsynchronised(Join({Be(10, 4), {0x80, 0}, Be(0, 4), {0xFF, 0xFF, 0xFF, 0xFF}, frames})), 0xC0),
          want},
@@ -144,8 +149,9 @@ TEST(Id3v2, UnsynchronisationExtendedHeadersAndFooters) {
                            Frame(4, "TPE1", TextBody(0, Text("\xFF")))})),
          want},
         {"v2.3 group id and compressed frames",
-         Id3v2Tag(3, Join({Frame(3, "TIT2", Join({{7}, title}), 0x0020), Frame(3, "TALB", Join({Be(99, 4), {1, 2}}), 0x0080),
-                           Frame(3, "TPE1", TextBody(0, Text("\xFF")))})),
+         Id3v2Tag(
+             3, Join({Frame(3, "TIT2", Join({{7}, title}), 0x0020), Frame(3, "TALB", Join({Be(99, 4), {1, 2}}), 0x0080),
+                      Frame(3, "TPE1", TextBody(0, Text("\xFF")))})),
          want},
     };
     for (const Case& c : cases) {
@@ -174,8 +180,8 @@ TEST(Id3v2, DamagedTagsKeepWhatCameBefore) {
         {"frame size past the tag's end", Join({Id3v2Tag(3, Join({good, pastTag})), kAudio}), kTagFound, "Kept", ""},
         {"tag size past the file's end", Id3v2Tag(3, Join({good, pastTag}), 0, 0, 100000), kTagFound, "Kept", ""},
         {"zero tag size", Join({Id3v2Tag(3, TagBytes(), 0, 0), good}), kTagFound, "", ""},
-        {"zero frame size, then a frame",
-         Join({Id3v2Tag(3, Join({Frame(3, "TPE1", TagBytes()), good})), kAudio}), kTagFound, "Kept", ""},
+        {"zero frame size, then a frame", Join({Id3v2Tag(3, Join({Frame(3, "TPE1", TagBytes()), good})), kAudio}),
+         kTagFound, "Kept", ""},
         {"garbage where a frame id belongs ends the frames",
          Join({Id3v2Tag(3, Join({good, Text("t!t2"), Be(5, 4), {0, 0}, TextBody(0, Text("Lost"))})), kAudio}),
          kTagFound, "Kept", ""},
@@ -220,10 +226,10 @@ TEST(Id3v1, IsoLatin1TextsTrackAndGenre) {
 }
 
 TEST(Ape, ItemsAtTheEndOrBeforeId3v1) {
-    const TagBytes items = ApeTag({ApeItem("Title", Text("Ti\xC3\xA9")), ApeItem("ARTIST", Text("Ar")),
-                                   ApeItem("Cover Art (Front)", TagBytes(5000, 1), 2),
-                                   ApeItem("album", Text("Al")), ApeItem("Track", Text("4/9")),
-                                   ApeItem("Year", Text("2001")), ApeItem("Genre", Text("Jazz"))});
+    const TagBytes items =
+        ApeTag({ApeItem("Title", Text("Ti\xC3\xA9")), ApeItem("ARTIST", Text("Ar")),
+                ApeItem("Cover Art (Front)", TagBytes(5000, 1), 2), ApeItem("album", Text("Al")),
+                ApeItem("Track", Text("4/9")), ApeItem("Year", Text("2001")), ApeItem("Genre", Text("Jazz"))});
     const Expected want = {"Ti\xC3\xA9", "Ar", "Al", "2001", "Jazz", 4};
     TagBytes v1(128, 0);
     memcpy(v1.data(), "TAG", 3);
@@ -242,21 +248,27 @@ TEST(Ape, ItemsAtTheEndOrBeforeId3v1) {
 TEST(RiffInfo, InfoListAndId3Chunk) {
     const TagBytes fmt = Chunk("fmt ", TagBytes(16, 1));
     const TagBytes data = Chunk("data", TagBytes(1001, 0x40));  // odd: padded
-    const TagBytes info = Chunk("LIST", Join({Text("INFO"), Chunk("INAM", InfoText("full")), Chunk("IART", InfoText("the artist")),
-                                              Chunk("IPRD", InfoText("the album")), Chunk("ICRD", InfoText("2004")),
-                                              Chunk("IGNR", InfoText("Pop")), Chunk("ITRK", InfoText("2"))}));
+    const TagBytes info =
+        Chunk("LIST", Join({Text("INFO"), Chunk("INAM", InfoText("full")), Chunk("IART", InfoText("the artist")),
+                            Chunk("IPRD", InfoText("the album")), Chunk("ICRD", InfoText("2004")),
+                            Chunk("IGNR", InfoText("Pop")), Chunk("ITRK", InfoText("2"))}));
     auto riff = [](const char* type, const TagBytes& chunks) {
         return Join({Text("RIFF"), Le(4 + chunks.size(), 4), Text(type), chunks});
     };
-    ExpectFields({"full", "the artist", "the album", "2004", "Pop", 2}, Read(&ReadRiffInfo, riff("WAVE", Join({fmt, data, info}))));
-    ExpectFields({"full", "the artist", "the album", "2004", "Pop", 2}, Read(&ReadRiffInfo, riff("AVI ", Join({info, data}))));
+    ExpectFields({"full", "the artist", "the album", "2004", "Pop", 2},
+                 Read(&ReadRiffInfo, riff("WAVE", Join({fmt, data, info}))));
+    ExpectFields({"full", "the artist", "the album", "2004", "Pop", 2},
+                 Read(&ReadRiffInfo, riff("AVI ", Join({info, data}))));
     // The ID3 chunk's fields win; INFO fills the rest. ISO-8859-1 in INFO becomes UTF-8.
     const TagBytes id3 = Chunk("id3 ", Id3v2Tag(4, Frame(4, "TIT2", TextBody(3, Text("From ID3")))));
-    const TagBytes latin = Chunk("LIST", Join({Text("INFO"), Chunk("INAM", InfoText("x")), Chunk("IART", InfoText("Se\xF1or"))}));
-    ExpectFields({"From ID3", "Se\xC3\xB1or", "", "", "", -1}, Read(&ReadRiffInfo, riff("WAVE", Join({fmt, id3, data, latin}))));
+    const TagBytes latin =
+        Chunk("LIST", Join({Text("INFO"), Chunk("INAM", InfoText("x")), Chunk("IART", InfoText("Se\xF1or"))}));
+    ExpectFields({"From ID3", "Se\xC3\xB1or", "", "", "", -1},
+                 Read(&ReadRiffInfo, riff("WAVE", Join({fmt, id3, data, latin}))));
     // A data chunk whose size runs past the end, and no tags at all.
-    ExpectFields({"", "", "", "", "", -1},
-                 Read(&ReadRiffInfo, riff("WAVE", Join({fmt, Text("data"), Le(0xFFFFFFF0u, 4), TagBytes(50, 1)})), kTagAbsent));
+    ExpectFields(
+        {"", "", "", "", "", -1},
+        Read(&ReadRiffInfo, riff("WAVE", Join({fmt, Text("data"), Le(0xFFFFFFF0u, 4), TagBytes(50, 1)})), kTagAbsent));
     Read(&ReadRiffInfo, Join({Text("RIFX"), Le(4, 4), Text("WAVE")}), kTagAbsent);
 }
 
@@ -265,19 +277,20 @@ TEST(Aiff, Id3Chunk) {
                                   Chunk("ID3 ", Id3v2Tag(4, Frames(4, "T", "A", "B")), true)});
     for (const char* type : {"AIFF", "AIFC"}) {
         SCOPED_TRACE(type);
-        ExpectFields({"T", "A", "B", "", "", -1},
-                     Read(&ReadAiff, Join({Text("FORM"), Be(static_cast<uint32_t>(4 + chunks.size()), 4), Text(type), chunks})));
+        ExpectFields(
+            {"T", "A", "B", "", "", -1},
+            Read(&ReadAiff, Join({Text("FORM"), Be(static_cast<uint32_t>(4 + chunks.size()), 4), Text(type), chunks})));
     }
     Read(&ReadAiff, Join({Text("FORM"), Be(4, 4), Text("8SVX")}), kTagAbsent);
 }
 
 TEST(Asf, ContentDescriptionAndExtendedAttributes) {
-    const TagBytes header =
-        AsfHeader({AsfObject(kAsfOtherGuid, TagBytes(80, 3)), AsfContent("Se\xF1or Flamingos Adieu", "Kaizers Orchestra"),
-                   AsfExtended({AsfAttribute("WM/Picture", 1, TagBytes(20000, 9)),
-                                AsfAttribute("WM/AlbumTitle", 0, AsfString("Live at Vega")),
-                                AsfAttribute("WM/Year", 0, AsfString("2006")), AsfAttribute("WM/TrackNumber", 3, Le(6, 4)),
-                                AsfAttribute("WM/Genre", 0, AsfString("Rock"))})});
+    const TagBytes header = AsfHeader(
+        {AsfObject(kAsfOtherGuid, TagBytes(80, 3)), AsfContent("Se\xF1or Flamingos Adieu", "Kaizers Orchestra"),
+         AsfExtended({AsfAttribute("WM/Picture", 1, TagBytes(20000, 9)),
+                      AsfAttribute("WM/AlbumTitle", 0, AsfString("Live at Vega")),
+                      AsfAttribute("WM/Year", 0, AsfString("2006")), AsfAttribute("WM/TrackNumber", 3, Le(6, 4)),
+                      AsfAttribute("WM/Genre", 0, AsfString("Rock"))})});
     const TagBytes file = Join({header, kAudio});
     CountingSource source(file);
     TagFields f;
@@ -291,8 +304,8 @@ TEST(Asf, ContentDescriptionAndExtendedAttributes) {
     cut.resize(cut.size() - 4);
     ExpectFields({"A", "B", "", "", "", -1}, Read(&ReadAsf, cut));
     // An attribute whose value runs past its object ends the attributes.
-    TagBytes bad = AsfHeader({AsfExtended({AsfAttribute("WM/Year", 0, AsfString("1999")),
-                                           AsfAttribute("WM/AlbumTitle", 0, AsfString("Lost"))})});
+    TagBytes bad = AsfHeader({AsfExtended(
+        {AsfAttribute("WM/Year", 0, AsfString("1999")), AsfAttribute("WM/AlbumTitle", 0, AsfString("Lost"))})});
     bad[bad.size() - AsfString("Lost").size() - 2] = 0xFF;
     ExpectFields({"", "", "", "1999", "", -1}, Read(&ReadAsf, bad));
     Read(&ReadAsf, kAudio, kTagAbsent);
@@ -309,8 +322,9 @@ TEST(TagMerge, ModernTagsWinId3v1FillsTheFileNameLast) {
     memcpy(&v1[93], "1990", 4);
     v1[126] = 7;
     v1[127] = 8;
-    const TagBytes v2 = Id3v2Tag(3, Join({Frame(3, "TIT2", TextBody(0, Text("Cut at thirty bytes by ID3v1 but whole here"))),
-                                          Frame(3, "TPE1", TextBody(0, Text("V2 Artist")))}));
+    const TagBytes v2 =
+        Id3v2Tag(3, Join({Frame(3, "TIT2", TextBody(0, Text("Cut at thirty bytes by ID3v1 but whole here"))),
+                          Frame(3, "TPE1", TextBody(0, Text("V2 Artist")))}));
     const TagBytes ape = ApeTag({ApeItem("Album", Text("Ape Album")), ApeItem("Artist", Text("Ape Artist"))});
     struct Case {
         const char* what;
@@ -318,11 +332,18 @@ TEST(TagMerge, ModernTagsWinId3v1FillsTheFileNameLast) {
         TagBytes file;
         Expected want;
     } cases[] = {
-        {"ID3v2, APE, ID3v1", L"MP3", Join({v2, kAudio, ape, v1}),
+        {"ID3v2, APE, ID3v1",
+         L"MP3",
+         Join({v2, kAudio, ape, v1}),
          {"Cut at thirty bytes by ID3v1 but whole here", "V2 Artist", "Ape Album", "1990", "8", 7}},
-        {"ID3v1 alone", L"MP3", Join({kAudio, v1}), {"Cut at thirty bytes by ID3v1 x", "V1 Artist", "V1 Album", "1990", "8", 7}},
+        {"ID3v1 alone",
+         L"MP3",
+         Join({kAudio, v1}),
+         {"Cut at thirty bytes by ID3v1 x", "V1 Artist", "V1 Album", "1990", "8", 7}},
         {"ID3v1 is read from MP3 files only", L"MP2", Join({kAudio, v1}), {"", "", "", "", "", -1}},
-        {"ID3v2 in other MPEG files", L"MPA", Join({v2, kAudio, v1}),
+        {"ID3v2 in other MPEG files",
+         L"MPA",
+         Join({v2, kAudio, v1}),
          {"Cut at thirty bytes by ID3v1 but whole here", "V2 Artist", "", "", "", -1}},
         {"no reader for the extension", L"AU", Join({v2, kAudio, v1}), {"", "", "", "", "", -1}},
     };
@@ -353,10 +374,18 @@ TEST(TagMerge, WorkingValuesGenresAndCuts) {
         {"seeded name in another case", {"T", "", "", "", "hip-hop", -1}, "", "T", "", 7, "", -1},
         {"seeded name kept with a trailing blank", {"T", "", "", "", "acoustic", -1}, "", "T", "", 99, "", -1},
         {"a name of its own", {"T", "", "", "", "Synthwave", -1}, "", "T", "", 0, "Synthwave", -1},
-        {"a name after a reference past the list", {"T", "", "", "", "(200)Chiptune", -1}, "", "T", "", 0, "Chiptune", -1},
+        {"a name after a reference past the list",
+         {"T", "", "", "", "(200)Chiptune", -1},
+         "",
+         "T",
+         "",
+         0,
+         "Chiptune",
+         -1},
         {"remix", {"T", "", "", "", "(RX)", -1}, "", "T", "", 0, "Remix", -1},
         {"a name that starts with a parenthesis", {"T", "", "", "", "((Parens)", -1}, "", "T", "", 0, "(Parens)", -1},
         {"ID3v1's none", {"T", "", "", "", "255", -1}, "", "T", "", 0, "", -1},
+        {"a reference past the list alone", {"T", "", "", "", "(200)", -1}, "", "T", "", 0, "", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -36,7 +36,7 @@ void Walk(const std::wstring& folder, const std::string& below) {
         if (!audio && !video) continue;
         ScannedFile file;
         std::string line = path + (video ? "\tvideo" : "\taudio");
-        if (PrepareScannedFile(folder.c_str(), name.c_str(), video, file)) {
+        if (PrepareScannedFile(folder.c_str(), name.c_str(), video, file) == PrepareResult::kReady) {
             const TagValues& t = file.tags;
             line += "\t" + Cell(t.title) + "\t" + Cell(t.artist) + "\t" + Cell(t.album) + "\t" + Cell(t.year) + "\t" +
                     std::to_string(t.track) + "\t" + std::to_string(t.genre) + "\t" + Cell(t.genreName);

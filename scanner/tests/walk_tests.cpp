@@ -5,6 +5,7 @@
 #include "scanner/ReadAhead.h"
 #include "scanner/ScanWalk.h"
 #include "base/Messages.h"
+#include "scanner/tests/ScannerTestSupport.h"
 #include "scanner/tests/TestFiles.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -32,12 +33,12 @@ public:
             counts.push_back({static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam)});
         }
     }
-    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+    FileOutcome HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
         std::wstring path = std::wstring(folder) + L"\\" + name;
         files.push_back(path);
         if (video) videos.insert(path);
         if (folders.empty() || folders.back() != folder) handledOutsideCurrentFolder = true;
-        return knownFiles.count(name) != 0;
+        return knownFiles.count(name) != 0 ? FileOutcome::kUpdated : FileOutcome::kAdded;
     }
 
     std::deque<Step> steps;
@@ -310,6 +311,43 @@ TEST(FolderWalk, TwentyFiveLevelsAtMost) {
     }
 }
 
+// Links made by the fixtures (Unix symbolic links, which Wine lists as folders that are
+// reparse points): sub\loop and sub\deeper\back lead up to the tree, alias to sub beside it.
+TEST(FolderWalk, EachFolderOnceWhateverLinksLeadBackToIt) {
+    const std::wstring root = FixtureFolder(L"links") + L"\\tree";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((root + L"\\sub\\loop").c_str()))
+        << "the linked tree is not set up (CTest does it)";
+    MessageBoxCapture boxes;
+    RecordingHost host;
+    ScanWalk walk(host);
+    walk.AddFolder(0, Request(root));
+    Drain(walk, host);
+
+    // Each file once, under whichever of sub and alias the listing named first.
+    std::multiset<std::wstring> names;
+    for (const std::wstring& f : host.files) names.insert(f.substr(f.rfind(L'\\') + 1));
+    EXPECT_EQ((std::multiset<std::wstring>{L"top.mp3", L"in dir.mp3", L"d.mp3"}), names);
+    for (const std::wstring& f : host.files) {
+        EXPECT_EQ(std::wstring::npos, f.find(L"\\loop\\")) << NarrowUtf8(f);
+        EXPECT_EQ(std::wstring::npos, f.find(L"\\back\\")) << NarrowUtf8(f);
+    }
+    EXPECT_EQ(0u, boxes.Count()) << "a loop is no depth to warn about";
+    EXPECT_EQ(std::make_pair(3ul, 0ul), host.counts.back());
+    // Entered: the root, sub (or alias) and deeper, each once, and back up twice.
+    EXPECT_EQ(5u, host.folders.size());
+    ExpectDepthFirstTrace(host.folders);
+
+    // Through the read-ahead, which lists a folder before the walk decides to enter it.
+    FileReadAhead files;
+    ReadAheadLister lister(files);
+    RecordingHost ahead;
+    ScanWalk aheadWalk(ahead, &lister);
+    aheadWalk.AddFolder(0, Request(root));
+    Drain(aheadWalk, ahead);
+    EXPECT_EQ(host.files, ahead.files);
+    EXPECT_EQ(host.folders, ahead.folders);
+}
+
 TEST(FolderWalk, FolderThatDisappearsIsSkipped) {
     WideTemp dir;
     const std::wstring root = dir.Path();
@@ -357,11 +395,11 @@ TEST(FolderWalk, StopDropsTheWalkAndEveryWaitingFolder) {
 // Stores nothing; answers with the path the library would keep.
 class PathHost : public RecordingHost {
 public:
-    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+    FileOutcome HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
         RecordingHost::HandleFile(folder, name, video);
         ScannedFile file;
-        if (PrepareScannedFile(folder, name, video, file)) storedPaths.push_back(file.path);
-        return false;
+        if (PrepareScannedFile(folder, name, video, file) == PrepareResult::kReady) storedPaths.push_back(file.path);
+        return FileOutcome::kAdded;
     }
     std::vector<std::string> storedPaths;
 };
@@ -381,8 +419,8 @@ TEST(FolderWalk, DriveRootKeepsItsBackslash) {
 }
 
 // What the library would be handed for each file, and whether it could be stored.
-std::string Described(bool ok, const ScannedFile& f) {
-    if (!ok) return "not stored";
+std::string Described(PrepareResult result, const ScannedFile& f) {
+    if (result != PrepareResult::kReady) return "not stored: " + std::to_string(static_cast<int>(result));
     std::ostringstream out;
     out << f.path << '|' << f.hash << '|' << f.tags.title << '|' << f.tags.artist << '|' << f.tags.album << '|'
         << f.tags.year << '|' << f.tags.genre << '|' << f.tags.track;
@@ -394,12 +432,13 @@ std::string Described(bool ok, const ScannedFile& f) {
 class PreparingHost : public RecordingHost {
 public:
     explicit PreparingHost(FileReadAhead* files, DWORD pauseMs = 30) : files_(files), pauseMs_(pauseMs) {}
-    bool HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
-        const bool known = RecordingHost::HandleFile(folder, name, video);
+    FileOutcome HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        const FileOutcome known = RecordingHost::HandleFile(folder, name, video);
         Sleep(files_ ? pauseMs_ : 0);
         ScannedFile file;
-        const bool ok = files_ ? files_->Take(folder, name, video, file) : PrepareScannedFile(folder, name, video, file);
-        prepared.push_back(Described(ok, file));
+        const PrepareResult result =
+            files_ ? files_->Take(folder, name, video, file) : PrepareScannedFile(folder, name, video, file);
+        prepared.push_back(Described(result, file));
         return known;
     }
     std::vector<std::string> prepared;
@@ -460,7 +499,7 @@ TEST(ReadAhead, WalkMeetsTheSameFilesInTheSameOrderWithTheSameContent) {
 // The files the readers have read, by folder (a reader's Prepare stand-in records them).
 SRWLOCK gReadLock = SRWLOCK_INIT;
 std::multiset<std::wstring> gReadFolders;
-bool RecordingPrepare(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file) {
+PrepareResult RecordingPrepare(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file) {
     AcquireSRWLockExclusive(&gReadLock);
     gReadFolders.insert(folder);
     ReleaseSRWLockExclusive(&gReadLock);
@@ -521,21 +560,21 @@ TEST(ReadAhead, FilesNoLongerExpectedOrNeverExpectedAreReadWhenTaken) {
     FileReadAhead files;
     files.Expect({{dir.Path(), L"a.mp3", false}});
     files.Expect({});
-    const bool wantOk = PrepareScannedFile(dir.Path().c_str(), L"a.mp3", false, want);
+    const PrepareResult wantOk = PrepareScannedFile(dir.Path().c_str(), L"a.mp3", false, want);
     EXPECT_EQ(Described(wantOk, want), Described(files.Take(dir.Path().c_str(), L"a.mp3", false, got), got));
     // Expected as audio, asked for as video: read when taken, as the video it is.
     files.Expect({{dir.Path(), L"b.mp3", false}});
     Sleep(100);
-    const bool videoOk = PrepareScannedFile(dir.Path().c_str(), L"b.mp3", true, want);
+    const PrepareResult videoOk = PrepareScannedFile(dir.Path().c_str(), L"b.mp3", true, want);
     EXPECT_EQ(Described(videoOk, want), Described(files.Take(dir.Path().c_str(), L"b.mp3", true, got), got));
-    EXPECT_FALSE(files.Take(dir.Path().c_str(), L"gone.mp3", false, got));
+    EXPECT_EQ(PrepareResult::kUnreadable, files.Take(dir.Path().c_str(), L"gone.mp3", false, got));
     EXPECT_EQ(0ul, files.ReadAheadCount());
 }
 
 // A reader slowed down as a card reader or a spun-down disk would be: each file takes
 // gReadMs longer.
 DWORD gReadMs = 0;
-bool SlowPrepare(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file) {
+PrepareResult SlowPrepare(const wchar_t* folder, const wchar_t* name, bool video, ScannedFile& file) {
     Sleep(gReadMs);
     return PrepareScannedFile(folder, name, video, file);
 }

@@ -93,6 +93,13 @@ TEST(SettingsOptions, StatusLineFormat) {
     EXPECT_EQ(settings::StatusText(0, 0, L""), L"0 files added, 0 updated\n\r");
     EXPECT_EQ(settings::StatusText(4000000000ul, 7, L"C:\\Music\\Rock"),
               L"4000000000 files added, 7 updated\n\rC:\\Music\\Rock");
+    // The files a walk skipped, with the reason most of them had, only when there are any.
+    EXPECT_EQ(settings::StatusText(301, 0, L"D:\\Music", 1699, SkipReasonText(FileOutcome::kNoSpace)),
+              L"301 files added, 0 updated, 1699 skipped (no space)\n\rD:\\Music");
+    EXPECT_EQ(settings::StatusText(3, 2, L"", 1, SkipReasonText(FileOutcome::kPathTooLong)),
+              L"3 files added, 2 updated, 1 skipped (path too long)\n\r");
+    EXPECT_EQ(settings::StatusText(3, 2, L"", 0, SkipReasonText(FileOutcome::kUnreadable)),
+              L"3 files added, 2 updated\n\r");
 }
 
 TEST(SettingsLayout, FormulasOfTheControlTable) {

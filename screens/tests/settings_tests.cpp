@@ -207,6 +207,13 @@ TEST_F(SettingsTest, ReportsFasterThanTheScreenRefreshesShareDrawingsAndEndWithT
     EXPECT_GE(draws, 1);
     EXPECT_LE(draws, static_cast<int>(elapsedUs / kFrameUs) + 2) << "330 reports in " << elapsedUs / 1000 << " ms";
     EXPECT_EQ(screen->StatusLine(), L"300 files added, 0 updated\n\rC:\\Music\\Rock");
+    // The end of the walk: what it skipped, until the next request starts the counts again.
+    SendMessageW(window, SCN_SKIPPED, 2, static_cast<LPARAM>(FileOutcome::kUnreadable));
+    EXPECT_EQ(screen->StatusLine(), L"300 files added, 0 updated, 2 skipped (unreadable)\n\rC:\\Music\\Rock");
+    SendMessageW(window, SCN_COUNTS, 0, 0);
+    EXPECT_EQ(screen->StatusLine(), L"0 files added, 0 updated\n\rC:\\Music\\Rock");
+    SendMessageW(window, SCN_COUNTS, 300, 0);
+    PumpFor(100);
     const std::vector<COLORREF> shown = statusPixels();
     EXPECT_NE(shown, before) << "the reports were not drawn";
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

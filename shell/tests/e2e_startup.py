@@ -2,6 +2,7 @@
 start-up information, maximized exit, single instance, broken data files."""
 import os
 import sqlite3
+import time
 
 import tdharness
 from tdharness import E2ETestCase
@@ -97,45 +98,67 @@ class Startup(E2ETestCase):
         self.assertEqual(self.s.close_tunedeck(second), 0)
         self.assertIsNone(self.s.find_window(tdharness.MAIN_WINDOW))
 
+    def test_two_starts_at_the_same_moment_leave_one_program(self):
+        # A launcher and an auto-start start the program together: one replaces the other.
+        both = [self.s.start(), self.s.start()]
+        end = time.time() + 60
+        while time.time() < end and all(p.poll() is None for p in both):
+            time.sleep(0.2)
+        ended = [p for p in both if p.poll() is not None]
+        self.assertEqual(len(ended), 1, 'both programs still run' if not ended else 'both programs ended')
+        self.assertEqual(ended[0].returncode, 0)
+        survivor = next(p for p in both if p.poll() is None)
+        self.s.wait_window(tdharness.MAIN_WINDOW)
+        self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
+        time.sleep(2)
+        self.assertIsNone(survivor.poll())
+        self.assertEqual(self.s.close_tunedeck(survivor), 0)
+        self.assertIsNone(self.s.find_window(tdharness.MAIN_WINDOW))
+
 
 class BrokenFiles(E2ETestCase):
-    def test_library_file_that_is_not_a_database_is_left_alone(self):
+    def damaged_files(self, name):
+        return [n for n in os.listdir(self.s.data_folder()) if n.startswith(name + '.damaged-')]
+
+    def test_library_file_that_is_not_a_database_is_set_aside(self):
         os.makedirs(self.s.data_folder())
         junk = b'not a database\n' * 10
         with open(os.path.join(self.s.data_folder(), 'Tunedeck.sql'), 'wb') as f:
             f.write(junk)
         proc = self.s.start()
-        # Each statement on the library fails and is reported; the program then runs and, finding
-        # no titles, says so.
-        errors = 0
-        while True:
-            box = self.s.dismiss_dialog()
-            if box[0] == 'Tunedeck':
-                self.assertEqual(box[1].strip(), self.s.EMPTY_LIBRARY[1])
-                break
-            self.assertEqual(box, ('SQLite error', 'file is not a database'))
-            errors += 1
-            self.assertLess(errors, 10)
-        self.assertGreaterEqual(errors, 2)  # at least the two connections' first statements
+        # One box says where the old file went; the new library is empty, which is said next.
+        box = self.s.dismiss_dialog()
+        self.assertEqual(box[0], 'Tunedeck')
+        aside = self.damaged_files('Tunedeck.sql')
+        self.assertEqual(len(aside), 1)
+        self.assertRegex(aside[0], r'^Tunedeck\.sql\.damaged-\d{8}-\d{4}$')
+        self.assertIn(aside[0], box[1])
+        self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         g = self.s.wait_window(tdharness.MAIN_WINDOW)
         self.assertEqual((g['width'], g['height']), (512, 384))
         self.assertEqual(self.s.dialogs(), [])
         self.assertEqual(self.s.close_tunedeck(proc), 0)
-        with open(os.path.join(self.s.data_folder(), 'Tunedeck.sql'), 'rb') as f:
+        with open(os.path.join(self.s.data_folder(), aside[0]), 'rb') as f:
             self.assertEqual(f.read(), junk)
+        with self.s.db('Tunedeck.sql') as lib:
+            self.assertEqual(lib.execute('SELECT count(*) FROM Tgenre').fetchone(), (148,))
         self.assertEqual(self.s.config()['WindowHeight'], '384')
 
-    def test_unopenable_configuration_is_reported_and_the_program_runs(self):
-        # A folder where the configuration file should be cannot be opened as a database.
+    def test_folder_in_place_of_the_configuration_is_set_aside(self):
         os.makedirs(os.path.join(self.s.data_folder(), 'Tunedeck.cfg'))
         proc = self.s.start()
         self.s.wait_dialog()
-        self.s.screenshot('open-error')
-        self.s.dismiss_dialog(('Sqlite error', 'unable to open database file'))
+        self.s.screenshot('set-aside')
+        box = self.s.dismiss_dialog()
+        self.assertEqual(box[0], 'Tunedeck')
+        aside = self.damaged_files('Tunedeck.cfg')
+        self.assertEqual(len(aside), 1)
+        self.assertIn(aside[0], box[1])
         g = self.s.wait_window(tdharness.MAIN_WINDOW)
         self.s.dismiss_dialog(self.s.EMPTY_LIBRARY)
         self.assertEqual((g['width'], g['height']), (512, 384))
         self.assertEqual(self.s.close_tunedeck(proc), 0)
+        self.assertEqual(self.s.config()['WindowHeight'], '384')
         with self.s.db('Tunedeck.sql') as lib:
             self.assertEqual(lib.execute('SELECT count(*) FROM Tgenre').fetchone(), (148,))
 

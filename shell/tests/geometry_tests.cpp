@@ -1,4 +1,5 @@
 #include "base/MessageBoxCapture.h"
+#include "base/Text.h"
 #include "library/LibraryStore.h"
 #include "shell/Geometry.h"
 #include "tests/support/HostWindow.h"
@@ -83,4 +84,19 @@ TEST(LauncherUnit, StartButtonWindowSetsUnitAndWidth) {
     EXPECT_EQ(unit.w0, 0);
     DestroyWindow(launcher);
     UnregisterClassW(L"RVIX_STRTBTTN", GetModuleHandleW(nullptr));
+}
+
+// The program's manifest (linked into this test program as into Tunedeck.exe) makes UTF-8 the
+// process code page, so the narrow calls that remain (the C library's, SQLite's file names)
+// take the same UTF-8 as the rest of the program: a folder named in Cyrillic is created
+// through the narrow call and found again under its own name through the wide one.
+TEST(CodePage, TheManifestMakesNarrowCallsUtf8) {
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+    TempFolder folder;
+    const std::string narrow = folder.Path() + "\\\xd0\x9f\xd0\xb5\xd1\x81\xd0\xbd\xd0\xb8";  // Песни
+    ASSERT_TRUE(CreateDirectoryA(narrow.c_str(), nullptr));
+    const std::wstring wide = WidenUtf8(folder.Path()) + L"\\\u041f\u0435\u0441\u043d\u0438";
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -19,7 +19,7 @@ int wmain(int argc, wchar_t** argv) {
     do {
         ScannedFile file;
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsMediaExtension(fd.cFileName, true) &&
-            PrepareScannedFile(folder.c_str(), fd.cFileName, true, file)) {
+            PrepareScannedFile(folder.c_str(), fd.cFileName, true, file) == PrepareResult::kReady) {
             StoreScannedMedia(&store, file, true);
             ++stored;
         }

@@ -3,6 +3,7 @@
 // unknown kind neither writes text nor reads a value.
 #include "tests/fuzz/targets/FuzzCheck.h"
 #include "library/ConfigValue.h"
+#include "base/Utf8.h"
 #include <fuzzer/FuzzedDataProvider.h>
 #include <cerrno>
 #include <climits>
@@ -43,7 +44,8 @@ void CheckStoredText(const std::string& stored) {
     FUZZ_CHECK(wcslen(w) <= strlen(text));
     std::string back;
     FUZZ_CHECK(ConfigValueText(w, kConfigWideString, back));
-    FUZZ_CHECK(back == text);  // every byte of the code page widens and narrows back
+    // A UTF-8 text widens and narrows back exactly; a malformed byte comes back as U+FFFD.
+    FUZZ_CHECK(utf8::IsValid(text, strlen(text)) ? back == text : utf8::IsValid(back.data(), back.size()));
     free(wide);
 }
 
@@ -76,14 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckStoredText(stored);
     CheckStoredText(std::string(stored.c_str()) + std::to_string(number));
 
-    // Wide strings: what the code page can spell comes back exactly; the rest as "?".
+    // Wide strings: every character comes back exactly through UTF-8; a lone surrogate, which
+    // is no character, comes back as U+FFFD.
     std::string text;
     FUZZ_CHECK(ConfigValueText(widePart.c_str(), kConfigWideString, text));
-    FUZZ_CHECK(text.size() == widePart.size());
+    FUZZ_CHECK(utf8::IsValid(text.data(), text.size()));
     void* wide = nullptr;
     FUZZ_CHECK(ConfigValueFromText(text.c_str(), kConfigWideString, &wide) == 1);
     const wchar_t* w = static_cast<wchar_t*>(wide);
-    for (size_t i = 0; i < widePart.size(); ++i) FUZZ_CHECK(w[i] == widePart[i] || text[i] == '?');
+    for (size_t i = 0; i < widePart.size(); ++i) {
+        const bool surrogate = widePart[i] >= 0xD800 && widePart[i] <= 0xDFFF;
+        FUZZ_CHECK(w[i] == (surrogate ? static_cast<wchar_t>(0xFFFD) : widePart[i]));
+    }
     FUZZ_CHECK(w[widePart.size()] == 0);
     free(wide);
 
