@@ -250,7 +250,9 @@ private:
     // The longest registered root that contains the file at path, 0 when none does; false
     // when a statement failed. Kept for the path's folder while the transaction lasts.
     bool RootOfPath(sqlite3* db, const char* path, int& root);
-    void NoteSeen(sqlite3* db, const char* path, const FileStamp& stamp, unsigned long hash);
+    // Notes what the Scanner saw of a stored file. False only when its failure took the row
+    // written before it away (a full disk rolled the transaction back).
+    bool NoteSeen(sqlite3* db, const char* path, const FileStamp& stamp, unsigned long hash);
     void CloseUserConnection();
     void CloseScannerConnection();
     // True when the search index holds the library as it is; when it does not and reread

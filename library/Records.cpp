@@ -169,9 +169,9 @@ int LibraryStore::StoreScannedFile(const char* artist, const char* album, const 
     const int result = StoreScannedRow(db, artist, album, title, genre, year, path, track, hash, complete);
     // Noted after the row: outside a transaction a power cut between the two leaves the old
     // note, whose stamp no longer matches the file, never a new note over an old row.
-    if (seen && complete && result >= 0) NoteSeen(db, path, *seen, hash);
+    const bool stands = !(seen && complete && result >= 0) || NoteSeen(db, path, *seen, hash);
     ScannerSettled();
-    return result;
+    return stands ? result : -1;
 }
 
 namespace {
@@ -232,19 +232,23 @@ bool LibraryStore::StoredAsSeen(const char* path, const FileStamp& stamp) {
     return RootOfPath(db, path, root) && (root == 0 || root == rowRoot);
 }
 
-void LibraryStore::NoteSeen(sqlite3* db, const char* path, const FileStamp& stamp, unsigned long hash) {
+bool LibraryStore::NoteSeen(sqlite3* db, const char* path, const FileStamp& stamp, unsigned long hash) {
     std::string folder;
     const char* name = nullptr;
-    if (!SplitStoredPath(path, folder, name)) return;
+    if (!SplitStoredPath(path, folder, name)) return true;
     sqlite3_stmt* note = scannerStatements_.Get(db, kSeenStore);
-    if (!note) return;
+    if (!note) return true;
+    const bool inTransaction = !sqlite3_get_autocommit(db);
     sqlite3_bind_text(note, 1, folder.c_str(), -1, SQLITE_STATIC);
     sqlite3_bind_text(note, 2, name, -1, SQLITE_STATIC);
     sqlite3_bind_int64(note, 3, static_cast<sqlite3_int64>(stamp.size));
     sqlite3_bind_int64(note, 4, static_cast<sqlite3_int64>(stamp.time));
     sqlite3_bind_int64(note, 5, static_cast<sqlite3_int64>(hash));
-    StepRetry(note);
+    const int rc = StepRetry(note);
     sqlite3_reset(note);
+    // A full disk can make SQLite roll the whole transaction back, and the row just written
+    // with it: then the file was not stored after all.
+    return rc == SQLITE_DONE || !inTransaction || !sqlite3_get_autocommit(db);
 }
 
 // Cut-off prefixes never end in a backslash, so a root registered as "D:\" is never found.

@@ -87,6 +87,11 @@ public:
     }
     // Folders and counts go out as CountReport lets them.
     void Report(UINT message, WPARAM wParam, LPARAM lParam) override {
+        // The skipped files' report comes once, after the walk's exact counts: never held.
+        if (message != SCN_COUNTS && message != SCN_FOLDER) {
+            Send(message, wParam, lParam);
+            return;
+        }
         const bool due = message == SCN_COUNTS
                              ? counts_.Counted(static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam))
                              : message == SCN_FOLDER && counts_.Entered(reinterpret_cast<const wchar_t*>(wParam));
