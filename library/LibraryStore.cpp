@@ -56,6 +56,12 @@ const char* const kLibraryIndexes =
     "CREATE INDEX IF NOT EXISTS Iyear_val ON Tyear(val);"
     "CREATE INDEX IF NOT EXISTS Ifile_val ON Tfile(val);";
 
+// What the Scanner last saw of each file it stored (SeenFiles.h), beside the tables; a file
+// written before it existed gains it empty, and its first rescan reads every file.
+const char* const kSeenTable =
+    "CREATE TABLE IF NOT EXISTS Tseen(folder VARCHAR(100), name VARCHAR(25), size INTEGER, time INTEGER, "
+    "hash INTEGER, PRIMARY KEY(folder, name));";
+
 const char* const kConfigSchema[] = {
     "CREATE TABLE Tconfig(tag VARCHAR(8) PRIMARY KEY, value VARCHAR(4));",
     "CREATE TABLE Tplaying(x INTEGER PRIMARY KEY, id INTEGER);",
@@ -73,6 +79,10 @@ const char* const kOrphanStatements[] = {
     // Only genres the user's tags introduced; the seeded list stays.
     "DELETE FROM Tgenre WHERE static = 0 AND id NOT IN (SELECT genre FROM Tmedia WHERE genre IS NOT NULL);",
 };
+
+// Notes of files whose records are gone: they could never let a file be skipped again.
+// Like every use of the notes it is silent (a file without the table is used without them).
+const char* const kOrphanNotes = "DELETE FROM Tseen WHERE hash NOT IN (SELECT hash FROM Tmedia WHERE hash IS NOT NULL);";
 
 bool FileExists(const char* path) {
     FILE* f = _wfopen(WidenUtf8(path).c_str(), L"rb");
@@ -596,6 +606,7 @@ void LibraryStore::OpenLibrary() {
         SqlText sql(sqlite3_mprintf("INSERT INTO Troot(val) VALUES('%q');", root.c_str()));
         if (sql) ExecReported(user_.Get(), sql.Get());
     }
+    sqlite3_exec(user_.Get(), kSeenTable, nullptr, nullptr, nullptr);
     // Only speed depends on the indexes: a file that cannot take them (damaged, read-only,
     // locked) is used without them, and its first real statement reports what is wrong.
     sqlite3_exec(user_.Get(), kLibraryIndexes, nullptr, nullptr, nullptr);
@@ -679,6 +690,8 @@ void LibraryStore::RemoveOrphans() {
         }
         ReportDbError(&error);
     }
+    ExecRetry(db, kOrphanNotes, nullptr, nullptr, nullptr);
+    ScannerSettled();
 }
 
 int LibraryStore::GetConfig(const char* key, void** value, int kind) {

@@ -4,6 +4,7 @@
 #include "library/ResumePoint.h"
 #include "library/ScanMemo.h"
 #include "library/SearchIndex.h"
+#include "library/SeenFiles.h"
 #include "library/StoreStatements.h"
 #include <windows.h>
 #include <atomic>
@@ -114,8 +115,17 @@ public:
     // Scanner thread: inserts the title or updates the row with the same hash.
     // 1 the row existed, 0 it was inserted now, -1 no scanner connection, no memory, or the
     // row could be neither found nor inserted (the error is reported).
+    // seen: the file's size and time as listed before it was read; noted with the hash in
+    // Tseen, in the same transaction, once everything the scan writes was written.
     int StoreScannedFile(const char* artist, const char* album, const char* title, int genre, int year,
-                         const char* path, int track, unsigned long hash);
+                         const char* path, int track, unsigned long hash, const FileStamp* seen = nullptr);
+    // Scanner thread: the files of a folder (its path as the library keeps it) as last noted
+    // in Tseen. False when they cannot be read: then no file is known.
+    bool ReadSeenFolder(const char* folder, std::vector<SeenFile>& files);
+    // Scanner thread: true when a scan of the file at path (as the library keeps it), listed
+    // with stamp, would change nothing: it was noted with that stamp, and its record is there
+    // with the texts, path and root the scan wrote. Then it need not be read.
+    bool StoredAsSeen(const char* path, const FileStamp& stamp);
     // Scanner thread: the id of the genre row with this name, a seeded one first; a name no
     // row has gets a row of its own (static 0). 0 without a connection or on failure (shown).
     int FindOrAddGenre(const char* name);
@@ -234,8 +244,15 @@ private:
     // LookupOrInsertValue with its two statements taken from (and kept in) statements.
     static int LookupValue(sqlite3* db, StatementTable& statements, StatementId lookup, StatementId insert,
                            const char* text);
+    // complete: every value the scan writes was written (nothing failed or was left out).
     int StoreScannedRow(sqlite3* db, const char* artist, const char* album, const char* title, int genre, int year,
-                        const char* path, int track, unsigned long hash);
+                        const char* path, int track, unsigned long hash, bool& complete);
+    // The longest registered root that contains the file at path, 0 when none does; false
+    // when a statement failed. Kept for the path's folder while the transaction lasts.
+    bool RootOfPath(sqlite3* db, const char* path, int& root);
+    // Notes what the Scanner saw of a stored file. False only when its failure took the row
+    // written before it away (a full disk rolled the transaction back).
+    bool NoteSeen(sqlite3* db, const char* path, const FileStamp& stamp, unsigned long hash);
     void CloseUserConnection();
     void CloseScannerConnection();
     // True when the search index holds the library as it is; when it does not and reread

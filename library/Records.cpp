@@ -160,18 +160,130 @@ MediaRecord* LibraryStore::ReadRecord(int id) {
 }
 
 int LibraryStore::StoreScannedFile(const char* artist, const char* album, const char* title, int genre, int year,
-                                   const char* path, int track, unsigned long hash) {
+                                   const char* path, int track, unsigned long hash, const FileStamp* seen) {
     sqlite3* db = scanner_.Get();
     if (!db) return -1;
     // Outside a transaction of the Scanner's each statement commits on its own.
     ScannerSettled();
-    const int result = StoreScannedRow(db, artist, album, title, genre, year, path, track, hash);
+    bool complete = false;
+    const int result = StoreScannedRow(db, artist, album, title, genre, year, path, track, hash, complete);
+    // Noted after the row: outside a transaction a power cut between the two leaves the old
+    // note, whose stamp no longer matches the file, never a new note over an old row.
+    const bool stands = !(seen && complete && result >= 0) || NoteSeen(db, path, *seen, hash);
     ScannerSettled();
-    return result;
+    return stands ? result : -1;
+}
+
+namespace {
+
+// A stored path's folder and name: the text before and after its last backslash.
+bool SplitStoredPath(const char* path, std::string& folder, const char*& name) {
+    const char* lastSlash = path ? strrchr(path, '\\') : nullptr;
+    if (!lastSlash) return false;
+    folder.assign(path, lastSlash);
+    name = lastSlash + 1;
+    return true;
+}
+
+}  // namespace
+
+// The notes are an aid to speed only: a note that cannot be read or written (the table
+// missing from a file that cannot take it, a full disk) makes the file read as before, and
+// an error that matters shows with the statements of the records themselves.
+bool LibraryStore::ReadSeenFolder(const char* folder, std::vector<SeenFile>& files) {
+    files.clear();
+    sqlite3* db = scanner_.Get();
+    sqlite3_stmt* list = db && folder ? scannerStatements_.Get(db, kSeenFolder) : nullptr;
+    if (!list) return false;
+    sqlite3_bind_text(list, 1, folder, -1, SQLITE_STATIC);
+    int rc;
+    while ((rc = StepRetry(list)) == SQLITE_ROW) {
+        SeenFile file;
+        const unsigned char* name = sqlite3_column_text(list, 0);
+        file.name = name ? reinterpret_cast<const char*>(name) : "";
+        file.stamp.size = static_cast<uint64_t>(sqlite3_column_int64(list, 1));
+        file.stamp.time = static_cast<uint64_t>(sqlite3_column_int64(list, 2));
+        files.push_back(std::move(file));
+    }
+    sqlite3_reset(list);
+    if (rc == SQLITE_DONE) return true;
+    files.clear();
+    return false;
+}
+
+bool LibraryStore::StoredAsSeen(const char* path, const FileStamp& stamp) {
+    sqlite3* db = scanner_.Get();
+    std::string folder;
+    const char* name = nullptr;
+    if (!db || !SplitStoredPath(path, folder, name)) return false;
+    sqlite3_stmt* check = scannerStatements_.Get(db, kSeenCheck);
+    if (!check) return false;
+    sqlite3_bind_text(check, 1, folder.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(check, 2, name, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(check, 3, static_cast<sqlite3_int64>(stamp.size));
+    sqlite3_bind_int64(check, 4, static_cast<sqlite3_int64>(stamp.time));
+    const bool found = StepRetry(check) == SQLITE_ROW;
+    const int rowRoot = found ? sqlite3_column_int(check, 0) : 0;
+    sqlite3_reset(check);
+    if (!found) return false;
+    // A scan writes the root that contains the file now (a root added inside another, or
+    // one removed and added again, changes it); with none, it leaves the row's.
+    int root = 0;
+    return RootOfPath(db, path, root) && (root == 0 || root == rowRoot);
+}
+
+bool LibraryStore::NoteSeen(sqlite3* db, const char* path, const FileStamp& stamp, unsigned long hash) {
+    std::string folder;
+    const char* name = nullptr;
+    if (!SplitStoredPath(path, folder, name)) return true;
+    sqlite3_stmt* note = scannerStatements_.Get(db, kSeenStore);
+    if (!note) return true;
+    const bool inTransaction = !sqlite3_get_autocommit(db);
+    sqlite3_bind_text(note, 1, folder.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(note, 2, name, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(note, 3, static_cast<sqlite3_int64>(stamp.size));
+    sqlite3_bind_int64(note, 4, static_cast<sqlite3_int64>(stamp.time));
+    sqlite3_bind_int64(note, 5, static_cast<sqlite3_int64>(hash));
+    const int rc = StepRetry(note);
+    sqlite3_reset(note);
+    // A full disk can make SQLite roll the whole transaction back, and the row just written
+    // with it: then the file was not stored after all.
+    return rc == SQLITE_DONE || !inTransaction || !sqlite3_get_autocommit(db);
+}
+
+// Cut-off prefixes never end in a backslash, so a root registered as "D:\" is never found.
+// The answer depends only on the folder the file is in.
+bool LibraryStore::RootOfPath(sqlite3* db, const char* path, int& root) {
+    root = 0;
+    const char* lastSlash = path ? strrchr(path, '\\') : nullptr;
+    if (!lastSlash) return true;
+    const std::string folder(path, lastSlash);
+    if (scanMemo_.FindRoot(folder, &root)) return true;
+    std::string prefix = path;
+    for (;;) {
+        const size_t cut = prefix.rfind('\\');
+        if (cut == std::string::npos) break;
+        prefix.resize(cut);
+        sqlite3_stmt* statement = Kept(scannerStatements_, db, kRootByPath);
+        if (!statement) return false;
+        sqlite3_bind_text(statement, 1, prefix.c_str(), -1, SQLITE_STATIC);
+        const int rc = StepRow(statement);
+        if (rc == SQLITE_ROW) root = sqlite3_column_int(statement, 0);
+        sqlite3_reset(statement);
+        if (rc == SQLITE_ROW) break;
+        if (rc != SQLITE_DONE) {
+            root = 0;
+            return false;
+        }
+    }
+    // None found is kept as none: each file then keeps its own row's root.
+    scanMemo_.KeepRoot(folder, root);
+    return true;
 }
 
 int LibraryStore::StoreScannedRow(sqlite3* db, const char* artist, const char* album, const char* title, int genre,
-                                  int year, const char* path, int track, unsigned long hash) {
+                                  int year, const char* path, int track, unsigned long hash, bool& complete) {
+    complete = false;
     MediaRecordPtr work(NewMediaRecord());
     if (!work) return -1;
 
@@ -218,32 +330,12 @@ int LibraryStore::StoreScannedRow(sqlite3* db, const char* artist, const char* a
     work->year = shared(ScanMemo::kYear, kYearValues, yearText);
     work->file = LookupValue(db, scannerStatements_, kFileValues.lookup, kFileValues.insert, path);
 
-    // The longest registered root that contains the file. Cut-off prefixes never end in a
-    // backslash, so a root registered as "D:\" is never found. The answer depends only on
-    // the folder the file is in.
-    const char* lastSlash = path ? strrchr(path, '\\') : nullptr;
-    const std::string folder = lastSlash ? std::string(path, lastSlash) : std::string();
-    if (lastSlash && !scanMemo_.FindRoot(folder, &work->root)) {
-        std::string prefix = path;
-        bool answered = false;  // a root found, or none at any level: not a failed statement
-        for (;;) {
-            size_t cut = prefix.rfind('\\');
-            if (cut == std::string::npos) {
-                answered = true;
-                break;
-            }
-            prefix.resize(cut);
-            sqlite3_stmt* root = Kept(scannerStatements_, db, kRootByPath);
-            if (!root) break;
-            sqlite3_bind_text(root, 1, prefix.c_str(), -1, SQLITE_STATIC);
-            rc = StepRow(root);
-            if (rc == SQLITE_ROW) work->root = sqlite3_column_int(root, 0);
-            sqlite3_reset(root);
-            answered = rc == SQLITE_ROW;
-            if (rc != SQLITE_DONE) break;
-        }
-        if (answered) scanMemo_.KeepRoot(folder, work->root);
-    }
+    // The longest registered root that contains the file; none leaves the row's.
+    int root = 0;
+    const bool rootAnswered = RootOfPath(db, path, root);
+    if (root != 0) work->root = root;
+    complete = rootAnswered && work->title != 0 && work->artist != 0 && work->album != 0 && work->year != 0 &&
+               work->file != 0;
 
     if (!found) {
         sqlite3_stmt* insert = Kept(scannerStatements_, db, kScannedInsert);
@@ -277,9 +369,11 @@ int LibraryStore::StoreScannedRow(sqlite3* db, const char* artist, const char* a
                 if (values[i] != 0) sqlite3_bind_int(update, i + 1, values[i]);
             sqlite3_bind_int64(update, kScannedHashParameter, static_cast<sqlite3_int64>(hash));
             updateKeepsRow_ = keepsCurrent;
-            StepRow(update);
+            if (StepRow(update) != SQLITE_DONE) complete = false;
             updateKeepsRow_ = false;
             sqlite3_reset(update);
+        } else {
+            complete = false;
         }
     }
     return found;

@@ -42,6 +42,16 @@ const char* const kFixedTexts[] = {
     "SELECT id FROM Troot WHERE val=?1;",
     "INSERT INTO Tmedia(hash, title, title_org, artist, artist_org, file, folder, "
     "root, invalid) VALUES (?1, 0, 0, 0, 0, 0, 0, 0, 0);",
+    "SELECT name, size, time FROM Tseen WHERE folder=?1;",
+    // A file's record is as its scan left it when the file is what the record's path names,
+    // the record is the only one of its hash, and each text is the one the tags gave.
+    "SELECT m.root FROM Tseen s JOIN Tmedia m ON m.hash = s.hash "
+    "JOIN Tfile f ON f.id = m.file AND f.val = s.folder || '\\' || s.name "
+    "WHERE s.folder = ?1 AND s.name = ?2 AND s.size = ?3 AND s.time = ?4 "
+    "AND m.title IS m.title_org AND m.artist IS m.artist_org AND m.album IS m.album_org "
+    "AND m.track IS m.track_org AND m.year IS m.year_org AND m.genre IS m.genre_org "
+    "AND (SELECT COUNT(*) FROM Tmedia WHERE hash = s.hash) = 1;",
+    "INSERT OR REPLACE INTO Tseen(folder, name, size, time, hash) VALUES (?1, ?2, ?3, ?4, ?5);",
 };
 static_assert(sizeof kFixedTexts / sizeof kFixedTexts[0] == kScannedUpdate, "a text for each fixed statement");
 

@@ -59,6 +59,11 @@ enum StatementId {
     kFileInsert,
     kRootByPath,
     kScannedInsert,
+    // What the Scanner last saw of the files of a folder, of one file with its record, and
+    // the note of a file just stored.
+    kSeenFolder,
+    kSeenCheck,
+    kSeenStore,
     // One update for each set of the kScannedUpdateColumns written: kScannedUpdate plus the
     // set, bit i for column i.
     kScannedUpdate,

@@ -11,10 +11,33 @@ bool CountReport::Counted(unsigned long added, unsigned long updated) {
     return Due();
 }
 
-bool CountReport::Due() const { return pending_ && (reset_ || pace_.Wait() == 0); }
+bool CountReport::Entered(const wchar_t* folder) {
+    folder_ = folder ? folder : L"";
+    folderPending_ = true;
+    return Due();
+}
+
+bool CountReport::Due() const {
+    if (reset_ && pending_) return true;
+    if (folderAtOnce_ && folderPending_) return true;
+    return (pending_ || folderPending_) && pace_.Wait() == 0;
+}
+
+bool CountReport::FolderNext() const {
+    if (!folderPending_ || (reset_ && pending_)) return false;
+    return folderAtOnce_ || !pending_ || !folderLast_;
+}
 
 void CountReport::Sent() {
+    if (reset_) folderAtOnce_ = true;
     pending_ = reset_ = false;
+    folderLast_ = false;
+    pace_.Happened();
+}
+
+void CountReport::FolderSent() {
+    folderPending_ = folderAtOnce_ = false;
+    folderLast_ = true;
     pace_.Happened();
 }
 

@@ -28,15 +28,22 @@ private:
 
 }  // namespace
 
-int StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video) {
+int StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video, const FileStamp* seen) {
     if (!store) return -1;
     const TagValues& t = file.tags;
     const char* artist = video ? "Video" : t.artist;
     const char* album = video ? "Video" : t.album;
     FileTransaction transaction(store);
     const int genre = t.genreName[0] ? store->FindOrAddGenre(t.genreName) : t.genre;
-    const int stored =
-        store->StoreScannedFile(artist, album, t.title, genre, YearNumber(t.year), file.path, t.track, file.hash);
+    const int stored = store->StoreScannedFile(artist, album, t.title, genre, YearNumber(t.year), file.path, t.track,
+                                               file.hash, seen);
     // The file's own transaction must reach the library for the file to count as stored.
     return transaction.Commit() ? stored : -1;
+}
+
+bool StoredAsListed(LibraryStore* store, const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video) {
+    char path[kVideoPathBytes];
+    // A path that does not fit is never stored, so never noted either.
+    return store && FormStoredPath(folder, entry.cFileName, path, video ? kVideoPathBytes : kAudioPathBytes) &&
+           store->StoredAsSeen(path, StampOf(entry));
 }

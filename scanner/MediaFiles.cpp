@@ -3,12 +3,15 @@
 #include "base/Text.h"
 #include "base/Utf8.h"
 #include "scanner/tags/TagReaders.h"
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
 
 namespace {
+
+std::atomic<unsigned long> gFilesOpened{0};
 
 UniqueHandle OpenForReading(const wchar_t* path) {
     return UniqueHandle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -141,6 +144,7 @@ PrepareResult PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName,
     widePath[n] = L'\0';
     if (!FormStoredPath(folder, fileName, file.path, narrowSize)) return PrepareResult::kPathTooLong;
     UniqueHandle handle = OpenForReading(widePath);
+    ++gFilesOpened;
     uint64_t fileSize = 0;
     if (!handle || !SizeOf(handle.Get(), fileSize)) return PrepareResult::kUnreadable;
     file.hash = HashFileOfSize(handle.Get(), fileSize);
@@ -154,4 +158,13 @@ PrepareResult PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName,
     ToTagValues(fields, fields.title.empty() ? TitleFromFileName(widePath) : std::string(), t);
     NormalizeTagText(t.title, t.artist, t.album, kTagTextSize);
     return PrepareResult::kReady;
+}
+
+unsigned long MediaFilesOpened() { return gFilesOpened.load(); }
+
+FileStamp StampOf(const WIN32_FIND_DATAW& entry) {
+    FileStamp stamp;
+    stamp.size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+    stamp.time = (static_cast<uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32) | entry.ftLastWriteTime.dwLowDateTime;
+    return stamp;
 }

@@ -2,6 +2,7 @@
 // Deciding what a file in a library folder is, and what the library keeps of it: the
 // content hash that is its identity, and the texts of its tags or its file name.
 #include "base/MediaExtensions.h"
+#include "library/SeenFiles.h"
 #include "scanner/MediaBytes.h"
 #include <windows.h>
 #include <cstddef>
@@ -48,6 +49,18 @@ PrepareResult PrepareScannedFile(const wchar_t* folder, const wchar_t* fileName,
 
 // Stores a prepared file (artist and album "Video" for a video; a genre of the file's own
 // gets a row of its own). 1 when the library already knew its hash, 0 when it was inserted,
-// -1 when it could not be stored (the error is shown).
-int StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video);
+// -1 when it could not be stored (the error is shown). seen: the file's listed size and time,
+// noted with it for the next rescan.
+int StoreScannedMedia(LibraryStore* store, const ScannedFile& file, bool video, const FileStamp* seen = nullptr);
+
+// The size and last-write time a folder listing gives for a file.
+FileStamp StampOf(const WIN32_FIND_DATAW& entry);
+
+// True when the listed file is as the library last saw it and its record holds what
+// reading it would store again: the file need not be opened. It then counts as updated,
+// as it would when read.
+bool StoredAsListed(LibraryStore* store, const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video);
+
+// Media files opened to be read, by any thread, since the process started (tests, bench).
+unsigned long MediaFilesOpened();
 

@@ -302,16 +302,19 @@ void ReadAheadLister::Publish() {
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
         const bool audio = IsMediaExtension(entry.cFileName, false);
         const bool video = !audio && IsMediaExtension(entry.cFileName, true);
-        if (audio || video) files.push_back({folder, entry.cFileName, video});
+        if ((audio || video) && !(unchanged_ && unchanged_->Unchanged(folder, entry)))
+            files.push_back({folder, entry.cFileName, video});
     };
     if (!open_.empty()) {
         const Listing& listing = *open_.back();
         add(listing.folder, listing.current);
         for (const WIN32_FIND_DATAW& entry : listing.ahead) add(listing.folder, entry);
     }
+    // Files of the parent the walk handles once this folder is done (before the next folder,
+    // if one is known): still expected, so that those read before the walk came down here
+    // are not dropped and read again.
+    for (const WIN32_FIND_DATAW* entry : between) add(open_[open_.size() - 2]->folder, *entry);
     if (next_) {
-        // Files of the parent the walk handles before the next folder.
-        for (const WIN32_FIND_DATAW* entry : between) add(open_[open_.size() - 2]->folder, *entry);
         add(next_->folder, next_->current);
         for (const WIN32_FIND_DATAW& entry : next_->ahead) add(next_->folder, entry);
     }

@@ -101,9 +101,18 @@ private:
 // that listing holds only files, in its parent's) is listed early, and its files handed to
 // the reader behind those of the folder being walked. The walk then takes that listing as
 // its own; a folder it does not enter (too deep, its path too long, a stop) is closed again.
+// Files the walk will not read, because the library holds them as they are listed: the
+// reader must not read them either, or skipping them gains nothing.
+class UnchangedFiles {
+public:
+    virtual ~UnchangedFiles() = default;
+    virtual bool Unchanged(const std::wstring& folder, const WIN32_FIND_DATAW& entry) = 0;
+};
+
 class ReadAheadLister : public FolderLister {
 public:
-    explicit ReadAheadLister(FileReadAhead& files) : files_(files) {}
+    explicit ReadAheadLister(FileReadAhead& files, UnchangedFiles* unchanged = nullptr)
+        : files_(files), unchanged_(unchanged) {}
     ~ReadAheadLister() override;
     ReadAheadLister(const ReadAheadLister&) = delete;
     ReadAheadLister& operator=(const ReadAheadLister&) = delete;
@@ -130,6 +139,7 @@ private:
     void DropNext();
 
     FileReadAhead& files_;
+    UnchangedFiles* unchanged_;
     std::vector<std::unique_ptr<Listing>> open_;
     std::unique_ptr<Listing> next_;  // listed early, not yet taken by the walk
     std::wstring nextPattern_;

@@ -143,7 +143,7 @@ ScanWalk::Outcome ScanWalk::HandleEntry(int level, const WIN32_FIND_DATAW& entry
         const bool audio = IsMediaExtension(name, false);
         const bool video = !audio && IsMediaExtension(name, true);
         if (audio || video) {
-            const FileOutcome outcome = host_.HandleFile(folders_[level].c_str(), name, video);
+            const FileOutcome outcome = host_.HandleListedFile(folders_[level].c_str(), entry, video);
             tally_.Count(outcome);
             // A skipped file changes neither count: nothing new to show until the walk ends.
             if (!IsSkipped(outcome)) ReportCounts();

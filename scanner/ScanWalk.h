@@ -27,6 +27,10 @@ public:
     // Hands one media file to the library: added, updated (the library already had it), or
     // skipped and why.
     virtual FileOutcome HandleFile(const wchar_t* folder, const wchar_t* name, bool video) = 0;
+    // The same with what the listing says of the file (its size and last-write time).
+    virtual FileOutcome HandleListedFile(const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video) {
+        return HandleFile(folder, entry.cFileName, video);
+    }
     // The walk is about to wait for the user (a warning): nothing may stay locked meanwhile.
     virtual void BeforeWaiting() {}
     // A root's walk has ended (walked, or dropped as unreadable): what it reported must be

@@ -8,6 +8,7 @@
 #include "scanner/ReadAhead.h"
 #include "scanner/ScanBatch.h"
 #include "scanner/ScanWalk.h"
+#include "scanner/SeenFolders.h"
 #include <atomic>
 #include <cwchar>
 #include <deque>
@@ -67,10 +68,14 @@ namespace {
 
 // The thread's side of the walk: steps are posted to itself, reports go through the relay,
 // files go to the library through the store gate, in batches of several files.
-class ThreadHost : public ScanHost {
+class ThreadHost : public ScanHost, public UnchangedFiles {
 public:
     ThreadHost(ScannerShared& shared, std::deque<MSG>& queue, FileReadAhead& files)
-        : shared_(shared), queue_(queue), files_(files), batch_(shared.store) {}
+        : shared_(shared),
+          queue_(queue),
+          files_(files),
+          batch_(shared.store),
+          seen_([this](const std::string& folder, std::vector<SeenFile>& notes) { return ReadNotes(folder, notes); }) {}
     // The walk's own steps stay on this thread: queued here in order with the requests the
     // loop takes from the message queue, instead of a post and a get (both round trips to
     // the server under Wine) for every directory entry.
@@ -80,27 +85,60 @@ public:
         step.wParam = static_cast<WPARAM>(level);
         queue_.push_back(step);
     }
-    // Folders go out as they are entered; the counts as CountReport lets them.
+    // Folders and counts go out as CountReport lets them.
     void Report(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == SCN_COUNTS) {
-            if (counts_.Counted(static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam))) SendCounts();
+        // The skipped files' report comes once, after the walk's exact counts: never held.
+        if (message != SCN_COUNTS && message != SCN_FOLDER) {
+            Send(message, wParam, lParam);
             return;
         }
-        Send(message, wParam, lParam);
+        const bool due = message == SCN_COUNTS
+                             ? counts_.Counted(static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam))
+                             : message == SCN_FOLDER && counts_.Entered(reinterpret_cast<const wchar_t*>(wParam));
+        if (due) SendDue();
     }
-    // Between two steps: counts held back go out once the interval has passed.
+    // Between two steps: what is held back goes out once the interval has passed.
     void ReportDueCounts() {
-        if (counts_.Due()) SendCounts();
+        if (counts_.Due()) SendDue();
     }
-    // The walk ended or stops for a while: the counts shown become exact.
+    // The walk ended or stops for a while: what the screen shows becomes exact.
     void ReportHeldCounts() {
+        if (counts_.FolderPending()) SendFolder();
         if (counts_.Pending()) SendCounts();
     }
     // The walk whose counts files lost in a failed commit are taken back from.
     void Follow(ScanWalk* walk) { walk_ = walk; }
     // The counts shown at the end of a walk are those of files the library really holds.
-    void WalkEnded() override { SettleAndReport(); }
+    void WalkEnded() override {
+        SettleAndReport();
+        seen_.Forget();
+    }
+    bool Unchanged(const std::wstring& folder, const WIN32_FIND_DATAW& entry) override {
+        return seen_.Unchanged(folder, entry);
+    }
+    // A file listed as it was last seen is looked up first, in the walk's order: a file
+    // handled before it may have changed its record (two files of one content share one).
+    // It writes nothing, so a commit that fails later takes nothing of it back.
+    FileOutcome HandleListedFile(const wchar_t* folder, const WIN32_FIND_DATAW& entry, bool video) override {
+        if (seen_.Unchanged(folder, entry)) {
+            bool stored = false, committed = false;
+            Gated([&] {
+                if (shared_.quitting) return;
+                batch_.Enter();
+                stored = StoredAsListed(shared_.store, folder, entry, video);
+                committed = batch_.Checkpoint();
+            });
+            TakeBackLost();
+            if (committed) GiveWay();
+            if (stored) return FileOutcome::kUpdated;
+        }
+        const FileStamp stamp = StampOf(entry);
+        return Handle(folder, entry.cFileName, video, &stamp);
+    }
     FileOutcome HandleFile(const wchar_t* folder, const wchar_t* name, bool video) override {
+        return Handle(folder, name, video, nullptr);
+    }
+    FileOutcome Handle(const wchar_t* folder, const wchar_t* name, bool video, const FileStamp* stamp) {
         // A batch that is old enough is committed before the file is read, so a slow read
         // does not hold the user side up as well.
         bool committed = false;
@@ -123,7 +161,7 @@ public:
         Gated([&] {
             if (shared_.quitting) return;
             batch_.Enter();
-            const int stored = StoreScannedMedia(shared_.store, file_, video);
+            const int stored = StoreScannedMedia(shared_.store, file_, video, stamp);
             if (stored < 0) outcome = StoreFailure(shared_.store);
             // A full disk rolls the whole transaction back, with the files before this one,
             // also when the file's own last statements then succeed on their own.
@@ -151,6 +189,7 @@ public:
     }
     void Collect() {
         ReportHeldCounts();  // a walk in progress pauses here, perhaps for a long time
+        seen_.Forget();
         Gated([&] {
             batch_.Finish();
             if (!shared_.quitting && shared_.store) shared_.store->RemoveOrphans();
@@ -187,6 +226,16 @@ private:
         Send(SCN_COUNTS, counts_.Added(), counts_.Updated());
         counts_.Sent();
     }
+    void SendFolder() {
+        Send(SCN_FOLDER, reinterpret_cast<WPARAM>(counts_.Folder()), 0);
+        counts_.FolderSent();
+    }
+    void SendDue() {
+        if (counts_.FolderNext())
+            SendFolder();
+        else
+            SendCounts();
+    }
 
     // After a commit, a user-side statement that has been waiting for the lock goes first:
     // the next batch is not opened while the user side still tries for the lock (it tries
@@ -203,6 +252,17 @@ private:
         }
     }
 
+    // Inside the batch: outside a transaction each statement takes and drops the file's lock.
+    bool ReadNotes(const std::string& folder, std::vector<SeenFile>& notes) {
+        bool read = false;
+        Gated([&] {
+            if (shared_.quitting || !shared_.store) return;
+            batch_.Enter();
+            read = shared_.store->ReadSeenFolder(folder.c_str(), notes);
+        });
+        return read;
+    }
+
     template <typename F>
     void Gated(F work) {
         EnterCriticalSection(&shared_.storeGate);
@@ -217,6 +277,7 @@ private:
     ScannedFile file_;
     CountReport counts_;
     ScanWalk* walk_ = nullptr;
+    SeenFolders seen_;
 };
 
 // Thread messages that arrive while a message box runs its own loop on this thread would be
@@ -249,8 +310,8 @@ DWORD WINAPI ScannerThread(void* param) {
     HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, &KeepThreadMessages, nullptr, GetCurrentThreadId());
     {
         FileReadAhead files;
-        ReadAheadLister lister(files);
         ThreadHost host(*shared, deferred, files);
+        ReadAheadLister lister(files, &host);
         SetThreadMessageBoxGuard(&ThreadHost::BeforeBox, &host);
         ScanWalk walk(host, &lister);
         host.Follow(&walk);

@@ -5,6 +5,7 @@
 #   bench/scan/run_scan_bench.sh [sizes...]        default: 10000 50000
 # The Scanner reports to the settings screen, which draws its status line as in the program.
 # Set PER_FOLDER=12 for trees of album-sized folders (12 files each instead of 50).
+# Set ID3V2=1 for trees whose tagged files also carry ID3v2 tags (every tenth with a picture).
 # Set BARE_WINDOW=1 to have it report to a window that draws nothing instead.
 # Set NO_INDEXES=1 to run the Scanner with the indexes dropped, to compare the statements without them.
 # Set SYNCS="OFF NORMAL FULL" to run the Scanner once per sync setting, side by side; the last
@@ -69,8 +70,9 @@ wine cmd /c exit >/dev/null 2>&1
 server=$(pgrep -nx wineserver64 || pgrep -nx wineserver)
 for n in "${sizes[@]}"; do
   per=${PER_FOLDER:-50}
-  tree=$trees/lib$((n / 1000))k; [ "$per" = 50 ] || tree=$tree-$per
-  [ -f "$tree.manifest.tsv" ] || python3 "$here/tools/fixtures/make_fixtures.py" "$tree" --files "$n" --per-folder "$per" --clean >/dev/null
+  tree=$trees/lib$((n / 1000))k; [ "$per" = 50 ] || tree=$tree-$per; [ -z "${ID3V2:-}" ] || tree=$tree-id3v2
+  [ -f "$tree.manifest.tsv" ] || python3 "$here/tools/fixtures/make_fixtures.py" "$tree" --files "$n" --per-folder "$per" \
+    ${ID3V2:+--id3v2} --clean >/dev/null
   echo "== $n files, $per a folder: $tree"
 
   # Tunedeck: the Scanner thread into a fresh library, once per sync setting asked for.
@@ -141,7 +143,7 @@ CONF
   echo "processor time of the mpd build: $(cpu_text "$mpd_cpu" "$n")"
   printf 'ratio first scan: Tunedeck %.2f s, mpd %.2f s: Tunedeck is %.2fx as fast\n' "$td_first" "$mpd_first" \
     "$(echo "$mpd_first / $td_first" | bc -l)"
-  printf 'rescan: Tunedeck %.2f s (every file read again), mpd update %.2f s (unchanged files skipped)\n' "$td_re" "$mpd_re"
+  printf 'rescan: Tunedeck %.2f s (files listed as last seen skipped), mpd update %.2f s (files of unchanged time skipped)\n' "$td_re" "$mpd_re"
   rm -rf "$m" "$out" "$out.time" "$out.server"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -164,6 +164,7 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
     sqlite3_db_status(gScannerDb, SQLITE_DBSTATUS_CACHE_WRITE, &unused, &high, 1);
     double user0 = 0, system0 = 0;
     ProcessorSeconds(user0, system0);
+    const unsigned long opened0 = MediaFilesOpened();
     request();
     while (scanner.IsBusy()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
@@ -186,6 +187,7 @@ void Walk(Scanner& scanner, const std::function<void()>& request, const char* na
         printf("  on the settings screen: %ld folder reports, %.0f ms handling reports, %ld drawings of the status "
                "line, %.0f ms drawing\n",
                gFolderReports, 1e3 * gReportSeconds, gScreen->StatusDraws() - drawsBefore, 1e3 * gDrawSeconds);
+    printf("  media files opened: %lu\n", MediaFilesOpened() - opened0);
     fflush(stdout);
 }
 

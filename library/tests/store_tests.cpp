@@ -31,6 +31,10 @@ const char* const kExpectedLibraryTables[][2] = {
      "INTEGER REFERENCES Tartist(id), album INTEGER, album_org INTEGER, track INTEGER, track_org INTEGER, year "
      "INTEGER, year_org INTEGER, genre INTEGER, genre_org INTEGER, type INTEGER, file INTEGER REFERENCES "
      "Tfile(id), root, folder INTEGER REFERENCES Tfolder(id), playtime INTEGER, rating INTEGER)"},
+    // Beside them, what the Scanner last saw of each file it stored.
+    {"Tseen",
+     "CREATE TABLE Tseen(folder VARCHAR(100), name VARCHAR(25), size INTEGER, time INTEGER, hash INTEGER, "
+     "PRIMARY KEY(folder, name))"},
 };
 
 const char* const kExpectedConfigTables[][2] = {

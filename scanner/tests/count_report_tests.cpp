@@ -1,6 +1,7 @@
 // When the count report goes out, step by step on a clock of the test's own.
 #include "scanner/CountReport.h"
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -103,3 +104,63 @@ TEST(ScanTally, LostFilesMoveFromStoredToSkippedAndTheMostCommonReasonLeads) {
 }
 
 }  // namespace
+
+// The folder the walk entered shares the counts' pace: one report per interval, the two in
+// turn when both changed; the first folder after a reset at once; both exact at a stop.
+struct FolderRow {
+    ULONGLONG at;
+    Event event;
+    const wchar_t* folder;         // kCounted with a folder: the walk entered it
+    unsigned long added, updated;  // kCounted without a folder
+    const wchar_t* sent;           // what goes out, in order: "F <folder>" and "C <added> <updated>", ";" between
+};
+
+const FolderRow kFolderRows[] = {
+    {0, kCounted, nullptr, 0, 0, L"C 0 0"},  // a request reached an idle Scanner
+    {100, kCounted, L"R", 0, 0, L"F R"},     // the folder it walks follows at once
+    {200, kCounted, nullptr, 1, 0, L""},
+    {300, kCounted, L"R\\A", 0, 0, L""},
+    {15100, kStep, nullptr, 0, 0, L"C 1 0"},  // both held back, the folder went last: the counts
+    {15200, kCounted, L"R\\B", 0, 0, L""},
+    {15300, kCounted, nullptr, 2, 0, L""},
+    {30100, kStep, nullptr, 0, 0, L"F R\\B"},  // then the folder
+    {30200, kCounted, L"R", 0, 0, L""},
+    {45100, kStep, nullptr, 0, 0, L"C 2 0"},
+    {46000, kStop, nullptr, 0, 0, L"F R"},  // the walk ends: the last folder, exact at once
+    {46100, kStop, nullptr, 0, 0, L""},
+    {47000, kCounted, L"R\\C", 0, 0, L""},  // no reset before it: paced
+    {47100, kCounted, nullptr, 2, 1, L""},
+    {48000, kStop, nullptr, 0, 0, L"F R\\C;C 2 1"},  // a box: both exact before it shows
+};
+
+TEST(CountReport, FolderReportsShareThePaceAndAreExactWhenTheWalkStops) {
+    gNowUs = 0;
+    CountReport report(&TestClock);
+    for (size_t i = 0; i < sizeof kFolderRows / sizeof kFolderRows[0]; ++i) {
+        const FolderRow& row = kFolderRows[i];
+        SCOPED_TRACE(testing::Message() << "row " << i << " at " << row.at << " us");
+        gNowUs = row.at;
+        std::wstring sent;
+        auto send = [&](bool folder) {
+            if (!sent.empty()) sent += L";";
+            if (folder) {
+                sent += std::wstring(L"F ") + report.Folder();
+                report.FolderSent();
+            } else {
+                sent += L"C " + std::to_wstring(report.Added()) + L" " + std::to_wstring(report.Updated());
+                report.Sent();
+            }
+        };
+        bool due = false;
+        if (row.event == kCounted)
+            due = row.folder ? report.Entered(row.folder) : report.Counted(row.added, row.updated);
+        else if (row.event == kStep)
+            due = report.Due();
+        if (due) send(report.FolderNext());
+        if (row.event == kStop) {
+            if (report.FolderPending()) send(true);
+            if (report.Pending()) send(false);
+        }
+        EXPECT_EQ(std::wstring(row.sent), sent);
+    }
+}

@@ -118,12 +118,15 @@ class CrashSafety(E2ETestCase):
             f'{journals} left a journal to roll back')
 
         # Every title's text is put out of date, so that only a walk over every file can
-        # bring all of them back; then one rescan is left to finish.
+        # bring all of them back; then one rescan is left to finish. A rescan opens only the
+        # files it has no note of as they are listed now (a change made behind its back, to
+        # the library rather than the files, is not seen), so the notes go too.
         proc = self.start_and_check(titles)
         self.assertEqual(self.s.close_tunedeck(proc), 0)
         before = self.check_titles_whole(expected)
         with sqlite3.connect(self.lib.path()) as c:
             c.execute('UPDATE Tmedia SET title = 1, title_org = 1 WHERE id > 0')
+            c.execute('DELETE FROM Tseen')
         c.close()
         proc = self.start_and_check(before)
         scan_began = time.time()

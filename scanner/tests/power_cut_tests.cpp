@@ -49,6 +49,8 @@ struct TrialResult {
     bool corrupt = false;
     int lost = 0;            // done, and a sync completed after it, but gone
     int lostUnsynced = 0;    // done before the cut, gone; no sync came after it
+    int staleNotes = 0;      // notes that would let a rescan skip a file whose record is not its own
+    int notesChecked = 0;    // notes of files as they are now, with their record
     uint64_t writes = 0;
     std::string detail;
 };
@@ -205,6 +207,7 @@ private:
             result.detail += (configFile ? "configuration: " : "library: ") + integrity.substr(0, 200) + "; ";
             return;
         }
+        if (!configFile) CheckNotes(db.Get(), result);
         for (const DoneWrite& write : done) {
             if (write.config != configFile) continue;
             const std::string found = Scalar(db.Get(), write.query);
@@ -218,12 +221,41 @@ private:
         }
     }
 
+    // A note of a file as the disk holds it now, with the record it names, must come with
+    // the file's tags as they are now: a note kept without the record's update (or the other
+    // way round) would have the next rescan skip the file and keep the old tags for good.
+    // The files of A retagged before the rescan say version 2 by then, the others version 1.
+    void CheckNotes(sqlite3* db, TrialResult& result) {
+        const Rows notes = Query(db,
+                                 "SELECT s.folder || '\\' || s.name, s.size, s.time, t.val FROM Tseen s "
+                                 "JOIN Tmedia m ON m.hash = s.hash "
+                                 "JOIN Tfile f ON f.id = m.file AND f.val = s.folder || '\\' || s.name "
+                                 "JOIN Ttitle t ON t.id = m.title");
+        for (const auto& note : notes) {
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            if (note.size() < 4 || !GetFileAttributesExW(WidenUtf8(note[0]).c_str(), GetFileExInfoStandard, &data))
+                continue;
+            const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            const uint64_t time = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                  data.ftLastWriteTime.dwLowDateTime;
+            if (note[1] != std::to_string(size) || note[2] != std::to_string(time)) continue;  // read again anyway
+            ++result.notesChecked;
+            const size_t slash = note[0].rfind('\\');
+            const char letter = slash > 0 ? note[0][slash - 1] : '?';
+            const int index = atoi(note[0].c_str() + slash + 1);
+            const std::string now = SongTitle(letter, index, letter == 'A' && index < kRetagged ? 2 : 1);
+            if (note[3] == now) continue;
+            ++result.staleNotes;
+            result.detail += "the note of " + note[0] + " vouches for " + note[3] + ", the file says " + now + "; ";
+        }
+    }
+
     WideTemp music_;
     PowerCutVfs vfs_;
 };
 
 struct Tally {
-    int trials = 0, cut = 0, corrupt = 0, lost = 0, lostUnsynced = 0;
+    int trials = 0, cut = 0, corrupt = 0, lost = 0, lostUnsynced = 0, staleNotes = 0;
     std::vector<uint32_t> failedSeeds;
 };
 
@@ -244,15 +276,17 @@ Tally RunTrials(PowerCutTrials& trials, const Setting& setting, int count, uint6
         tally.corrupt += r.corrupt ? 1 : 0;
         tally.lost += r.lost > 0 ? 1 : 0;
         tally.lostUnsynced += r.lostUnsynced > 0 ? 1 : 0;
-        if (r.corrupt || r.lost > 0) tally.failedSeeds.push_back(seed);
-        if (only || ((r.corrupt || r.lost > 0) && tally.failedSeeds.size() <= 3))
+        tally.staleNotes += r.staleNotes > 0 ? 1 : 0;
+        const bool failed = r.corrupt || r.lost > 0 || r.staleNotes > 0;
+        if (failed) tally.failedSeeds.push_back(seed);
+        if (only || (failed && tally.failedSeeds.size() <= 3))
             printf("  %s seed %u: cut at write %llu of %llu%s: %s%s\n", setting.name, seed,
                    static_cast<unsigned long long>(cutAt), static_cast<unsigned long long>(workloadWrites),
                    r.cut ? "" : " (not reached)", r.corrupt ? "CORRUPT " : "", r.detail.c_str());
     }
     printf("%-28s %d trials, %d cut: %d corrupted, %d lost a write done before a later sync, "
-           "%d lost a write done with no sync after it\n",
-           setting.name, tally.trials, tally.cut, tally.corrupt, tally.lost, tally.lostUnsynced);
+           "%d lost a write done with no sync after it, %d kept a note of a file whose record is not its own\n",
+           setting.name, tally.trials, tally.cut, tally.corrupt, tally.lost, tally.lostUnsynced, tally.staleNotes);
     fflush(stdout);
     return tally;
 }
@@ -269,7 +303,8 @@ uint64_t CleanRun(PowerCutTrials& trials, const Setting& setting) {
     TrialResult r = trials.Run(setting, 0, 1);
     EXPECT_FALSE(r.cut);
     EXPECT_FALSE(r.corrupt) << r.detail;
-    EXPECT_EQ(0, r.lost + r.lostUnsynced) << r.detail;
+    EXPECT_EQ(0, r.lost + r.lostUnsynced + r.staleNotes) << r.detail;
+    EXPECT_EQ(2 * kFilesPerFolder, r.notesChecked) << "every file is noted as it is";
     return r.writes;
 }
 
@@ -286,6 +321,8 @@ TEST(PowerCut, LibraryAndConfigurationSurviveCutsAtAnyWrite) {
     EXPECT_GT(after.cut, after.trials * 9 / 10) << "most cuts should fall inside the workload";
     EXPECT_EQ(0, after.corrupt) << "replay with TD_POWERCUT_SEED=" << (after.failedSeeds.empty() ? 0 : after.failedSeeds[0]);
     EXPECT_EQ(0, after.lost) << "replay with TD_POWERCUT_SEED=" << (after.failedSeeds.empty() ? 0 : after.failedSeeds[0]);
+    EXPECT_EQ(0, after.staleNotes) << "replay with TD_POWERCUT_SEED="
+                                   << (after.failedSeeds.empty() ? 0 : after.failedSeeds[0]);
 
     // The other settings, measured for comparison: what a cut does to them is printed only.
     const Setting others[] = {

@@ -665,8 +665,9 @@ TEST(ReadAhead, HandsFilesOverInGroupsWithoutLosingOrReordering) {
         EXPECT_LE(files.ReaderWakes(), groups) << "the reader was woken per file";
         EXPECT_LE(files.WalkWaits(), groups) << "the walk waited per file";
         if (c.stopAfter) {
-            // The rest of the group in hand is given up: only the file being read ends.
-            EXPECT_LE(readAfterStop, readAtStop + 1);
+            // The rest of the group in hand is given up: only the file each reader is reading
+            // ends.
+            EXPECT_LE(readAfterStop, readAtStop + kReadAheadReaders);
         }
         printf("[ readahead] %s: %lu of %zu files read ahead, reader woken %lu times, walk waited %lu times\n", c.what,
                files.ReadAheadCount(), ahead.files.size(), files.ReaderWakes(), files.WalkWaits());
