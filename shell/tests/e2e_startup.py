@@ -7,7 +7,9 @@ import time
 import tdharness
 from tdharness import E2ETestCase
 
-LIBRARY_TABLES = ['Ttitle', 'Tartist', 'Talbum', 'Tyear', 'Tgenre', 'Tfile', 'Ttype', 'Troot', 'Tfolder', 'Tmedia']
+# The tables as created, then what the Scanner last saw of each file, kept beside them.
+LIBRARY_TABLES = ['Ttitle', 'Tartist', 'Talbum', 'Tyear', 'Tgenre', 'Tfile', 'Ttype', 'Troot', 'Tfolder', 'Tmedia',
+                  'Tseen']
 
 
 class Startup(E2ETestCase):
