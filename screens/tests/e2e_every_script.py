@@ -182,6 +182,10 @@ class EveryScript(SettingsScreen, E2ETestCase):
         self.s.wait_window('RVIX_SELDIR')
         time.sleep(1)
         kids = {c['id']: c for c in self.s.children('RVIX_SELDIR')}
+        # GO and OK take taps once an item is selected: the first one is, as a person would.
+        first = kids[2002]
+        self.s.click(first['screen_x'] + 40, first['screen_y'] + 12)
+        time.sleep(0.3)
         field = kids[2001]
         self.s.click(field['screen_x'] + 20, field['screen_y'] + field['height'] // 2)
         self.s.xdotool('key', 'End', 'shift+Home', 'BackSpace')
