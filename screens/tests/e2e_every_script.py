@@ -11,7 +11,7 @@ import subprocess
 import time
 
 import tdharness
-from tdaudio import Recorder
+from tdaudio import heard_after
 from tdharness import E2ETestCase
 from tdlayout import B, PLAYER_BUTTON, SEARCH_BUTTON, SETTINGS_BUTTON, settings_row
 from tdscan import Library, Screens, wait_quiet, wait_until
@@ -160,10 +160,7 @@ class EveryScript(SettingsScreen, E2ETestCase):
         self.s.click(rows['x'] + 200, rows['y'] + 24 * row + 12)
         time.sleep(0.5)
         X = search['width'] // 2
-        rec = Recorder(os.path.join(self.s.out, 'now.raw'))
-        self.s.tap_rect(search, X + X // 4, 0, X // 4, B)
-        time.sleep(4)
-        rms = rec.stop()
+        rms = heard_after(self.s.out, lambda: self.s.tap_rect(search, X + X // 4, 0, X // 4, B), 4)
         self.s.screenshot('playing')
         print('RMS while playing:', rms)
         self.assertGreater(rms, 0.05)

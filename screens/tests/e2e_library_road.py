@@ -8,7 +8,7 @@ import sys
 import time
 
 import tdharness
-from tdaudio import Recorder
+from tdaudio import heard_after
 from tdharness import E2ETestCase
 from tdlayout import B, PLAYER_BUTTON, SEARCH_BUTTON, SETTINGS_BUTTON, settings_row
 
@@ -118,10 +118,7 @@ class LibraryRoad(E2ETestCase):
         chosen = results[1]
         X = search['width'] // 2
         Q = X // 4
-        rec = Recorder(os.path.join(self.s.out, 'now.raw'))
-        self.s.tap_rect(search, X + Q, 0, Q, B)
-        time.sleep(3)
-        rms = rec.stop()
+        rms = heard_after(self.s.out, lambda: self.s.tap_rect(search, X + Q, 0, Q, B), 3)
         self.s.screenshot('playing')
         print('RMS while playing:', rms)
         self.assertGreater(rms, 0.05)

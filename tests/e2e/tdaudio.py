@@ -35,3 +35,12 @@ class Recorder:
 
     def seconds(self):
         return os.path.getsize(self.path) / (44100 * 4)
+
+
+def heard_after(out_folder, tap, seconds, name='now.raw'):
+    """RMS of what the sink plays in the seconds after tap() (a person's tap that should start
+    a title), recorded into name in the test's output folder."""
+    rec = Recorder(os.path.join(out_folder, name))
+    tap()
+    time.sleep(seconds)
+    return rec.stop()
